@@ -1,0 +1,123 @@
+#include "shell/ConfigFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "text/EntryScanner.h"
+
+namespace pel {
+namespace {
+
+constexpr std::string_view kSection = "sysconfig";
+
+// Optional blanks, an optional sign and digits; what follows the digits is
+// ignored. A value that holds no number at all gives nothing.
+std::optional<int64_t> ParseDecimal(const std::string& value) {
+  size_t i = 0;
+  while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  if (i >= value.size() || value[i] < '0' || value[i] > '9') return std::nullopt;
+  int64_t n = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    n = n * 10 + (value[i] - '0');
+    if (n > 0xFFFFFFFFLL) n = 0xFFFFFFFFLL;  // saturate; the setting keeps 32 bits
+  }
+  return negative ? -n : n;
+}
+
+}  // namespace
+
+std::string ConfigFilePath(const std::string& programDir) {
+  return (std::filesystem::path(programDir) / "Pel_config.ini").string();
+}
+
+std::string ConfigFileText(const Settings& s) {
+  auto number = [](uint32_t v) { return std::to_string(static_cast<int32_t>(v)); };
+  std::string text = "\r\n******************Sysconfig***************************\r\n";
+  text += "Pel.sysconfig.configversion[=]V1.2[;]\r\n";
+  text += "Pel.sysconfig.Language[=]" + number(s.LanguageId) + "[;]\r\n";
+  text += "Pel.sysconfig.COM[=]" + s.ComName + "[;]\r\n";
+  text += "Pel.sysconfig.Invaddr[=]" + number(s.InvAddr) + "[;]\r\n";
+  text += "Pel.sysconfig.SCItime[=]" + number(s.SciTime) + "[;]\r\n";
+  text += "Pel.sysconfig.FWfilepath[=]" + s.FirmwarePath + "[;]\r\n";
+  return text;
+}
+
+bool ReadConfigFile(const std::string& path, Settings& settings) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+
+  Settings read = settings;
+  int count = 0;
+  bool refused = false;
+  std::string previousSection;
+  bool first = true;
+  EntryScanner* self = nullptr;
+  EntryScanner scanner([&](const Entry& e) {
+    if (first || e.section != previousSection) count = 0;
+    first = false;
+    previousSection = e.section;
+    if (e.section != kSection) return;
+    auto number = [&](auto& target) {
+      const std::optional<int64_t> n = ParseDecimal(e.value);
+      if (!n) {
+        refused = true;
+        self->Stop();
+        return;
+      }
+      target = static_cast<std::remove_reference_t<decltype(target)>>(*n);
+      ++count;
+    };
+    if (e.key == "Language") {
+      number(read.LanguageId);
+    } else if (e.key == "COM") {
+      read.ComName = e.value;
+      ++count;
+    } else if (e.key == "Invaddr") {
+      number(read.InvAddr);
+    } else if (e.key == "SCItime") {
+      number(read.SciTime);
+    } else if (e.key == "FWfilepath") {
+      read.FirmwarePath = e.value;
+      ++count;
+    } else {
+      ++count;
+    }
+  });
+  self = &scanner;
+  if (!ScanFile(path, scanner) || refused || count <= 3) return false;
+  settings = read;
+  return true;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& content) {
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool WriteConfigFile(const std::string& path, const Settings& settings) {
+  return ReplaceFile(path, ConfigFileText(settings));
+}
+
+}  // namespace pel

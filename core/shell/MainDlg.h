@@ -1,0 +1,143 @@
+#pragma once
+// The main window's behaviour: start-up, page layout, the lists, the menu,
+// Start/Stop and the dispatch of every poll tick to the page shown. The view
+// renders `dlg` and calls the handlers below; nothing here waits or sleeps.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "link/FrameBuf.h"
+#include "link/SerialPort.h"
+#include "pages/PageHandler.h"
+#include "shell/Clock.h"
+#include "shell/RunState.h"
+#include "shell/Settings.h"
+#include "shell/UserInterface.h"
+#include "text/Texts.h"
+#include "ui/Dialog.h"
+
+namespace pel {
+
+struct FwImage;
+
+namespace cmd {
+constexpr int kAboutSystem = 16;
+constexpr int kExit = 32775;
+constexpr int kEnglish = 32776;
+constexpr int kGerman = 32777;
+constexpr int kItalian = 32778;
+constexpr int kChinese = 32779;
+constexpr int kFormVde = 32780;
+constexpr int kFormCei = 32781;
+constexpr int kManual = 32782;
+constexpr int kAbout = 32783;
+constexpr int kPlaceholder = 32784;
+}  // namespace cmd
+
+// The page input fields bound to edits (besides the three settings).
+struct Fields {
+  std::string PasswordText;  // 1005, never shown
+  std::string ValueText;     // 1003
+  uint32_t NumberField = 0;  // 1027
+  std::string SecondText;    // 1028
+  std::string ThirdText;     // 1051
+};
+
+// Which pages get a tab, and which of the nine page controls each page shows.
+extern const std::array<uint8_t, page::kCount> PageEnabled;
+extern const std::array<std::array<uint8_t, 9>, page::kCount> PageControls;
+extern const std::array<int, 9> PageControlIds;
+extern const std::array<uint8_t, 37> ParamEnabled;
+
+// The grid-code form hand-over.
+struct FormHandover {
+  uint8_t FormMode = 0;  // 1 VDE-AR-N 4105, 2 CEI 0-21
+  std::string FormPortName;
+  uint32_t FormInvAddr = 0;
+};
+
+class MainDlg {
+ public:
+  struct Host {
+    SerialPort& port;
+    UserInterface& ui;
+    Clock& clock;
+    // Starts the ticker that calls OnPollMessage; false when it cannot run.
+    std::function<bool()> startPollThread = [] { return true; };
+  };
+
+  MainDlg(Texts& texts, FrameBuf& frame, FwImage* fwImage, std::string programDir, Host host);
+  ~MainDlg();
+  MainDlg(const MainDlg&) = delete;
+  MainDlg& operator=(const MainDlg&) = delete;
+
+  void SetPage(uint8_t page, std::unique_ptr<PageHandler> handler);
+  PageHandler* Page(uint8_t page) { return pages_[page].get(); }
+
+  // Start-up: configuration, language, menu, tabs, lists, first page.
+  void OnInitDialog();
+
+  // Window events.
+  void OnStartStop();  // button 1001 and the Enter key
+  void OnPageButton();  // button 1002
+  void OnTabChange();  // the view has put the new tab into the tab strip's selection
+  void OnListSelection(int listId);  // 1000 or 1050
+  void OnMenuCommand(int command);
+  void OnPollMessage();  // one poll tick
+  void OnTimer1();
+  void OnClose();   // caption button or system menu
+  void OnEscape();  // cancel key
+
+  // Shared with the pages.
+  void StopPolling();
+  void ApplyLanguage();
+  void LayoutPage();
+  bool ReadFields();
+  void ShowFields();
+  // Sets a value label's text; the view repaints it over the background.
+  void ShowValue(int id, std::string_view text);
+  std::string ConfigPath() const;
+  bool WriteConfig();
+  uint8_t SlaveAddress() const { return static_cast<uint8_t>(settings.InvAddr & 0xFF); }
+  int SelectedGridCommand() const;  // -1 when none
+  int SelectedParameter() const;    // -1 when none
+
+  // Part 2.1, on the window's port.
+  bool OpenPort(const std::string& name);
+  size_t ReadAvailable(uint8_t* destination, size_t position, size_t capacity);
+  void WriteFrame(const uint8_t* bytes, size_t length);
+  void ClosePort();
+  bool PortOpen() const { return host_.port.IsOpen(); }
+
+  Texts& texts;
+  FrameBuf& frame;
+  FwImage* fwImage;
+  const std::string programDir;
+  Settings settings;
+  Fields fields;
+  RunState run;
+  Dialog dlg;
+  FormHandover form;
+  std::string printCompany;
+  bool pollThreadRunning = false;
+  std::array<uint8_t, page::kCount> PageOfTab{};
+  std::array<uint8_t, 37> ParamOfItem{};
+  std::array<uint8_t, 43> GridCmdOfItem{};
+
+  UserInterface& ui() { return host_.ui; }
+  Clock& clock() { return host_.clock; }
+  SerialPort& port() { return host_.port; }
+
+ private:
+  void LoadConfig();
+  void BuildMenu();
+  void RunAbout();
+  void ResetPageLabels();
+
+  Host host_;
+  std::array<std::unique_ptr<PageHandler>, page::kCount> pages_;
+};
+
+}  // namespace pel

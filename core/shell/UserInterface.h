@@ -1,0 +1,36 @@
+#pragma once
+// What the core asks of the desktop: message boxes, file dialogs, opening a
+// document with its viewer, and the small modal dialogs.
+
+#include <string>
+
+namespace pel {
+
+enum class MessageIcon : uint8_t { None, Information, Warning, Error };
+
+struct Message {
+  std::string text;
+  std::string caption;  // empty: the program's name
+  MessageIcon icon = MessageIcon::None;
+  std::string detail;  // extra lines below the text (a system reason, a remedy)
+};
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  virtual void ShowMessage(const Message& message) = 0;
+  // Asks for an existing file; `filter` is "Name (*.a *.b)". False when cancelled.
+  virtual bool AskOpenFile(const std::string& filter, const std::string& start,
+                           std::string& path) = 0;
+  // Opens a document with the desktop's default viewer; the result is not reported.
+  virtual void OpenDocument(const std::string& path) = 0;
+  // Runs the About box, whose title and texts the core hands over.
+  virtual void RunAbout(const std::string& title, const std::string& group,
+                        const std::string (&lines)[4]) = 0;
+  virtual void RunPlaceholderDialog() = 0;
+  // Ends the main window's run (Exit, Escape, the close request).
+  virtual void EndMainWindow() = 0;
+};
+
+}  // namespace pel

@@ -1,0 +1,117 @@
+#include "text/EntryScanner.h"
+
+#include <fstream>
+
+namespace pel {
+namespace {
+constexpr std::string_view kPrefix = "Pel.";
+}
+
+void EntryScanner::Feed(const uint8_t* bytes, size_t length) {
+  for (size_t i = 0; i < length && !stopped_; ++i) Step(static_cast<char>(bytes[i]));
+}
+
+void EntryScanner::Step(char c) {
+  switch (state_) {
+    case 0:  // seek the prefix; a wrong byte restarts the match without starting a new one
+      if (c == kPrefix[prefixMatched_]) {
+        if (++prefixMatched_ == kPrefix.size()) {
+          prefixMatched_ = 0;
+          section_.clear();
+          state_ = 1;
+        }
+      } else {
+        prefixMatched_ = 0;
+      }
+      break;
+    case 1:  // section
+      if (c == '.') {
+        key_.clear();
+        if (!havePrevious_ || section_ != previousSection_) {
+          previousSection_ = section_;
+          havePrevious_ = true;
+          index_ = 0;
+        }
+        state_ = 2;
+      } else {
+        section_ += c;
+      }
+      break;
+    case 2:  // key
+      if (c == '[') {
+        state_ = 3;
+      } else {
+        key_ += c;
+      }
+      break;
+    case 3:
+      if (c == '=') {
+        value_.clear();
+        state_ = 4;
+      } else {
+        key_ += '[';
+        key_ += c;
+        state_ = 2;
+      }
+      break;
+    case 4:
+      if (c == ']') {
+        value_.clear();
+        state_ = 5;
+      } else {
+        key_ += "[=";
+        key_ += c;
+        state_ = 2;
+      }
+      break;
+    case 5:  // value
+      if (c == '[') {
+        state_ = 6;
+      } else {
+        value_ += c;
+      }
+      break;
+    case 6:
+      // A "[" inside a value that does not open the closing "[;]" stays part of the value.
+      if (c == ';') {
+        state_ = 7;
+      } else if (c == '[') {
+        value_ += '[';
+      } else {
+        value_ += '[';
+        value_ += c;
+        state_ = 5;
+      }
+      break;
+    case 7:
+      if (c == ']') {
+        sink_(Entry{section_, key_, value_, index_});
+        ++index_;
+        state_ = 0;
+      } else {
+        value_ += "[;";
+        if (c == '[') {
+          state_ = 6;
+        } else {
+          value_ += c;
+          state_ = 5;
+        }
+      }
+      break;
+  }
+}
+
+bool ScanFile(const std::string& path, EntryScanner& scanner) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  char piece[512];
+  while (!scanner.Stopped()) {
+    in.read(piece, sizeof piece);
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    scanner.Feed(reinterpret_cast<const uint8_t*>(piece), static_cast<size_t>(got));
+  }
+  return true;
+}
+
+}  // namespace pel

@@ -1,0 +1,47 @@
+#pragma once
+// A desktop and a clock for tests: messages are recorded, time is virtual.
+
+#include <string>
+#include <vector>
+
+#include "shell/Clock.h"
+#include "shell/UserInterface.h"
+
+namespace pel::test {
+
+class FakeUi : public UserInterface {
+ public:
+  void ShowMessage(const Message& m) override { messages.push_back(m); }
+  bool AskOpenFile(const std::string&, const std::string&, std::string& path) override {
+    if (openFileAnswer.empty()) return false;
+    path = openFileAnswer;
+    return true;
+  }
+  void OpenDocument(const std::string& path) override { documents.push_back(path); }
+  void RunAbout(const std::string& title, const std::string& group,
+                const std::string (&lines)[4]) override {
+    aboutTitle = title;
+    aboutGroup = group;
+    aboutLines.assign(lines, lines + 4);
+  }
+  void RunPlaceholderDialog() override { ++placeholderRuns; }
+  void EndMainWindow() override { ++endRuns; }
+
+  std::vector<Message> messages;
+  std::vector<std::string> documents;
+  std::string openFileAnswer;
+  std::string aboutTitle, aboutGroup;
+  std::vector<std::string> aboutLines;
+  int placeholderRuns = 0;
+  int endRuns = 0;
+};
+
+class FakeClock : public Clock {
+ public:
+  LocalTime Now() const override { return now; }
+  void WaitMs(uint32_t ms) override { waitedMs += ms; }
+  LocalTime now{2026, 12, 18, 9, 30, 15};
+  uint64_t waitedMs = 0;
+};
+
+}  // namespace pel::test
