@@ -2,13 +2,17 @@
 
 #include <memory>
 
+#include "pages/AutoTestPage.h"
 #include "pages/DeviceInfoPage.h"
+#include "pages/ProductSetPage.h"
 #include "shell/MainDlg.h"
 
 namespace pel {
 
 void InstallPages(MainDlg& dlg) {
   dlg.SetPage(page::kDeviceInfo, std::make_unique<DeviceInfoPage>());
+  dlg.SetPage(page::kAutoTest, std::make_unique<AutoTestPage>());
+  dlg.SetPage(page::kProductSet, std::make_unique<ProductSetPage>());
 }
 
 }  // namespace pel
