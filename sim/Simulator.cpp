@@ -11,6 +11,8 @@ Simulator::Simulator(const SimulatorOptions& options) : live_(options.seed), lin
   live_.Install(inverter_, [this] { return line_.NowMs(); });
   // Each feature of the inverter installs itself here, one line each: its
   // hooks on inverter_ and, for a dialogue of its own, a protocol on line_.
+  selfTest_.Install(inverter_);
+  productSet_.Install(inverter_, line_);
 }
 
 }  // namespace pel::sim

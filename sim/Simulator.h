@@ -10,6 +10,8 @@
 #include "Inverter.h"
 #include "LineResponder.h"
 #include "LiveValues.h"
+#include "ProductSet.h"
+#include "SelfTest.h"
 
 namespace pel::sim {
 
@@ -30,11 +32,15 @@ class Simulator {
   Inverter& inverter() { return inverter_; }
   LineResponder& line() { return line_; }
   LiveValues& live() { return live_; }
+  SelfTest& selfTest() { return selfTest_; }
+  ProductSet& productSet() { return productSet_; }
 
  private:
   Inverter inverter_;
   LiveValues live_;
   LineResponder line_;
+  SelfTest selfTest_;
+  ProductSet productSet_;
 };
 
 }  // namespace pel::sim
