@@ -112,8 +112,9 @@ TEST(ConfigFile, ReaderCountsAcceptedEntries) {
        true, Make(2, "COM1", 17, 1000, "old.bin")},
       {"a negative address reads back as printed", kDefaultFile + e + "Invaddr[=]-1[;]", true,
        Make(0, "COM1", 0xFFFFFFFFu, 495, "")},
-      {"a value that is no number refuses the file", kDefaultFile + e + "SCItime[=]fast[;]", false,
-       before},
+      {"a value that is no number gives that setting's default",
+       e + "Language[=]2[;]" + e + "COM[=]COM3[;]" + e + "Invaddr[=]x7[;]" + e + "SCItime[=]fast[;]",
+       true, Make(2, "COM3", 1, 495, "old.bin")},
       {"an entry split by the 512-byte pieces",
        std::string(500, '#') + e + "COM[=]/dev/ttyUSB0[;]" + e + "Language[=]1[;]" + e +
            "Invaddr[=]3[;]" + e + "SCItime[=]250[;]",
