@@ -190,5 +190,17 @@ TEST(SimInverter, LiveOffFreezesTheReadings) {
   EXPECT_EQ(ReadLive(sim, 0).block0, ReadLive(sim, 60'000).block0);
 }
 
+TEST(SimInverter, ExampleRegisterFilesLoad) {
+  const std::string dir = std::string(PELLATOR_SOURCE_DIR) + "/sim/examples/";
+  for (const char* name : {"pv-apportioning.txt", "firmware-and-serial.txt"}) {
+    RegisterFile file;
+    std::string error;
+    ASSERT_TRUE(LoadRegisterFile(dir + name, file, error)) << error;
+    Simulator sim;
+    EXPECT_TRUE(ApplyRegisterFile(file, sim.inverter(), sim.live(), error)) << error;
+    EXPECT_FALSE(file.assignments.empty()) << name;
+  }
+}
+
 }  // namespace
 }  // namespace pel::sim
