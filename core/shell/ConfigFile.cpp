@@ -100,9 +100,9 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-      out.close();
+    // Closing flushes the last bytes; a full disk shows up only here.
+    out.close();
+    if (out.fail()) {
       std::remove(temporary.c_str());
       return false;
     }
