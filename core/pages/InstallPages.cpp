@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "pages/DeviceInfoPage.h"
 #include "shell/MainDlg.h"
 
 namespace pel {
 
 void InstallPages(MainDlg& dlg) {
-  (void)dlg;
-  // One line per page: dlg.SetPage(page::kX, std::make_unique<XPage>());
+  dlg.SetPage(page::kDeviceInfo, std::make_unique<DeviceInfoPage>());
 }
 
 }  // namespace pel
