@@ -66,6 +66,13 @@ class Pty {
     }
     return got;
   }
+  // What the adapter has sent so far, without waiting.
+  size_t ReadNow(uint8_t* dest, size_t capacity) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return 0;
+    const ssize_t n = ::read(master_, dest, capacity);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
   // Bytes waiting on the slave side for the adapter to read.
   int Queued() const {
     int n = 0;

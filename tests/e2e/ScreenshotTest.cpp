@@ -1,6 +1,6 @@
 // A picture of every page in each of the four languages, under the build
-// directory, for a person to look at. With PELLATOR_UPDATE_SCREENSHOT set,
-// the English Device Info page also goes to docs/screenshot.png.
+// directory, for a person to look at. (The picture for the README is the
+// running Device Info page, DeviceInfoRunTest.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,6 @@ TEST(Screenshots, EveryPageInEveryLanguage) {
       const QString file =
           QStringLiteral("%1-page%2.png").arg(language.name).arg(w.dlg().run.CurrentPage + 1);
       EXPECT_TRUE(shot.save(out.filePath(file))) << file.toStdString();
-      if (language.command == cmd::kEnglish && tab == 0 &&
-          qEnvironmentVariableIsSet("PELLATOR_UPDATE_SCREENSHOT")) {
-        const QDir docs(QStringLiteral(PELLATOR_SOURCE_DIR "/docs"));
-        ASSERT_TRUE(docs.mkpath(QStringLiteral(".")));
-        EXPECT_TRUE(shot.save(docs.filePath(QStringLiteral("screenshot.png"))));
-      }
     }
   }
   if (!missing.isEmpty())
