@@ -18,5 +18,7 @@ struct Command {
 std::span<const Command> Commands();
 
 int RunInfo(CliOptions& options);
+int RunAutoTest(CliOptions& options);
+int RunProductSet(CliOptions& options);
 
 }  // namespace pel::cli
