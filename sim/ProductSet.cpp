@@ -8,7 +8,9 @@ namespace {
 constexpr uint16_t kFirstIdentityRegister = 23;  // serial 23..27, model 28, 29
 constexpr uint16_t kLastIdentityRegister = 29;
 
-bool Identity(uint16_t reg) { return reg >= kFirstIdentityRegister && reg <= kLastIdentityRegister; }
+bool Identity(uint16_t reg) {
+  return reg >= kFirstIdentityRegister && reg <= kLastIdentityRegister;
+}
 
 }  // namespace
 

@@ -33,10 +33,11 @@ void SelfTest::Install(Inverter& inverter) {
   inverter.afterWrite.push_back([this](uint16_t reg, uint16_t value) {
     if (reg == kStartRegister && value == 1) Start();
   });
-  inverter.beforeRead.push_back([this, &inverter](uint8_t function, uint16_t start, uint16_t count) {
-    if (function == 4 && start <= kStatusRegister && start + count > kStatusRegister)
-      OnStatusRead(inverter);
-  });
+  inverter.beforeRead.push_back(
+      [this, &inverter](uint8_t function, uint16_t start, uint16_t count) {
+        if (function == 4 && start <= kStatusRegister && start + count > kStatusRegister)
+          OnStatusRead(inverter);
+      });
   Publish(inverter);
 }
 
@@ -115,7 +116,7 @@ void SelfTest::Publish(Inverter& inverter) const {
         case Phase::Tripped:
         case Phase::Passed:
         case Phase::Failed:
-          block[3] = phase_ == Phase::Passed ? kAllPassed
+          block[3] = phase_ == Phase::Passed                ? kAllPassed
                      : (phase_ == Phase::Failed || failing) ? kTestFail
                                                             : kTestOk;
           block[7] = static_cast<uint16_t>(row.limit + row.direction);

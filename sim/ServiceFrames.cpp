@@ -17,7 +17,9 @@ size_t FrameLength(uint8_t kind, uint8_t item) {
   return 0;
 }
 
-uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
+uint16_t Word(const uint8_t* at) {
+  return static_cast<uint16_t>(at[0] << 8 | at[1]);
+}
 
 void PutWord(std::vector<uint8_t>& out, uint16_t w) {
   out.push_back(static_cast<uint8_t>(w >> 8));
@@ -87,7 +89,8 @@ void ServiceFrames::Answer(const uint8_t* f, size_t length, std::vector<uint8_t>
   if (checked && !locked) {
     if (item == 'a') {
       for (int r = 0; r < 5; ++r)
-        inverter_.Set(Bank::Holding, static_cast<uint16_t>(kSerialRegister + r), Word(f + 11 + 2 * r));
+        inverter_.Set(Bank::Holding, static_cast<uint16_t>(kSerialRegister + r),
+                      Word(f + 11 + 2 * r));
     } else {
       inverter_.Set(Bank::Holding, item == 'y' ? kModelRegister : kModelRegister + 1, word);
     }

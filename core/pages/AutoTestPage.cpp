@@ -42,7 +42,9 @@ std::string RawText(const FrameBuf& f, int first, int count) {
   return text;
 }
 
-std::string UpToNul(const std::string& s) { return s.substr(0, s.find('\0')); }
+std::string UpToNul(const std::string& s) {
+  return s.substr(0, s.find('\0'));
+}
 
 void SendStatusRead(MainDlg& dlg) {
   BuildRequest(dlg.frame, dlg.SlaveAddress(), kReadInput, kTestStatusRegister, kTestStatusCount);

@@ -25,12 +25,12 @@ constexpr uint8_t kAllPassed = 5;
 constexpr uint8_t kTestStateTesting = 2;
 
 struct TestStatus {
-  uint8_t state = 0;   // 135 high byte; 2 while testing
-  uint8_t step = 0;    // 135 low byte; 0 waiting, 1..8 a step
-  uint8_t result = 0;  // 138 low byte
-  uint16_t limit = 0, limitTime = 0;   // 139, 140
-  uint16_t test1 = 0, test2 = 0;       // 141, 142
-  uint16_t trip = 0, tripTime = 0;     // 143, 144
+  uint8_t state = 0;                  // 135 high byte; 2 while testing
+  uint8_t step = 0;                   // 135 low byte; 0 waiting, 1..8 a step
+  uint8_t result = 0;                 // 138 low byte
+  uint16_t limit = 0, limitTime = 0;  // 139, 140
+  uint16_t test1 = 0, test2 = 0;      // 141, 142
+  uint16_t trip = 0, tripTime = 0;    // 143, 144
 };
 
 // Registers 135..144 as they stand in a read answer (register k at 3 + 2k).

@@ -26,7 +26,7 @@ std::optional<uint8_t> ModelDigit(char c);
 // A model code entry of 16 or 8 characters; only the characters at even
 // positions (2, 4, 6, ... counted from 1) are read.
 struct ModelWords {
-  bool both = false;  // 16 characters: word 0 and word 1; 8 characters: word 1 only
+  bool both = false;               // 16 characters: word 0 and word 1; 8 characters: word 1 only
   std::array<uint16_t, 2> word{};  // word 0 = holding register 28, word 1 = register 29
 };
 std::optional<ModelWords> ParseModelCode(const std::string& entry);

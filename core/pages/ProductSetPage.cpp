@@ -37,10 +37,14 @@ constexpr int kModeSetOk = 21;
 constexpr int kModeSetFail = 22;
 constexpr int kModeCheckFail = 24;
 
-std::string UpToNul(const std::string& s) { return s.substr(0, s.find('\0')); }
+std::string UpToNul(const std::string& s) {
+  return s.substr(0, s.find('\0'));
+}
 
 // The answer carries the function code of the request and a correct CRC.
-bool AnswerToRequest(const FrameBuf& f) { return f.RxBuf()[1] == f.TxBuf()[1] && CheckAnswer(f); }
+bool AnswerToRequest(const FrameBuf& f) {
+  return f.RxBuf()[1] == f.TxBuf()[1] && CheckAnswer(f);
+}
 
 std::string RegisterChars(const FrameBuf& f, int count) {
   std::string text;
@@ -50,7 +54,9 @@ std::string RegisterChars(const FrameBuf& f, int count) {
 
 }  // namespace
 
-void ProductSetPage::OnLayout(MainDlg&) { counterMode_ = false; }
+void ProductSetPage::OnLayout(MainDlg&) {
+  counterMode_ = false;
+}
 
 void ProductSetPage::OnPageButton(MainDlg& dlg) {
   counterMode_ = !counterMode_;

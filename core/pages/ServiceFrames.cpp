@@ -1,6 +1,5 @@
 #include "pages/ServiceFrames.h"
 
-
 namespace pel {
 namespace {
 
@@ -42,11 +41,14 @@ void BuildWriteSerial(FrameBuf& frame, const std::string& serial10) {
   uint8_t* tx = frame.TxBuf();
   size_t n = Head(tx, '3', 'a');
   n = PutWordWithComplement(tx, n, 0);
-  for (size_t i = 0; i < 10; ++i) tx[n++] = i < serial10.size() ? static_cast<uint8_t>(serial10[i]) : '0';
+  for (size_t i = 0; i < 10; ++i)
+    tx[n++] = i < serial10.size() ? static_cast<uint8_t>(serial10[i]) : '0';
   Tail(frame, n);
 }
 
-void BuildReadSerial(FrameBuf& frame) { Tail(frame, Head(frame.TxBuf(), '2', 'S')); }
+void BuildReadSerial(FrameBuf& frame) {
+  Tail(frame, Head(frame.TxBuf(), '2', 'S'));
+}
 
 void BuildWriteModelWord(FrameBuf& frame, int word, uint16_t value) {
   uint8_t* tx = frame.TxBuf();
@@ -55,7 +57,9 @@ void BuildWriteModelWord(FrameBuf& frame, int word, uint16_t value) {
   Tail(frame, n);
 }
 
-void BuildReadModel(FrameBuf& frame) { Tail(frame, Head(frame.TxBuf(), '2', 'D')); }
+void BuildReadModel(FrameBuf& frame) {
+  Tail(frame, Head(frame.TxBuf(), '2', 'D'));
+}
 
 bool ServiceAcknowledged(const FrameBuf& frame) {
   return frame.RxBuf()[service::kAckOffset] == 'O';

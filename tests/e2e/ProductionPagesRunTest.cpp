@@ -87,7 +87,8 @@ TEST_F(ProductionPagesRun, SelfTestPassesAndTheReportIsBesideTheProgram) {
   EXPECT_EQ(test->text(), "Test");
   EXPECT_EQ(w.text(1007), "PS24A10037");
   EXPECT_EQ(w.text(1015), "81<S1 Freqency");
-  const std::string report = ReadBytes(QDir(dir.path()).filePath("Auto test report of PS24A10037.txt"));
+  const std::string report =
+      ReadBytes(QDir(dir.path()).filePath("Auto test report of PS24A10037.txt"));
   EXPECT_TRUE(report.starts_with("\r\n\r\n\r\n*****")) << report;
   EXPECT_TRUE(report.ends_with("\r\n Trip Value   :  49.79 Hz -- 96 ms\r\n Step Result  :   Pass"))
       << report;

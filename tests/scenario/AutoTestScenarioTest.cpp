@@ -25,8 +25,8 @@ std::string PassedReport(const char* date, const char* time) {
   return std::string("\r\n\r\n\r\n*******************************************************") +
          "\r\n    SerialNO.    :  AB12345678"
          "\r\n    FW Version   :  AB1.2"
-         "\r\n    Test Date    :  " + date +
-         "\r\n    Start Time   :  " + time +
+         "\r\n    Test Date    :  " +
+         date + "\r\n    Start Time   :  " + time +
          "\r\n\r\n    59.S2 1.15Un Volt"
          "\r\n Limit Value  :  264.5 V -- 200 ms"
          "\r\n Trip Value   :  264.6 V -- 196 ms"
@@ -84,7 +84,8 @@ class AutoTestScenario : public ::testing::Test {
 TEST_F(AutoTestScenario, PassedRunWritesTheReportByteForByte) {
   std::vector<std::string> shownAtStep3;
   page->onStepRecorded = [&](const AutoTestPage::StepRecord& r) {
-    if (r.step == 3) shownAtStep3 = {rig.Text(kTestStep), rig.Text(kLimitValue), rig.Text(kTripValue)};
+    if (r.step == 3)
+      shownAtStep3 = {rig.Text(kTestStep), rig.Text(kLimitValue), rig.Text(kTripValue)};
   };
   Start();
   ASSERT_GT(rig.RunToEnd(), 0);
@@ -151,9 +152,10 @@ TEST_F(AutoTestScenario, NeverStartingShowsWaitingUntilThe21stAnswer) {
   for (size_t i = 2; i < 23; ++i) EXPECT_EQ(states[i], "Waiting to start") << i;
   EXPECT_EQ(states[23], "Start Failed");
   EXPECT_EQ(startCommands, 1);
-  EXPECT_EQ(Report(), "\r\n\r\n\r\n*******************************************************"
-                      "\r\n    SerialNO.    :  AB12345678\r\n    FW Version   :  AB1.2"
-                      "\r\n    Test Date    :  18/12/2026\r\n    Start Time   :  09:30:15");
+  EXPECT_EQ(Report(),
+            "\r\n\r\n\r\n*******************************************************"
+            "\r\n    SerialNO.    :  AB12345678\r\n    FW Version   :  AB1.2"
+            "\r\n    Test Date    :  18/12/2026\r\n    Start Time   :  09:30:15");
 }
 
 // Answers that go missing after a number of answers.
@@ -234,10 +236,12 @@ TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
   EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
   EXPECT_NE(std::find(captions.begin(), captions.end(), "9 Testing"), captions.end());
   const std::string report = Report();
-  const std::string block2 = "\r\n\r\n    27.s1 0.85Un Volt\r\n Limit Value  :  195.5 V -- 400 ms"
-                             "\r\n Trip Value   :  195.4 V -- 390 ms\r\n Step Result  :   Pass";
-  const std::string block9 = "\r\n\r\n    9\r\n Limit Value  :  1955 -- 400 ms"
-                             "\r\n Trip Value   :  1954 -- 390 ms\r\n Step Result  :   Pass";
+  const std::string block2 =
+      "\r\n\r\n    27.s1 0.85Un Volt\r\n Limit Value  :  195.5 V -- 400 ms"
+      "\r\n Trip Value   :  195.4 V -- 390 ms\r\n Step Result  :   Pass";
+  const std::string block9 =
+      "\r\n\r\n    9\r\n Limit Value  :  1955 -- 400 ms"
+      "\r\n Trip Value   :  1954 -- 390 ms\r\n Step Result  :   Pass";
   EXPECT_TRUE(report.ends_with(block2 + block9)) << report;
   EXPECT_EQ(report.find("59.S2"), std::string::npos);
 }
@@ -264,6 +268,23 @@ TEST_F(AutoTestScenario, ReportThatCannotBeWrittenStopsBeforeTheStartCommand) {
   EXPECT_EQ(startCommands, 0);
   EXPECT_FALSE(rig.port.IsOpen());
   EXPECT_EQ(rig.port.written.size(), 1u);  // the identity read only
+}
+
+TEST_F(AutoTestScenario, ReportLostDuringTheRunIsToldOnceAndTheTestIsFollowedToItsEnd) {
+  int recorded = 0;
+  page->onStepRecorded = [&](const AutoTestPage::StepRecord&) { ++recorded; };
+  Start();
+  rig.Tick();
+  rig.Tick();  // the header is written
+  ASSERT_TRUE(rig.dir.Exists(kReportName));
+  std::filesystem::remove(rig.dir / kReportName);
+  std::filesystem::create_directory(rig.dir / kReportName);
+  ASSERT_GT(rig.RunToEnd(), 0);
+  EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_NE(rig.ui.messages[0].text.find((rig.dir / kReportName).string()), std::string::npos);
+  EXPECT_NE(rig.ui.messages[0].detail.find("Is a directory"), std::string::npos);
+  EXPECT_EQ(recorded, 0);
 }
 
 TEST_F(AutoTestScenario, CancelKeepsWhatWasWritten) {

@@ -26,14 +26,17 @@ struct Request {
   bool operator==(const Request&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const Request& r) {
-  return o << "{" << r.function << ", " << r.reg << ", 0x" << std::hex << r.value << std::dec << "}";
+  return o << "{" << r.function << ", " << r.reg << ", 0x" << std::hex << r.value << std::dec
+           << "}";
 }
 Request Decode(const Bytes& f) {
   if (f.size() != 8) return {-1, -1, -1};
   return {f[1], f[2] << 8 | f[3], f[4] << 8 | f[5]};
 }
 
-Bytes Text(const std::string& s) { return {s.begin(), s.end()}; }
+Bytes Text(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -112,8 +115,8 @@ TEST_F(ProductSetScenario, Version214UsesTheServiceFramesByteForByte) {
   EXPECT_EQ(Light(), icon::kGreenLight);
   ASSERT_EQ(rig.port.written.size(), 5u);
   EXPECT_EQ(Decode(rig.port.written[0]), kVersionRead);
-  EXPECT_EQ(rig.port.written[1], Cat({Text("?#~3a~b"), {0x00, 0x00, 0xFF, 0xFF},
-                                      Text("AB12300000"), Text("#?")}));
+  EXPECT_EQ(rig.port.written[1],
+            Cat({Text("?#~3a~b"), {0x00, 0x00, 0xFF, 0xFF}, Text("AB12300000"), Text("#?")}));
   EXPECT_EQ(rig.port.written[1].size(), 23u);
   EXPECT_EQ(rig.port.written[2], kReadSerialFrame);
   EXPECT_EQ(rig.port.written[3], Cat({Text("?#~3k~l"), {0x12, 0x34, 0xED, 0xCB}, Text("#?")}));

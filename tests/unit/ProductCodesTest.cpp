@@ -38,9 +38,8 @@ TEST(ProductCodes, ModelDigitRule) {
     char c;
     std::optional<uint8_t> value;
   } cases[] = {
-      {'0', 0},  {'9', 9},  {'A', 10}, {'F', 15},         {':', 3},          {'@', 9},
-      {'G', {}}, {'a', {}}, {'f', {}}, {'/', {}},         {' ', {}},         {')', {}},
-      {'Z', {}}, {'\0', {}}, {'\x7F', {}}, {'\xC3', {}},
+      {'0', 0},  {'9', 9},  {'A', 10}, {'F', 15}, {':', 3},  {'@', 9},   {'G', {}},    {'a', {}},
+      {'f', {}}, {'/', {}}, {' ', {}}, {')', {}}, {'Z', {}}, {'\0', {}}, {'\x7F', {}}, {'\xC3', {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ModelDigit(c.c), c.value) << int(c.c);
 }
@@ -84,15 +83,19 @@ TEST(ProductCodes, ReadBackTexts) {
   EXPECT_EQ(DeviceModelText(0xFFAB, 0xCDEF), "DATBPCUDMESF");
 }
 
-std::vector<uint8_t> Sent(const FrameBuf& f) { return {f.TxBuf(), f.TxBuf() + f.TxLen}; }
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Sent(const FrameBuf& f) {
+  return {f.TxBuf(), f.TxBuf() + f.TxLen};
+}
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 TEST(ServiceFrames, FramesByteForByte) {
   FrameBuf f;
   BuildWriteSerial(f, "AB12300000");
-  EXPECT_EQ(Sent(f), (std::vector<uint8_t>{'?', '#', '~', '3', 'a', '~', 'b', 0x00, 0x00, 0xFF,
-                                           0xFF, 'A', 'B', '1', '2', '3', '0', '0', '0', '0',
-                                           '0', '#', '?'}));
+  EXPECT_EQ(Sent(f),
+            (std::vector<uint8_t>{'?', '#', '~', '3', 'a', '~', 'b', 0x00, 0x00, 0xFF, 0xFF, 'A',
+                                  'B', '1', '2', '3', '0', '0', '0', '0',  '0',  '#',  '?'}));
   BuildReadSerial(f);
   EXPECT_EQ(Sent(f), Bytes("?#~2S~#?"));
   BuildWriteModelWord(f, 0, 0x1234);

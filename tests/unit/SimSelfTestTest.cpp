@@ -122,7 +122,10 @@ struct SimServiceFrames : ::testing::Test {
 
 TEST_F(SimServiceFrames, WritesAndReadsWholeOrByteByByte) {
   for (const bool pieces : {false, true}) {
-    const Bytes serial = Cat({Text("?#~3a~b"), {0, 0, 0xFF, 0xFF}, Text(pieces ? "AB12300000" : "CD45600000"), Text("#?")});
+    const Bytes serial = Cat({Text("?#~3a~b"),
+                              {0, 0, 0xFF, 0xFF},
+                              Text(pieces ? "AB12300000" : "CD45600000"),
+                              Text("#?")});
     EXPECT_EQ(Exchange(serial, pieces), Text("?#~3a~OK#?")) << pieces;
     EXPECT_EQ(Exchange(Text("?#~2S~#?"), pieces),
               Text(pieces ? "?#~2S~AB12300000#?" : "?#~2S~CD45600000#?"));
