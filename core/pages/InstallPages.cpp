@@ -2,13 +2,18 @@
 
 #include <memory>
 
+#include "pages/GridCmdPage.h"
+#include "pages/ParameterPage.h"
+#include "pages/ReadCmdPage.h"
 #include "shell/MainDlg.h"
 
 namespace pel {
 
 void InstallPages(MainDlg& dlg) {
-  (void)dlg;
   // One line per page: dlg.SetPage(page::kX, std::make_unique<XPage>());
+  dlg.SetPage(page::kReadCmd, std::make_unique<ReadCmdPage>());
+  dlg.SetPage(page::kGridCmd, std::make_unique<GridCmdPage>());
+  dlg.SetPage(page::kParameter, std::make_unique<ParameterPage>());
 }
 
 }  // namespace pel
