@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "pages/DeviceInfoPage.h"
 #include "pages/GridCmdPage.h"
 #include "pages/ParameterPage.h"
 #include "pages/ReadCmdPage.h"
@@ -10,7 +11,7 @@
 namespace pel {
 
 void InstallPages(MainDlg& dlg) {
-  // One line per page: dlg.SetPage(page::kX, std::make_unique<XPage>());
+  dlg.SetPage(page::kDeviceInfo, std::make_unique<DeviceInfoPage>());
   dlg.SetPage(page::kReadCmd, std::make_unique<ReadCmdPage>());
   dlg.SetPage(page::kGridCmd, std::make_unique<GridCmdPage>());
   dlg.SetPage(page::kParameter, std::make_unique<ParameterPage>());

@@ -210,8 +210,11 @@ void MainDlg::ResetPageLabels() {
 void MainDlg::LayoutPage() {
   const int tab = std::max(dlg.Selection(id::kTabs), 0);
   run.CurrentTab = static_cast<uint8_t>(tab);
-  run.CurrentPage = PageOfTab[run.CurrentTab];
-  const uint8_t p = run.CurrentPage;
+  LayoutPageOf(PageOfTab[run.CurrentTab]);
+}
+
+void MainDlg::LayoutPageOf(uint8_t p) {
+  run.CurrentPage = p;
 
   ReadFields();
   StopPolling();

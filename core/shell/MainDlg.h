@@ -94,6 +94,8 @@ class MainDlg {
   void StopPolling();
   void ApplyLanguage();
   void LayoutPage();
+  // Lays out `page` whether or not it has a tab (the CLI reaches every page).
+  void LayoutPageOf(uint8_t page);
   bool ReadFields();
   void ShowFields();
   // Sets a value label's text; the view repaints it over the background.

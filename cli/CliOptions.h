@@ -1,0 +1,32 @@
+#pragma once
+// The command line of pellator-cli: global options, a command, its arguments.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pel::cli {
+
+struct CliOptions {
+  std::optional<std::string> port;
+  std::optional<uint32_t> addr;
+  std::optional<uint32_t> periodMs;
+  double timeoutSeconds = 20;
+  bool json = false;
+  std::string command;
+  std::vector<std::string> args;  // what follows the command, options included
+};
+
+// False with a message in `error` when the line cannot be understood.
+bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& options, std::string& error);
+
+// Finds "--name" among a command's arguments and removes it.
+bool TakeFlag(std::vector<std::string>& args, const std::string& name);
+// Finds "--name VALUE" (or "--name=VALUE") and removes both.
+std::optional<std::string> TakeValue(std::vector<std::string>& args, const std::string& name);
+
+// Unsigned decimal number, all of the text.
+std::optional<uint32_t> ParseUnsignedArg(const std::string& text);
+
+}  // namespace pel::cli

@@ -1,0 +1,150 @@
+#include "CliSession.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+#include "QtSerialPort.h"
+#include "pages/InstallPages.h"
+#include "shell/ConfigFile.h"
+#include "text/LanguageFile.h"
+#include "ui/MainWindowTemplate.h"
+
+namespace pel::cli {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+void OnInterrupt(int) { interrupted = true; }
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          char esc[8];
+          std::snprintf(esc, sizeof esc, "\\u%04x", c);
+          out += esc;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+CliSession::CliSession(const CliOptions& options)
+    : options_(options), texts_(BuiltInTexts()), port_(std::make_unique<QtSerialPort>()) {
+  const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
+  dlg_ = std::make_unique<MainDlg>(texts_, frame_, nullptr, programDir,
+                                   MainDlg::Host{*port_, ui_, clock_});
+  InstallPages(*dlg_);
+
+  // The configuration beside the program gives the defaults; the command line
+  // overrides them. The CLI never rewrites the file.
+  Settings settings;
+  if (!ReadConfigFile(ConfigFilePath(programDir), settings)) settings = Settings{};
+  if (options.port) settings.ComName = *options.port;
+  if (options.addr) settings.InvAddr = *options.addr;
+  if (options.periodMs) settings.SciTime = *options.periodMs;
+  LoadLanguage(texts_, programDir, settings.LanguageId);
+  dlg_->settings = settings;
+  dlg_->ShowFields();
+  dlg_->ApplyLanguage();
+
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+}
+
+CliSession::~CliSession() {
+  if (dlg_) dlg_->StopPolling();
+}
+
+void CliSession::ShowPage(uint8_t p) {
+  for (size_t tab = 0; tab < dlg_->dlg.At(id::kTabs).items.size(); ++tab) {
+    if (dlg_->PageOfTab[tab] != p) continue;
+    dlg_->dlg.SetSelection(id::kTabs, static_cast<int>(tab));
+    dlg_->OnTabChange();
+    return;
+  }
+  dlg_->LayoutPageOf(p);
+}
+
+bool CliSession::Start() {
+  const size_t before = ui_.messages.size();
+  dlg_->OnStartStop();
+  return dlg_->run.PollStep != 0 && ui_.messages.size() == before;
+}
+
+bool CliSession::Interrupted() const { return interrupted; }
+
+bool CliSession::RunUntil(const std::function<bool()>& done) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(options_.timeoutSeconds * 1000));
+  while (!interrupted) {
+    // Sleep one poll period with the event loop running, so that the serial
+    // adapter keeps collecting what arrives.
+    QEventLoop loop;
+    QTimer::singleShot(std::max<uint32_t>(dlg_->run.PollPeriodMs, 1), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+    if (dlg_->run.PollStep != 0) dlg_->OnPollMessage();
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+  }
+  return false;
+}
+
+std::vector<Pair> CliSession::Pairs() const {
+  std::vector<Pair> pairs;
+  const auto& captions = texts_.sTextV[dlg_->run.CurrentPage];
+  for (int entry = 0; entry < 28; entry += 2) {
+    const std::string& caption = captions[static_cast<size_t>(entry)];
+    if (caption.empty()) continue;
+    const int value = LabelControl(entry + 1);
+    pairs.push_back({value, caption, dlg_->dlg.Text(value)});
+  }
+  return pairs;
+}
+
+void CliSession::PrintPairs(const std::vector<Pair>& pairs, const std::string& status) const {
+  if (!options_.json) {
+    for (const Pair& p : pairs) std::printf("%s %s\n", p.caption.c_str(), p.value.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  std::string out = "{\"page\":" + JsonString(texts_.sButtonVew[2][dlg_->run.CurrentPage]) + ",\"pairs\":[";
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (i) out += ",";
+    out += "{\"id\":" + std::to_string(pairs[i].id) + ",\"caption\":" + JsonString(pairs[i].caption) +
+           ",\"value\":" + JsonString(pairs[i].value) + "}";
+  }
+  out += "],\"status\":" + JsonString(status) + "}";
+  std::printf("%s\n", out.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace pel::cli

@@ -1,0 +1,67 @@
+#pragma once
+// One headless run of a page: the main window's core with the real serial
+// adapter, ticked by a plain loop at the poll period, as the window would be.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CliOptions.h"
+#include "ConsoleUi.h"
+#include "link/FrameBuf.h"
+#include "shell/Clock.h"
+#include "shell/MainDlg.h"
+#include "text/Texts.h"
+
+namespace pel::cli {
+
+namespace exitcode {
+constexpr int kOk = 0;
+constexpr int kFailed = 1;  // the inverter said no, or did not answer
+constexpr int kUsage = 2;   // the command line or the port
+}  // namespace exitcode
+
+// One caption/value pair of a page's label grid.
+struct Pair {
+  int id;  // the value control
+  std::string caption;
+  std::string value;
+};
+
+class CliSession {
+ public:
+  explicit CliSession(const CliOptions& options);
+  ~CliSession();
+
+  MainDlg& dlg() { return *dlg_; }
+  ConsoleUi& ui() { return ui_; }
+  const CliOptions& options() const { return options_; }
+
+  // Lays the page out as the window would (pages without a tab included).
+  void ShowPage(uint8_t page);
+  // Presses button 1001. False when the port could not be opened.
+  bool Start();
+  // Ticks until `done` says so, the time-out passes or the user interrupts.
+  // True when `done` ended it. `done` is asked after every tick.
+  bool RunUntil(const std::function<bool()>& done);
+  bool Interrupted() const;
+
+  // The pairs of the current page whose caption is not empty, in entry order.
+  std::vector<Pair> Pairs() const;
+  // Prints pairs as "caption value" lines, or one JSON object with a status.
+  void PrintPairs(const std::vector<Pair>& pairs, const std::string& status) const;
+
+ private:
+  CliOptions options_;
+  Texts texts_;
+  FrameBuf frame_;
+  ConsoleUi ui_;
+  SystemClock clock_;
+  std::unique_ptr<SerialPort> port_;
+  std::unique_ptr<MainDlg> dlg_;
+};
+
+std::string JsonString(const std::string& text);
+
+}  // namespace pel::cli

@@ -1,0 +1,22 @@
+#pragma once
+// The commands of pellator-cli: one file each, listed in Commands.cpp.
+
+#include <span>
+#include <string_view>
+
+#include "CliOptions.h"
+
+namespace pel::cli {
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;  // arguments after the name
+  std::string_view summary;
+  int (*run)(CliOptions& options);
+};
+
+std::span<const Command> Commands();
+
+int RunInfo(CliOptions& options);
+
+}  // namespace pel::cli

@@ -1,0 +1,50 @@
+// pellator-cli: the pages of the tool without a window, one operation per call.
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CliOptions.h"
+#include "CliSession.h"
+#include "Commands.h"
+
+namespace {
+
+void PrintUsage(FILE* out) {
+  std::fprintf(out,
+               "usage: pellator-cli [--port NAME] [--addr N] [--period MS] [--timeout S] [--json]\n"
+               "                    COMMAND [ARGS]\n\n"
+               "Port, address and period default to the configuration file beside the program.\n\n"
+               "commands:\n");
+  for (const pel::cli::Command& c : pel::cli::Commands())
+    std::fprintf(out, "  %-10s %-40s %s\n", std::string(c.name).c_str(),
+                 std::string(c.usage).c_str(), std::string(c.summary).c_str());
+  std::fprintf(out,
+               "\nexit status: 0 done, 1 the inverter refused or did not answer, 2 usage or port "
+               "error\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintUsage(args.empty() ? stderr : stdout);
+    return args.empty() ? pel::cli::exitcode::kUsage : 0;
+  }
+  pel::cli::CliOptions options;
+  std::string error;
+  if (!pel::cli::ParseCliOptions(args, options, error)) {
+    std::fprintf(stderr, "pellator-cli: %s\n", error.c_str());
+    PrintUsage(stderr);
+    return pel::cli::exitcode::kUsage;
+  }
+  for (const pel::cli::Command& c : pel::cli::Commands()) {
+    if (c.name == options.command) return c.run(options);
+  }
+  std::fprintf(stderr, "pellator-cli: unknown command %s\n", options.command.c_str());
+  PrintUsage(stderr);
+  return pel::cli::exitcode::kUsage;
+}

@@ -1,0 +1,215 @@
+#include "pages/DeviceInfoPage.h"
+
+#include "link/ModbusCodec.h"
+#include "shell/MainDlg.h"
+#include "text/Format.h"
+
+namespace pel {
+namespace {
+
+// Value controls of the page's fourteen pairs.
+constexpr int kState = 1007;
+constexpr int kGridVolts = 1009;
+constexpr int kAcEnergyToday = 1011;
+constexpr int kPvVolts = 1013;
+constexpr int kPvPowers = 1015;
+constexpr int kPvEnergyTotal = 1017;
+constexpr int kModelCode = 1019;
+constexpr int kModbusVersion = 1021;
+constexpr int kAcPower = 1202;
+constexpr int kGridCurrents = 1204;
+constexpr int kAcEnergyTotal = 1206;
+constexpr int kPvEnergyToday = 1208;
+constexpr int kSerialNumber = 1210;
+constexpr int kFwVersion = 1212;
+
+constexpr uint8_t kReadHolding = 3;
+constexpr uint8_t kReadInput = 4;
+constexpr uint16_t kBlock = 45;
+constexpr uint32_t kRepeatsOfOptionalBlocks = 3;
+
+// Register `reg` of an answer to a read that started at `start`.
+uint16_t Reg(const FrameBuf& f, int start, int reg) { return AnswerRegister(f, reg - start); }
+uint32_t Reg32(const FrameBuf& f, int start, int reg) {
+  return static_cast<uint32_t>(Reg(f, start, reg)) << 16 | Reg(f, start, reg + 1);
+}
+uint8_t High(uint16_t r) { return static_cast<uint8_t>(r >> 8); }
+uint8_t Low(uint16_t r) { return static_cast<uint8_t>(r & 0xFF); }
+
+// Characters of registers [first, first + count), high byte first, up to the first NUL.
+std::string RegisterText(const FrameBuf& f, int start, int first, int chars) {
+  std::string text;
+  for (int i = 0; i < chars; ++i) {
+    const uint16_t r = Reg(f, start, first + i / 2);
+    const char c = static_cast<char>(i % 2 == 0 ? High(r) : Low(r));
+    if (c == '\0') break;
+    text += c;
+  }
+  return text;
+}
+
+void Send(MainDlg& dlg, uint8_t function, uint16_t start, uint8_t nextStep) {
+  BuildRequest(dlg.frame, dlg.SlaveAddress(), function, start, kBlock);
+  dlg.run.PollStep = nextStep;
+  dlg.run.RetryCount = 0;
+}
+
+}  // namespace
+
+uint8_t DecidePvInputCount(uint8_t register44High, const std::string& fw, uint16_t modelWord) {
+  if (register44High == 1 || register44High == 2) return register44High;
+  const std::string head = fw.substr(0, 2);
+  if (head == "S." || head == "M." || head == "C." || head == "D." || head == "0C" || head == "0D")
+    return 2;
+  if (head == "U.") return ((modelWord >> 4) & 0xF) < 10 ? 2 : 1;
+  return 1;
+}
+
+PvPair ApportionPvPower(PvPair p, int32_t acPower, uint8_t pvInputCount, uint16_t pv1Voltage,
+                        uint16_t pv2Voltage) {
+  const int64_t estimate = static_cast<int64_t>(acPower) * 1000 / 976;
+  const int64_t sum = p.first + p.second;
+  if (sum >= estimate) return p;
+  if (sum > 0) {
+    const int64_t first = p.first * estimate / sum;
+    return {first, estimate - first};
+  }
+  if (sum < 0) return p;  // a negative reading gives nothing to share out
+  if (pvInputCount == 1) return {estimate, 0};
+  const bool pv1 = pv1Voltage >= 1000;  // 100.0 V
+  const bool pv2 = pv2Voltage >= 1000;
+  if (pv1 && pv2) return {estimate / 2, estimate / 2};
+  if (pv1) return {estimate, 0};
+  if (pv2) return {0, estimate};
+  return {0, 0};
+}
+
+PvPair ApportionPvEnergy(PvPair e, uint32_t acEnergy, uint8_t pvInputCount) {
+  const int64_t estimate = static_cast<int64_t>(acEnergy) * 1000 / 975;
+  const int64_t sum = e.first + e.second;
+  if (sum >= estimate) return e;
+  if (sum > 0) {
+    const int64_t first = e.first * estimate / sum;
+    return {first, estimate - first};
+  }
+  if (pvInputCount == 1) return {estimate, 0};
+  return {estimate / 2, estimate / 2};
+}
+
+void DeviceInfoPage::ShowIdentity(MainDlg& dlg) {
+  const FrameBuf& f = dlg.frame;
+  dlg.ShowValue(kSerialNumber, RegisterText(f, 0, 23, 10));
+
+  const uint16_t r28 = Reg(f, 0, 28);
+  modelWord_ = Reg(f, 0, 29);
+  dlg.ShowValue(kModelCode, Format("D%XT%XP%XU%XM%XS%X", (r28 >> 4) & 0xF, r28 & 0xF,
+                                   (modelWord_ >> 12) & 0xF, (modelWord_ >> 8) & 0xF,
+                                   (modelWord_ >> 4) & 0xF, modelWord_ & 0xF));
+
+  fwVersion_ = RegisterText(f, 0, 9, 5);
+  dlg.ShowValue(kFwVersion, fwVersion_);
+  pvInputCount_ = DecidePvInputCount(High(Reg(f, 0, 44)), fwVersion_, modelWord_);
+}
+
+void DeviceInfoPage::ShowBuild(MainDlg& dlg) {
+  const FrameBuf& f = dlg.frame;
+  std::string text = dlg.dlg.Text(kFwVersion);
+  if (High(Reg(f, 45, 67)) >= '0') {
+    const std::string first = RegisterText(f, 45, 67, 4);
+    const std::string second = RegisterText(f, 45, 69, 4);
+    if (Reg(f, 45, 69) == ('C' << 8 | 'S') && Reg(f, 45, 70) == ('1' << 8 | '0')) {
+      text = "AS1.0";
+      fwVersion_ = text;
+    }
+    text += "(" + first + "-" + second + ")";
+  }
+  dlg.ShowValue(kFwVersion, text);
+  modbusVersion_ = Reg(f, 45, 73);
+  dlg.ShowValue(kModbusVersion, Format("V%.2f", modbusVersion_ * 0.01));
+}
+
+void DeviceInfoPage::ShowLiveValues(MainDlg& dlg) {
+  const FrameBuf& f = dlg.frame;
+  const uint8_t state = Low(Reg(f, 0, 0));
+  dlg.ShowValue(kState, state < dlg.texts.sInvState.size() ? dlg.texts.sInvState[state]
+                                                          : Format("%d", state));
+
+  acPower_ = static_cast<int32_t>(Reg32(f, 0, 11)) / 10;
+  int64_t apparent = (static_cast<int64_t>(Reg32(f, 0, 16)) + Reg32(f, 0, 20) + Reg32(f, 0, 24)) / 10;
+  if (apparent < acPower_) apparent = acPower_;
+  dlg.ShowValue(kAcPower, Format("%d / %lld", acPower_, static_cast<long long>(apparent)));
+
+  dlg.ShowValue(kGridVolts,
+                Format("%d/%d/%d V", Reg(f, 0, 14) / 10, Reg(f, 0, 18) / 10, Reg(f, 0, 22) / 10));
+  dlg.ShowValue(kGridCurrents, Format("%.1f/%.1f/%.1f A", Reg(f, 0, 15) * 0.1, Reg(f, 0, 19) * 0.1,
+                                      Reg(f, 0, 23) * 0.1));
+  const uint16_t pv1Voltage = Reg(f, 0, 3);
+  const uint16_t pv2Voltage = Reg(f, 0, 7);
+  dlg.ShowValue(kPvVolts, Format("%d/%d V", pv1Voltage / 10, pv2Voltage / 10));
+
+  const PvPair read{static_cast<int32_t>(Reg32(f, 0, 5)) / 10,
+                    static_cast<int32_t>(Reg32(f, 0, 9)) / 10};
+  const PvPair shown = ApportionPvPower(read, acPower_, pvInputCount_, pv1Voltage, pv2Voltage);
+  dlg.ShowValue(kPvPowers, Format("%lld/%lld W", static_cast<long long>(shown.first),
+                                  static_cast<long long>(shown.second)));
+
+  acEnergyToday_ = Reg32(f, 0, 26);
+  dlg.ShowValue(kAcEnergyToday, Format("%.1f kWh", acEnergyToday_ * 0.1));
+  acEnergyTotal_ = Reg32(f, 0, 28);
+  dlg.ShowValue(kAcEnergyTotal, Format("%.1f kWh", acEnergyTotal_ * 0.1));
+}
+
+void DeviceInfoPage::ShowPvEnergies(MainDlg& dlg) {
+  const FrameBuf& f = dlg.frame;
+  auto show = [&](int control, int reg1, int reg2, uint32_t acEnergy) {
+    const PvPair e = ApportionPvEnergy({Reg32(f, 45, reg1), Reg32(f, 45, reg2)}, acEnergy,
+                                       pvInputCount_);
+    dlg.ShowValue(control, Format("%.1f/%.1f kWh", static_cast<double>(e.first) * 0.1,
+                                  static_cast<double>(e.second) * 0.1));
+  };
+  show(kPvEnergyToday, 48, 52, acEnergyToday_);
+  show(kPvEnergyTotal, 50, 54, acEnergyTotal_);
+}
+
+void DeviceInfoPage::OnPoll(MainDlg& dlg) {
+  RunState& run = dlg.run;
+  if (run.RemoteMode != 0) run.RemoteState = 3;
+
+  switch (run.PollStep) {
+    case 1:
+      Send(dlg, kReadHolding, 0, kReadHoldingLow);
+      break;
+    case kReadHoldingLow:  // identity; repeated until it arrives
+      if (CheckAnswer(dlg.frame)) {
+        ShowIdentity(dlg);
+        Send(dlg, kReadHolding, 45, kReadHoldingHigh);
+      }
+      break;
+    case kReadHoldingHigh:  // firmware build and protocol version; skipped after three repeats
+      if (CheckAnswer(dlg.frame)) {
+        ShowBuild(dlg);
+        Send(dlg, kReadInput, 0, kReadInputLow);
+      } else if (++run.RetryCount > kRepeatsOfOptionalBlocks) {
+        Send(dlg, kReadInput, 0, kReadInputLow);
+      }
+      break;
+    case kReadInputLow:  // live values; repeated until they arrive
+      if (CheckAnswer(dlg.frame)) {
+        ShowLiveValues(dlg);
+        Send(dlg, kReadInput, 45, kReadInputHigh);
+      }
+      break;
+    case kReadInputHigh:  // PV energies; skipped after three repeats
+      if (CheckAnswer(dlg.frame)) {
+        ShowPvEnergies(dlg);
+        Send(dlg, kReadInput, 0, kReadInputLow);
+      } else if (++run.RetryCount > kRepeatsOfOptionalBlocks) {
+        Send(dlg, kReadInput, 0, kReadInputLow);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pel

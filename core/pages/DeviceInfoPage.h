@@ -1,0 +1,54 @@
+#pragma once
+// Page 0: the live view of the inverter. Reads its identity once, then keeps
+// alternating between the two blocks of live values until the user stops it.
+
+#include <cstdint>
+#include <string>
+
+#include "pages/PageHandler.h"
+
+namespace pel {
+
+class DeviceInfoPage : public PageHandler {
+ public:
+  void OnPoll(MainDlg& dlg) override;
+
+  // Steps of the page.
+  static constexpr uint8_t kReadHoldingLow = 2;
+  static constexpr uint8_t kReadHoldingHigh = 3;
+  static constexpr uint8_t kReadInputLow = 4;
+  static constexpr uint8_t kReadInputHigh = 5;
+
+  uint8_t PvInputCount() const { return pvInputCount_; }
+  const std::string& FwVersionText() const { return fwVersion_; }
+
+ private:
+  void ShowIdentity(MainDlg& dlg);
+  void ShowBuild(MainDlg& dlg);
+  void ShowLiveValues(MainDlg& dlg);
+  void ShowPvEnergies(MainDlg& dlg);
+
+  std::string fwVersion_;
+  uint8_t pvInputCount_ = 1;
+  uint16_t modelWord_ = 0;
+  uint16_t modbusVersion_ = 0;
+  int32_t acPower_ = 0;
+  uint32_t acEnergyToday_ = 0;
+  uint32_t acEnergyTotal_ = 0;
+};
+
+// The apportioning of PV readings that the inverter leaves at 0 or reports
+// short, against the estimate derived from the AC side.
+struct PvPair {
+  int64_t first;
+  int64_t second;
+};
+PvPair ApportionPvPower(PvPair read, int32_t acPower, uint8_t pvInputCount, uint16_t pv1Voltage,
+                        uint16_t pv2Voltage);
+PvPair ApportionPvEnergy(PvPair read, uint32_t acEnergy, uint8_t pvInputCount);
+
+// How many PV inputs the inverter has, from register 44's high byte or, when
+// that gives no count, from the firmware text and the model word.
+uint8_t DecidePvInputCount(uint8_t register44High, const std::string& fwVersion, uint16_t modelWord);
+
+}  // namespace pel

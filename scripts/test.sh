@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the packages, builds Pellator and runs every test: once in a normal
+# build, once with the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+
+bash scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLATOR_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 900 -LE no-sanitize
+echo "All tests passed."

@@ -1,0 +1,308 @@
+// The main window's shell behaviour, headless: tabs, lists, titles, Start and
+// Stop, the poll cycle's buffer rules, the menu and the closing paths.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "link/ModbusCodec.h"
+#include "pages/InstallPages.h"
+#include "shell/ConfigFile.h"
+#include "shell/MainDlg.h"
+#include "support/FakeHost.h"
+#include "support/ScriptedPort.h"
+#include "support/TempDir.h"
+#include "ui/MainWindowTemplate.h"
+
+namespace pel {
+namespace {
+
+// Records what the dispatcher handed to the page.
+class ProbePage : public PageHandler {
+ public:
+  void OnPoll(MainDlg& dlg) override {
+    ++calls;
+    stepSeen = dlg.run.PollStep;
+    rxLenSeen = dlg.frame.RxLen;
+    std::memcpy(rxSeen, dlg.frame.RxBuf(), sizeof rxSeen);
+    if (collectFrom >= 0) dlg.frame.RxStart = static_cast<uint8_t>(collectFrom);
+  }
+  int calls = 0;
+  int stepSeen = -1;
+  int rxLenSeen = -1;
+  int collectFrom = -1;
+  uint8_t rxSeen[180] = {};
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest()
+      : texts(BuiltInTexts()), dlg(texts, frame, nullptr, dir.str(), {port, ui, clock}) {}
+
+  void Start() {
+    dlg.OnInitDialog();
+    ui.messages.clear();
+  }
+  void ChooseTab(int tab) {
+    dlg.dlg.SetSelection(id::kTabs, tab);
+    dlg.OnTabChange();
+  }
+  std::vector<std::string> Items(int control) const { return dlg.dlg.At(control).items; }
+
+  test::TempDir dir;
+  test::FakeUi ui;
+  test::FakeClock clock;
+  test::ScriptedPort port;
+  Texts texts;
+  FrameBuf frame;
+  MainDlg dlg;
+};
+
+TEST_F(MainWindowTest, SixTabsAndTheGridCommandListSkipsCommand13) {
+  Start();
+  EXPECT_EQ(Items(id::kTabs), (std::vector<std::string>{"1 Device Info.", "3 Grid CMD", "4 Parameter",
+                                                        "5 Auto Test", "6 FW Update", "7 Product Set"}));
+  EXPECT_EQ(dlg.PageOfTab[1], page::kGridCmd);
+
+  const auto commands = Items(id::kGridCmdList);
+  ASSERT_EQ(commands.size(), 42u);
+  EXPECT_EQ(commands[0], "01.On/Off Inv");
+  EXPECT_EQ(commands[12], "13.Local Test");
+  EXPECT_EQ(commands[13], "15.6KW System");
+  EXPECT_EQ(dlg.GridCmdOfItem[13], 14);
+  EXPECT_EQ(Items(id::kParamList).size(), 37u);
+  EXPECT_EQ(Items(id::kParamList)[0].substr(0, 3), "01.");
+}
+
+TEST_F(MainWindowTest, TitleFollowsThePage) {
+  Start();
+  const struct {
+    int tab;
+    const char* title;
+  } cases[] = {{0, "Pellator -- 1 Device Info."},
+               {1, "Pellator -- 3 Grid CMD"},
+               {2, "Pellator -- 4 Parameter"},
+               {5, "Pellator -- 7 Product Set"}};
+  for (const auto& c : cases) {
+    ChooseTab(c.tab);
+    EXPECT_EQ(dlg.dlg.Title(), c.title);
+    EXPECT_EQ(dlg.run.CurrentPage, dlg.PageOfTab[c.tab]);
+  }
+}
+
+TEST_F(MainWindowTest, PagesShowOnlyTheirControls) {
+  Start();
+  ChooseTab(2);  // Parameter
+  EXPECT_TRUE(dlg.dlg.Visible(id::kParamList));
+  EXPECT_TRUE(dlg.dlg.Visible(id::kValueText));
+  EXPECT_FALSE(dlg.dlg.Visible(id::kGridCmdList));
+  EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Operate");
+  EXPECT_EQ(dlg.dlg.Text(1006), "Set ID:");
+  ChooseTab(4);  // FW Update
+  EXPECT_TRUE(dlg.dlg.Visible(id::kPageButton));
+  EXPECT_EQ(dlg.dlg.Text(id::kPageButton), "Browse");
+  EXPECT_FALSE(dlg.dlg.Visible(id::kParamList));
+}
+
+TEST_F(MainWindowTest, ListSelectionsFollowTheCommandRow) {
+  Start();
+  ChooseTab(1);  // Grid CMD
+  auto select = [&](int item) {
+    dlg.dlg.SetSelection(id::kGridCmdList, item);
+    dlg.OnListSelection(id::kGridCmdList);
+  };
+  select(0);  // On/Off Inv: recall box captioned for autostart, Read offered
+  EXPECT_EQ(dlg.dlg.Text(id::kFirstOption), "Autostart Enable");
+  EXPECT_TRUE(dlg.dlg.Visible(id::kFirstOption));
+  EXPECT_TRUE(dlg.dlg.Visible(id::kSecondOption));
+  select(2);  // Run PF is 1: no value, no Read
+  EXPECT_EQ(dlg.dlg.Text(id::kFirstOption), "Recall Enable");
+  EXPECT_FALSE(dlg.dlg.Visible(id::kValueText));
+  EXPECT_FALSE(dlg.dlg.Visible(id::kSecondOption));
+  select(6);  // User PF Line: the eight point edits
+  EXPECT_TRUE(dlg.dlg.Visible(id::kFirstPointEdit));
+  EXPECT_TRUE(dlg.dlg.Visible(id::kFirstPointEdit + 7));
+  select(9);  // Enable SPI: no recall
+  EXPECT_FALSE(dlg.dlg.Visible(id::kFirstOption));
+  EXPECT_FALSE(dlg.dlg.Visible(id::kFirstPointEdit));
+
+  ChooseTab(2);  // Parameter: row 30 hides Read
+  dlg.dlg.SetChecked(id::kSecondOption, true);
+  dlg.dlg.SetSelection(id::kParamList, 30);
+  dlg.OnListSelection(id::kParamList);
+  EXPECT_FALSE(dlg.dlg.Visible(id::kSecondOption));
+  EXPECT_FALSE(dlg.dlg.Checked(id::kSecondOption));
+}
+
+TEST_F(MainWindowTest, StartOpensThePortAndATabChangeStopsTheRun) {
+  Start();
+  dlg.dlg.SetText(id::kComName, "/dev/ttyUSB0");
+  dlg.OnStartStop();
+  EXPECT_EQ(port.openedNames, std::vector<std::string>{"/dev/ttyUSB0"});
+  EXPECT_EQ(dlg.run.PollStep, 1);
+  EXPECT_EQ(dlg.run.PollPeriodMs, 495u);
+  EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Stop");
+
+  ChooseTab(3);  // Auto Test
+  EXPECT_FALSE(port.open);
+  EXPECT_EQ(dlg.run.PollStep, 0);
+  EXPECT_EQ(dlg.run.PollPeriodMs, 1000u);
+  EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Test");
+}
+
+TEST_F(MainWindowTest, TabChangeIsRefusedDuringAFirmwareTransfer) {
+  Start();
+  ChooseTab(4);  // FW Update
+  dlg.run.PollStep = 7;
+  dlg.dlg.SetSelection(id::kTabs, 0);
+  dlg.OnTabChange();
+  EXPECT_EQ(dlg.dlg.Selection(id::kTabs), 4);
+  EXPECT_EQ(dlg.run.CurrentPage, page::kFwUpdate);
+}
+
+TEST_F(MainWindowTest, FailedOpenShowsTheMessageAndStartsNothing) {
+  Start();
+  port.openResult = PortOpenResult::OpenFailed;
+  dlg.OnStartStop();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "COM Open Fail");
+  EXPECT_EQ(ui.messages[0].caption, "Error");
+  EXPECT_EQ(ui.messages[0].detail, "No such device.");
+  EXPECT_EQ(dlg.run.PollStep, 0);
+}
+
+TEST_F(MainWindowTest, OpenButUnconfiguredPortIsClosedByTheNextStart) {
+  Start();
+  port.openResult = PortOpenResult::SettingsFailed;
+  dlg.OnStartStop();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "COM Setting Fail!!");
+  EXPECT_TRUE(port.open);
+  EXPECT_EQ(dlg.run.PollStep, 0);
+  dlg.OnStartStop();  // takes the stop path
+  EXPECT_FALSE(port.open);
+  EXPECT_EQ(dlg.run.PollStep, 0);
+}
+
+class PollCycleTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    auto probe = std::make_unique<ProbePage>();
+    page_ = probe.get();
+    dlg.SetPage(page::kDeviceInfo, std::move(probe));
+    Start();
+    dlg.OnStartStop();
+  }
+  ProbePage* page_ = nullptr;
+};
+
+TEST_F(PollCycleTest, TenBytesAfterTheAppendPositionReadFF) {
+  std::memset(frame.RxBuf(), 0x11, 180);
+  port.Queue({0x01, 0x03, 0x02});
+  dlg.OnPollMessage();
+  EXPECT_EQ(page_->rxLenSeen, 3);
+  EXPECT_EQ(page_->rxSeen[2], 0x02);
+  for (int i = 3; i < 10; ++i) EXPECT_EQ(page_->rxSeen[i], 0xFF) << i;
+  EXPECT_EQ(page_->rxSeen[10], 0x11);
+}
+
+TEST_F(PollCycleTest, AnAnswerInPiecesIsCollectedWhileThePageAsks) {
+  page_->collectFrom = 3;
+  port.Queue({0x01, 0x03, 0x02});
+  dlg.OnPollMessage();
+  page_->collectFrom = -1;
+  port.Queue({0x12, 0x34});
+  dlg.OnPollMessage();
+  EXPECT_EQ(page_->rxLenSeen, 5);
+  EXPECT_EQ(page_->rxSeen[0], 0x01);
+  EXPECT_EQ(page_->rxSeen[4], 0x34);
+  EXPECT_EQ(page_->rxSeen[5], 0xFF);
+}
+
+TEST_F(PollCycleTest, AppendPositionAbove160StartsAgainAtZero) {
+  page_->collectFrom = 161;
+  dlg.OnPollMessage();
+  port.Queue({0xAB});
+  dlg.OnPollMessage();
+  EXPECT_EQ(page_->rxLenSeen, 1);
+  EXPECT_EQ(page_->rxSeen[0], 0xAB);
+}
+
+TEST_F(PollCycleTest, TheFrameLeftInTxBufGoesOutAfterTheHandler) {
+  BuildRequest(frame, 1, 3, 0, 45);
+  dlg.OnPollMessage();
+  dlg.OnPollMessage();
+  ASSERT_EQ(port.written.size(), 2u);
+  EXPECT_EQ(port.written[1], std::vector<uint8_t>(frame.TxBuf(), frame.TxBuf() + 8));
+}
+
+TEST_F(PollCycleTest, ATickAfterStopReadsNothingAndSendsNothing) {
+  BuildRequest(frame, 1, 3, 0, 45);
+  dlg.OnStartStop();  // stop
+  port.Queue({0x01});
+  const int readsBefore = port.reads;
+  dlg.OnPollMessage();
+  EXPECT_EQ(port.reads, readsBefore);
+  EXPECT_EQ(page_->stepSeen, 0);
+  EXPECT_EQ(frame.TxLen, 0);
+  EXPECT_TRUE(port.written.empty());
+}
+
+TEST_F(PollCycleTest, StartResetsThePageLabels) {
+  dlg.dlg.SetText(1007, "Normal");
+  dlg.OnStartStop();  // stop
+  dlg.OnStartStop();  // start again
+  EXPECT_EQ(dlg.dlg.Text(1007), "");
+  EXPECT_EQ(dlg.dlg.Text(1006), "State Info.:");
+}
+
+TEST_F(MainWindowTest, ClosingPathsAndTheConfigurationFile) {
+  Start();
+  const std::string defaults = dir.Read("Pel_config.ini");
+  EXPECT_EQ(defaults, ConfigFileText(Settings{}));
+
+  dlg.dlg.SetText(id::kSciTime, "1000");
+  dlg.OnEscape();
+  EXPECT_EQ(dir.Read("Pel_config.ini"), defaults);
+  dlg.OnMenuCommand(cmd::kGerman);  // no language file here
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Language File Not Founded.");
+  dlg.OnClose();
+  Settings saved;
+  ASSERT_TRUE(ReadConfigFile(dir.str() + "/Pel_config.ini", saved));
+  EXPECT_EQ(saved.SciTime, 1000u);
+  EXPECT_EQ(saved.LanguageId, 1);
+  EXPECT_EQ(ui.endRuns, 2);
+}
+
+TEST_F(MainWindowTest, LanguageChangeKeepsTheTabAndRebuildsTheMenu) {
+  dir.Write("Pel_Language_German.ini",
+            "Pel.sMenuText.0[=]Datei[;]\r\nPel.sButtonVew.0[=]Beginn[;]\r\n");
+  Start();
+  ChooseTab(3);
+  dlg.OnMenuCommand(cmd::kGerman);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(dlg.dlg.Selection(id::kTabs), 3);
+  EXPECT_EQ(dlg.dlg.Menu()[0].caption, "Datei");
+  EXPECT_EQ(dlg.dlg.Menu()[3].items[0].text, "Reserved");
+  EXPECT_EQ(dlg.dlg.Title(), "Pellator -- 5 Auto Test");
+  ChooseTab(0);
+  EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Beginn");
+}
+
+TEST_F(MainWindowTest, AboutManualAndPlaceholder) {
+  Start();
+  dlg.OnMenuCommand(cmd::kAbout);
+  EXPECT_EQ(ui.aboutTitle, "Pellator  QA4.3-161020-1");
+  EXPECT_EQ(ui.aboutGroup, "Help");
+  ASSERT_EQ(ui.aboutLines.size(), 4u);
+  EXPECT_EQ(ui.aboutLines[2].substr(0, 3), "3. ");
+  dlg.OnMenuCommand(cmd::kManual);
+  EXPECT_EQ(ui.documents, std::vector<std::string>{"Pellator User Manual.pdf"});
+  dlg.OnMenuCommand(cmd::kPlaceholder);
+  EXPECT_EQ(ui.placeholderRuns, 1);
+}
+
+}  // namespace
+}  // namespace pel
