@@ -15,7 +15,9 @@ constexpr uint32_t kRepeats = 3;
 constexpr int kUserPfLine = 6;
 constexpr const char* kUnlockPrompt = "Unlock code (6 characters):";
 
-const GridCommand& Row(int index) { return kGridCommands[static_cast<size_t>(index)]; }
+const GridCommand& Row(int index) {
+  return kGridCommands[static_cast<size_t>(index)];
+}
 
 }  // namespace
 

@@ -111,8 +111,9 @@ bool ParameterPage::Step(MainDlg& dlg) {
 
 void ParameterPage::Finish(MainDlg& dlg, uint8_t result) {
   const Texts& t = dlg.texts;
-  dlg.ShowValue(kResult, result == step::kOk ? t.sTitleString[6]
-                                             : t.sGridErrorTable[static_cast<size_t>(result - 201)]);
+  dlg.ShowValue(kResult, result == step::kOk
+                             ? t.sTitleString[6]
+                             : t.sGridErrorTable[static_cast<size_t>(result - 201)]);
   dlg.StopPolling();
   dlg.frame.TxLen = 0;
   dlg.ShowFields();

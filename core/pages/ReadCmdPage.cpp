@@ -17,7 +17,9 @@ constexpr uint16_t kControlBlock = 0;
 constexpr uint16_t kBlockLength = 45;
 
 // The value control of label pair n (1..14) of the page.
-int PairValue(int n) { return LabelControl(2 * (n - 1) + 1); }
+int PairValue(int n) {
+  return LabelControl(2 * (n - 1) + 1);
+}
 
 // Curve point k (1..4) shares the label and value controls of pairs 14 and 8.
 constexpr int kPointControls[4] = {1211, 1212, 1020, 1021};
@@ -28,7 +30,9 @@ double PowerFactor(uint16_t reg) {
   return (r - 10000) * 0.0001;
 }
 
-std::string Percent(int value) { return std::to_string(value) + " %"; }
+std::string Percent(int value) {
+  return std::to_string(value) + " %";
+}
 
 }  // namespace
 

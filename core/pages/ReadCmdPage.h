@@ -8,7 +8,6 @@
 
 namespace pel {
 
-
 class ReadCmdPage : public PageHandler {
  public:
   void OnPoll(MainDlg& dlg) override;

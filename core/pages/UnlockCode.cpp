@@ -9,9 +9,13 @@ void WipeSecret(char* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) p[i] = 0;
 }
 
-UnlockCode::UnlockCode() { Reset(); }
+UnlockCode::UnlockCode() {
+  Reset();
+}
 
-UnlockCode::~UnlockCode() { WipeSecret(chars_.data(), chars_.size()); }
+UnlockCode::~UnlockCode() {
+  WipeSecret(chars_.data(), chars_.size());
+}
 
 bool UnlockCode::Acceptable(std::string_view code) {
   if (code.size() != kLength) return false;

@@ -11,8 +11,12 @@ namespace {
 // Far beyond every register and bound, yet safe to add and compare.
 constexpr int64_t kSaturated = 1'000'000'000'000'000;
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsBlank(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+bool IsDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 size_t SkipBlanks(std::string_view text, size_t i = 0) {
   while (i < text.size() && IsBlank(text[i])) ++i;
@@ -35,9 +39,13 @@ int64_t Truncate(float x) {
   return static_cast<int64_t>(x);
 }
 
-bool FitsRegister(int64_t n) { return n >= -32768 && n <= 65535; }
+bool FitsRegister(int64_t n) {
+  return n >= -32768 && n <= 65535;
+}
 
-std::string Decimal(int64_t n) { return std::to_string(n); }
+std::string Decimal(int64_t n) {
+  return std::to_string(n);
+}
 
 // A date field read by position: blanks, then digits up to the field's end.
 std::optional<int> DateField(std::string_view field) {
@@ -132,9 +140,13 @@ int64_t HundredthsOf(float v) {
   return Truncate(x);
 }
 
-int64_t TenthsUnrounded(float v) { return Truncate(v * 10.0f); }
+int64_t TenthsUnrounded(float v) {
+  return Truncate(v * 10.0f);
+}
 
-int64_t PowerFactorMagnitude(float v) { return (9 + Truncate(v * 100000.0f)) / 10; }
+int64_t PowerFactorMagnitude(float v) {
+  return (9 + Truncate(v * 100000.0f)) / 10;
+}
 
 int64_t CurvePowerFactorRegister(float v) {
   float x = v * 100000.0f;
@@ -205,8 +217,9 @@ Conversion ConvertParameterEntry(const ParameterRow& row, std::string_view text,
           size_t at, width;
           int lowest, highest;
         };
-        static constexpr FieldSpec kFields[6] = {{0, 4, 2001, 9999}, {5, 2, 1, 12}, {8, 2, 1, 31},
-                                                 {11, 2, 0, 23},     {14, 2, 0, 59}, {17, 2, 0, 59}};
+        static constexpr FieldSpec kFields[6] = {{0, 4, 2001, 9999}, {5, 2, 1, 12},
+                                                 {8, 2, 1, 31},      {11, 2, 0, 23},
+                                                 {14, 2, 0, 59},     {17, 2, 0, 59}};
         for (int f = 0; f < 6; ++f) {
           const auto n = DateField(text.substr(kFields[f].at, kFields[f].width));
           fields[f] = n.value_or(0);

@@ -41,10 +41,10 @@ std::optional<float> ScanFloat(std::string_view text);
 
 // The rounding terms, each truncated toward zero. Results outside the range
 // of any register saturate.
-int64_t TenthsOf(float v);                // v x 10 + 0.9: (v x 100 + 9) x 0.1
-int64_t HundredthsOf(float v);            // v x 100 + 0.99: (v x 10000 + 99) x 0.01
-int64_t TenthsUnrounded(float v);         // v x 10, no rounding term
-int64_t PowerFactorMagnitude(float v);    // v x 10000 + 0.9: (9 + (v x 100000)) / 10
+int64_t TenthsOf(float v);                  // v x 10 + 0.9: (v x 100 + 9) x 0.1
+int64_t HundredthsOf(float v);              // v x 100 + 0.99: (v x 10000 + 99) x 0.01
+int64_t TenthsUnrounded(float v);           // v x 10, no rounding term
+int64_t PowerFactorMagnitude(float v);      // v x 10000 + 0.9: (9 + (v x 100000)) / 10
 int64_t CurvePowerFactorRegister(float v);  // (v x 100000 + 9) x 0.1 + 10000
 
 // printf's "%.Nf" in the C locale.

@@ -37,10 +37,16 @@ TEST(ValueConversion, ScannersReadTheStartOfTheText) {
     std::optional<float> number;
   };
   const Case cases[] = {
-      {"12", 12, 12.0f},       {"  12.5x", 12, 12.5f}, {"+3", 3, 3.0f},
-      {"-7", -7, -7.0f},       {"-.5", std::nullopt, -0.5f}, {"1e3", 1, 1000.0f},
-      {"5e", 5, 5.0f},         {"", std::nullopt, std::nullopt},
-      {".", std::nullopt, std::nullopt}, {"abc", std::nullopt, std::nullopt},
+      {"12", 12, 12.0f},
+      {"  12.5x", 12, 12.5f},
+      {"+3", 3, 3.0f},
+      {"-7", -7, -7.0f},
+      {"-.5", std::nullopt, -0.5f},
+      {"1e3", 1, 1000.0f},
+      {"5e", 5, 5.0f},
+      {"", std::nullopt, std::nullopt},
+      {".", std::nullopt, std::nullopt},
+      {"abc", std::nullopt, std::nullopt},
       {"- 1", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -103,12 +109,13 @@ TEST(ValueConversion, ParameterEntries) {
       {0, "-1", step::kOutOfRange, {}},
       {1, "5", step::kOk, {5}},
       {21, "60000", step::kOk, {60000}},
-      {21, "65537", step::kOutOfRange, {}},  // not cut to 1
+      {21, "65537", step::kOutOfRange, {}},   // not cut to 1
       {13, "-65435", step::kOutOfRange, {}},  // not cut to 101
   };
   const LocalTime now{2026, 12, 18, 9, 30, 15};
   for (const ParamCase& c : cases) {
-    const Conversion got = ConvertParameterEntry(kParameters[static_cast<size_t>(c.row)], c.text, now);
+    const Conversion got =
+        ConvertParameterEntry(kParameters[static_cast<size_t>(c.row)], c.text, now);
     EXPECT_EQ(got.result, c.result) << c.row << " " << c.text;
     if (!c.registers.empty()) {
       EXPECT_EQ(Registers(got), c.registers) << c.row << " " << c.text;
@@ -210,9 +217,11 @@ TEST(ValueConversion, PfCurveEntries) {
       {{"10", "-1", "40", "-0.95", "70", "0", "100", "1"},
        step::kOk,
        {10, 0, 40, 500, 70, 10000, 100, 20000}},
-      {{"20", "", "100", "", "150", "", "", ""}, step::kOk, {20, 20000, 100, 20000, 255, 20000, 255, 20000}},
+      {{"20", "", "100", "", "150", "", "", ""},
+       step::kOk,
+       {20, 20000, 100, 20000, 255, 20000, 255, 20000}},
       {{"50", "", "40", "", "", "", "", ""}, step::kInputError, {}},
-      {{"30", "", "60", "", "", "", "", ""}, step::kInputError, {}},  // point 2 is not 100
+      {{"30", "", "60", "", "", "", "", ""}, step::kInputError, {}},     // point 2 is not 100
       {{"30", "", "30", "", "100", "", "", ""}, step::kInputError, {}},  // not rising
       {{"100", "", "", "", "", "", "", ""}, step::kInputError, {}},
       {{"", "", "50", "", "100", "", "", ""}, step::kInputError, {}},
@@ -238,7 +247,7 @@ TEST(ValueConversion, GridReadDisplay) {
     const char* shown;
   };
   const Case cases[] = {
-      {3, 500, "-0.95"}, {4, 19500, "0.95"}, {0, 257, "1"},       {1, 255, "255"},
+      {3, 500, "-0.95"},   {4, 19500, "0.95"},  {0, 257, "1"},       {1, 255, "255"},
       {21, 2530, "253.0"}, {36, 1000, "100.0"}, {35, 4750, "47.50"}, {26, 65535, "65535"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatGridValue(c.row, c.reg), c.shown) << c.row;
