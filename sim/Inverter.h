@@ -19,6 +19,10 @@
 // A feature adds itself by pushing hooks onto an Inverter and, when it speaks
 // something other than Modbus, by adding a LineProtocol to the responder (see
 // Simulator.cpp, one Install call per feature).
+//
+// pellator-sim (main.cpp) runs one Simulator on a raw pseudo-terminal; its
+// --registers file is read by RegisterFile.h, its --fault spec by
+// FaultPlan.h, where both formats are described.
 
 #include <cstdint>
 #include <functional>

@@ -52,7 +52,8 @@ class LineProtocol {
   virtual bool Active() const { return false; }
 
   // For answers that come later (an erase that takes seconds): the responder
-  // calls Tick at the time NextTickMs names, and sends what it appends.
+  // calls Tick at the time NextTickMs names, and sends what it appends. Tick
+  // must move NextTickMs on (or to kNoTick), or it is called again at once.
   virtual uint64_t NextTickMs() const { return kNoTick; }
   virtual void Tick(uint64_t nowMs, std::vector<uint8_t>& answer) {
     (void)nowMs;

@@ -91,8 +91,9 @@ constexpr double kPowerFactor = 0.996;   // apparent power a little above active
 constexpr double kPv2Share = 0.97;       // the second string is a little shaded
 constexpr double kDcEnergyRatio = 0.97;  // AC energy as a share of PV energy
 
+// Readings are rounded to the register's unit, as a meter's would be.
 uint16_t Clamp16(double v) {
-  return static_cast<uint16_t>(std::clamp(v, 0.0, 65535.0));
+  return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 65535.0)));
 }
 
 }  // namespace
@@ -176,7 +177,7 @@ void LiveValues::Refresh(Inverter& inverter, uint64_t nowMs) {
     const auto reg = static_cast<uint16_t>(kPhase + 4 * p);
     Put(inverter, reg, Clamp16(gridVolt_[p] * 10));
     Put(inverter, static_cast<uint16_t>(reg + 1), Clamp16(va / gridVolt_[p] * 10));
-    Put32(inverter, static_cast<uint16_t>(reg + 2), static_cast<uint32_t>(va * 10));
+    Put32(inverter, static_cast<uint16_t>(reg + 2), static_cast<uint32_t>(std::lround(va * 10)));
   }
 
   // Energies in 0.1 kWh. The PV energies are the AC energies grossed up by

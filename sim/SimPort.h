@@ -3,9 +3,9 @@
 // LineResponder, on a virtual clock that the test advances itself.
 //
 //   SimClock clock;
-//   Simulator sim(SimulatorOptions{});
-//   SimPort port(sim.line(), clock);
-//   dlg.port = &port;   ... dlg.OnPollMessage(); clock.Advance(495); ...
+//   Simulator sim;
+//   SimPort port(sim.line(), clock);   // hand it to the dialog as its port
+//   ... clock.Advance(495); dlg.OnPollMessage(); ...
 //
 // Open accepts every name except those given failures with FailOpen (to play
 // a missing device, a port held by another program, refused line settings).
