@@ -18,5 +18,8 @@ struct Command {
 std::span<const Command> Commands();
 
 int RunInfo(CliOptions& options);
+int RunReadCmd(CliOptions& options);
+int RunGridCmd(CliOptions& options);
+int RunParam(CliOptions& options);
 
 }  // namespace pel::cli
