@@ -13,7 +13,13 @@ namespace {
 constexpr int kStepText = 1013;  // the "Step:" value
 constexpr uint32_t kRepeats = 3;
 constexpr int kUserPfLine = 6;
-constexpr const char* kUnlockPrompt = "Unlock code (6 characters):";
+
+// "Password:" of the text tables, as a button caption: "Password".
+std::string PasswordCaption(const Texts& t) {
+  std::string caption = t.sTitleString[79];
+  while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
+  return caption;
+}
 
 const GridCommand& Row(int index) {
   return kGridCommands[static_cast<size_t>(index)];
@@ -233,6 +239,8 @@ void GridCmdPage::ShowCodeButton(MainDlg& dlg) {
 
 void GridCmdPage::OnLayout(MainDlg& dlg) {
   OnStopped(dlg);
+  // Button 1001 already reads "Set": this one says what it sets.
+  dlg.dlg.SetText(id::kPageButton, PasswordCaption(dlg.texts));
   ShowCodeButton(dlg);
 }
 
@@ -244,7 +252,7 @@ void GridCmdPage::OnPageButton(MainDlg& dlg) {
   // The code in use must not change under a command that is sending it.
   if (dlg.run.PollStep != 0) return;
   std::string entry;
-  if (!dlg.ui().AskSecret(kUnlockPrompt, entry)) return;
+  if (!dlg.ui().AskSecret(dlg.texts.sTitleString[79], entry)) return;
   const bool taken = code_.Set(entry);
   WipeSecret(entry.data(), entry.size());
   if (!taken)

@@ -281,6 +281,7 @@ TEST_F(GridCmdPageTest, UnlockCodeIsChangedThroughAMaskedPrompt) {
   other.ShowPage(page::kGridCmd);
   other.SelectRow(id::kGridCmdList, 21);
   EXPECT_TRUE(other.dlg.dlg.Visible(id::kPageButton));
+  EXPECT_EQ(other.dlg.dlg.Text(id::kPageButton), "Password");
 
   other.ui.secretAnswer = "abc";  // not six characters: refused, the code stays
   other.dlg.OnPageButton();
@@ -290,7 +291,7 @@ TEST_F(GridCmdPageTest, UnlockCodeIsChangedThroughAMaskedPrompt) {
   other.dlg.OnPageButton();
   other.ui.secretAnswer = "OTHER1";
   other.dlg.OnPageButton();
-  EXPECT_EQ(other.ui.secretPrompts.size(), 3u);
+  EXPECT_EQ(other.ui.secretPrompts, std::vector<std::string>(3, "Password:"));
 
   other.SetValue("253.0");
   EXPECT_GE(other.Run(), 0);
