@@ -126,7 +126,7 @@ bool GridCmdPage::Step(MainDlg& dlg) {
         send(kUnlockRegister + 1, code_.Register(0), 12);
         return false;
       }
-      run.PollStep = 50;  // no answer to the first one: this inverter has no lock
+      run.PollStep = 50;  // no answer to the first one: go on without the unlock
       return true;
     case 12:
       if (AnswersRequest(frame)) {
