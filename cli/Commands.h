@@ -21,5 +21,7 @@ int RunInfo(CliOptions& options);
 int RunReadCmd(CliOptions& options);
 int RunGridCmd(CliOptions& options);
 int RunParam(CliOptions& options);
+int RunAutoTest(CliOptions& options);
+int RunProductSet(CliOptions& options);
 
 }  // namespace pel::cli

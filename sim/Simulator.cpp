@@ -14,6 +14,8 @@ Simulator::Simulator(const SimulatorOptions& options)
   // hooks on inverter_ and, for a dialogue of its own, a protocol on line_.
   GridSettings::LoadDefaults(inverter_);
   grid_.Install(inverter_, [this] { return line_.NowMs(); });
+  selfTest_.Install(inverter_);
+  productSet_.Install(inverter_, line_);
 }
 
 }  // namespace pel::sim

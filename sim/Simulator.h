@@ -11,6 +11,8 @@
 #include "Inverter.h"
 #include "LineResponder.h"
 #include "LiveValues.h"
+#include "ProductSet.h"
+#include "SelfTest.h"
 
 namespace pel::sim {
 
@@ -33,12 +35,16 @@ class Simulator {
   LineResponder& line() { return line_; }
   LiveValues& live() { return live_; }
   GridSettings& grid() { return grid_; }
+  SelfTest& selfTest() { return selfTest_; }
+  ProductSet& productSet() { return productSet_; }
 
  private:
   Inverter inverter_;
   LiveValues live_;
   GridSettings grid_;
   LineResponder line_;
+  SelfTest selfTest_;
+  ProductSet productSet_;
 };
 
 }  // namespace pel::sim

@@ -45,6 +45,11 @@ constexpr const char* kUsage =
     "  --unlock-code C   the six characters that unlock the grid registers\n"
     "                    (default: the code a new unit ships with, as the tool's)\n"
     "  --no-lock         grid registers open without the unlock, as on older units\n"
+    "  --modbus-version V  Modbus protocol version, e.g. 2.14 (default 3.15); below 2.15\n"
+    "                    the serial number and model code take the service frames only\n"
+    "  --identity-locked acknowledge serial number and model code writes, but keep both\n"
+    "  --selftest-fail N the self-test's step N (1..8) trips too late and fails\n"
+    "  --selftest-never-start  take the self-test's start command, but never begin\n"
     "  --verbose         log every frame on stderr\n"
     "  --help            this text\n";
 
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
   uint32_t address = 1, baud = 0, seed = 1;
   bool verbose = false;
   std::string unlockCode = pel::kDefaultUnlockCode;
+  uint32_t modbusVersion = 0, failStep = 0;
+  bool identityLocked = false, neverStart = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string& out) {
@@ -106,6 +113,24 @@ int main(int argc, char** argv) {
         return UsageError("--unlock-code needs six printable ASCII characters");
     } else if (arg == "--no-lock") {
       unlockCode.clear();
+    } else if (arg == "--modbus-version") {
+      // "2.14" or "214"; stored as hundredths, as register 73 holds it.
+      const bool ok = value(v);
+      const size_t dot = v.find('.');
+      uint32_t whole = 0, part = 0;
+      if (!ok || (dot == std::string::npos ? !ReadNumber(v, modbusVersion)
+                                           : v.size() - dot != 3 || !ReadNumber(v.substr(0, dot), whole) ||
+                                                 !ReadNumber(v.substr(dot + 1), part)))
+        return UsageError("--modbus-version needs a version such as 2.14");
+      if (dot != std::string::npos) modbusVersion = whole * 100 + part;
+      if (modbusVersion > 0xFFFF) return UsageError("--modbus-version is too large");
+    } else if (arg == "--identity-locked") {
+      identityLocked = true;
+    } else if (arg == "--selftest-fail") {
+      if (!value(v) || !ReadNumber(v, failStep) || failStep < 1 || failStep > 8)
+        return UsageError("--selftest-fail needs a step 1..8");
+    } else if (arg == "--selftest-never-start") {
+      neverStart = true;
     } else if (arg == "--seed") {
       if (!value(v) || !ReadNumber(v, seed)) return UsageError("--seed needs a number");
     } else {
@@ -131,6 +156,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (modbusVersion != 0)
+    sim.inverter().Set(pel::sim::Bank::Holding, 73, static_cast<uint16_t>(modbusVersion));
+  sim.productSet().SetLocked(identityLocked);
+  sim.selfTest().options.failStep = static_cast<uint8_t>(failStep);
+  sim.selfTest().options.neverStart = neverStart;
   if (verbose)
     sim.line().SetLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 

@@ -10,7 +10,7 @@
 #include "pages/InstallPages.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
-#include "support/RecordingPort.h"
+#include "support/TappedPort.h"
 #include "support/TempDir.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -84,7 +84,7 @@ class PageBench {
   sim::SimClock clock;
   sim::Simulator sim;
   sim::SimPort simPort;
-  RecordingPort port;
+  TappedPort port;
   FakeUi ui;
   Texts texts;
   FrameBuf frame;

@@ -1,5 +1,5 @@
 #pragma once
-// A serial port in front of another that records every frame the tool
+// A serial port in front of another that keeps every request the tool
 // writes, and can keep chosen requests from the inverter (it then never sees
 // them, as if the line had swallowed them).
 
@@ -21,9 +21,9 @@ struct Request {
   bool operator==(const Request&) const = default;
 };
 
-class RecordingPort : public SerialPort {
+class TappedPort : public SerialPort {
  public:
-  explicit RecordingPort(SerialPort& inner) : inner_(inner) {}
+  explicit TappedPort(SerialPort& inner) : inner_(inner) {}
 
   PortOpenResult Open(const std::string& name, PortFailure& failure) override {
     return inner_.Open(name, failure);
