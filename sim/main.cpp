@@ -42,6 +42,9 @@ constexpr const char* kUsage =
     "                      drop=0.1,corrupt=0.05,split=0.2,delay=300,silence-after=20\n"
     "                    (also delay-rate=P, silence-for=MS)\n"
     "  --seed N          seed of the faults and of the live values (default 1)\n"
+    "  --unlock-code C   the six characters that unlock the grid registers\n"
+    "                    (default: the code a new unit ships with, as the tool's)\n"
+    "  --no-lock         grid registers open without the unlock, as on older units\n"
     "  --modbus-version V  Modbus protocol version, e.g. 2.14 (default 3.15); below 2.15\n"
     "                    the serial number and model code take the service frames only\n"
     "  --identity-locked acknowledge serial number and model code writes, but keep both\n"
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
   std::string linkPath, registersPath, faultSpec;
   uint32_t address = 1, baud = 0, seed = 1;
   bool verbose = false;
+  std::string unlockCode = pel::kDefaultUnlockCode;
   uint32_t modbusVersion = 0, failStep = 0;
   bool identityLocked = false, neverStart = false;
   for (int i = 1; i < argc; ++i) {
@@ -104,6 +108,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--baud") {
       if (!value(v) || !ReadNumber(v, baud) || baud < 50 || baud > 4'000'000)
         return UsageError("--baud needs a rate such as 9600");
+    } else if (arg == "--unlock-code") {
+      if (!value(unlockCode) || !pel::UnlockCode::Acceptable(unlockCode))
+        return UsageError("--unlock-code needs six printable ASCII characters");
+    } else if (arg == "--no-lock") {
+      unlockCode.clear();
     } else if (arg == "--modbus-version") {
       // "2.14" or "214"; stored as hundredths, as register 73 holds it.
       const bool ok = value(v);
@@ -133,6 +142,7 @@ int main(int argc, char** argv) {
   options.address = static_cast<uint8_t>(address);
   options.baud = baud;
   options.seed = seed;
+  options.grid.unlockCode = unlockCode;
   std::string error;
   const auto plan = pel::sim::FaultPlan::Parse(faultSpec, seed, &error);
   if (!plan) return UsageError("--fault: " + error);
@@ -192,9 +202,11 @@ int main(int argc, char** argv) {
   std::printf("%s\n", device.c_str());
   std::fflush(stdout);
   const std::string pacing = baud ? "paced at " + std::to_string(baud) + " baud" : "unpaced";
-  std::fprintf(stderr, "pellator-sim: inverter at address %u on %s%s%s, %s, faults: %s (seed %u)\n",
+  std::fprintf(stderr,
+               "pellator-sim: inverter at address %u on %s%s%s, %s, faults: %s (seed %u), grid "
+               "registers %s\n",
                address, device.c_str(), linked ? " = " : "", linkPath.c_str(), pacing.c_str(),
-               options.faults.Describe().c_str(), seed);
+               options.faults.Describe().c_str(), seed, unlockCode.empty() ? "open" : "locked");
 
   // The signals are let through only while waiting in ppoll, so a stop request
   // can never slip in between the check and the wait.
