@@ -1,17 +1,37 @@
 #include "SecretPrompt.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <conio.h>
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
+#endif
 
 namespace pel::cli {
 namespace {
 
 // Reads one line from the terminal with echo off. False when there is no
 // terminal to ask.
+#ifdef _WIN32
+bool AskMasked(const char* prompt, std::string& answer) {
+  if (!_isatty(_fileno(stdin))) return false;
+  _cputs(prompt);
+  char buffer[128];
+  size_t length = 0;
+  for (int ch = _getch(); ch != '\r' && ch != '\n' && ch != EOF; ch = _getch()) {
+    if (length < sizeof buffer) buffer[length++] = static_cast<char>(ch);
+  }
+  _cputs("\r\n");
+  answer.assign(buffer, length);
+  WipeSecret(buffer, sizeof buffer);
+  return true;
+}
+#else
 bool AskMasked(const char* prompt, std::string& answer) {
   if (!isatty(STDIN_FILENO)) return false;
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -38,6 +58,7 @@ bool AskMasked(const char* prompt, std::string& answer) {
   WipeSecret(buffer, sizeof buffer);
   return true;
 }
+#endif
 
 }  // namespace
 
