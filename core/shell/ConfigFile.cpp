@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::string_view kSection = "sysconfig";
 
+bool Blank(const std::string& value) {
+  return value.find_first_not_of(" \t") == std::string::npos;
+}
+
 // Optional blanks, an optional sign and digits; what follows the digits is
 // ignored. A value that holds no number at all gives nothing.
 std::optional<int64_t> ParseDecimal(const std::string& value) {
@@ -62,25 +66,28 @@ bool ReadConfigFile(const std::string& path, Settings& settings) {
     first = false;
     previousSection = e.section;
     if (e.section != kSection) return;
-    auto number = [&](auto& target) {
-      const std::optional<int64_t> n = ParseDecimal(e.value);
-      if (!n) {
+    // An empty number makes the whole file unreadable; one that is written
+    // but is no number (a slip of a hand edit) gives the setting's default.
+    auto number = [&](auto& target, auto fallback) {
+      if (Blank(e.value)) {
         refused = true;
         self->Stop();
         return;
       }
-      target = static_cast<std::remove_reference_t<decltype(target)>>(*n);
+      const std::optional<int64_t> n = ParseDecimal(e.value);
+      target = n ? static_cast<std::remove_reference_t<decltype(target)>>(*n) : fallback;
       ++count;
     };
+    const Settings defaults;
     if (e.key == "Language") {
-      number(read.LanguageId);
+      number(read.LanguageId, defaults.LanguageId);
     } else if (e.key == "COM") {
       read.ComName = e.value;
       ++count;
     } else if (e.key == "Invaddr") {
-      number(read.InvAddr);
+      number(read.InvAddr, defaults.InvAddr);
     } else if (e.key == "SCItime") {
-      number(read.SciTime);
+      number(read.SciTime, defaults.SciTime);
     } else if (e.key == "FWfilepath") {
       read.FirmwarePath = e.value;
       ++count;
@@ -100,9 +107,9 @@ bool ReplaceFile(const std::string& path, const std::string& content) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-      out.close();
+    // Closing flushes the last bytes; a full disk shows up only here.
+    out.close();
+    if (out.fail()) {
       std::remove(temporary.c_str());
       return false;
     }

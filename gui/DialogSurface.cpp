@@ -1,0 +1,288 @@
+#include "DialogSurface.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSerialPortInfo>
+#include <QTabBar>
+
+#include "Artwork.h"
+
+namespace pel {
+
+namespace {
+
+// A drop-down list shows one line closed; its template height is the height
+// of the opened list.
+constexpr int kClosedComboHeight = 14;
+
+// The port field is a drop-down here and holds device paths such as
+// /dev/ttyUSB0 rather than COM1; it grows to the right into the room of the
+// password field and its caption, which are never shown, up to the address
+// caption.
+constexpr int kPortFieldWidth = 75;
+
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+void MakeTransparentStatic(QWidget* w) {
+  w->setAutoFillBackground(false);
+}
+
+void SetStaticTextColour(QWidget* w, const QColor& colour) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  pal.setColor(QPalette::ButtonText, colour);
+  pal.setColor(QPalette::Text, colour);
+  w->setPalette(pal);
+}
+
+bool IsStatic(ControlKind kind) {
+  return kind == ControlKind::Label || kind == ControlKind::LabelRight ||
+         kind == ControlKind::GroupBox || kind == ControlKind::CheckBox;
+}
+
+// The ports the system reports, for the technician who does not know the
+// device name by heart. Pseudo-terminals are never among them, so the field
+// stays free text as well.
+QStringList SystemPorts() {
+  QStringList names;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    names << info.systemLocation();
+  names.sort();
+  return names;
+}
+
+}  // namespace
+
+DialogSurface::DialogSurface(Dialog& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setFont(DialogUnits::DialogFont(model_.Font().family, model_.Font().points));
+  units_ = DialogUnits::ForFont(font());
+  // Created in template order, so later controls lie above earlier ones:
+  // the inputs above the labels of the grid they share room with.
+  for (const Control& c : model_.Controls()) {
+    QWidget* w = Create(c);
+    widgets_[c.tpl.id] = w;
+    for (Change what : {Change::Items, Change::Text, Change::Selection, Change::Checked,
+                        Change::Enabled, Change::Icon, Change::Visible})
+      Sync(c, what);
+  }
+  Place();
+  model_.SetObserver(this);
+}
+
+DialogSurface::~DialogSurface() {
+  model_.SetObserver(nullptr);
+}
+
+void DialogSurface::SetBackground(const QPixmap& tile, const QColor& staticText) {
+  background_ = tile;
+  for (const Control& c : model_.Controls())
+    if (IsStatic(c.tpl.kind)) SetStaticTextColour(Widget(c.tpl.id), staticText);
+  update();
+}
+
+QWidget* DialogSurface::Widget(int id) const {
+  const auto it = widgets_.find(id);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+QWidget* DialogSurface::Create(const Control& c) {
+  const int id = c.tpl.id;
+  switch (c.tpl.kind) {
+    case ControlKind::Tab: {
+      auto* tabs = new QTabBar(this);
+      tabs->setExpanding(false);
+      tabs->setDrawBase(true);
+      connect(tabs, &QTabBar::currentChanged, this, [this, id](int index) {
+        if (updating_) return;
+        model_.SetSelection(id, index);
+        emit selectionChanged(id);
+      });
+      return tabs;
+    }
+    case ControlKind::Label:
+    case ControlKind::LabelRight: {
+      auto* label = new QLabel(this);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      label->setAlignment((c.tpl.kind == ControlKind::Label ? Qt::AlignLeft : Qt::AlignRight) |
+                          Qt::AlignTop);
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      MakeTransparentStatic(label);
+      return label;
+    }
+    case ControlKind::GroupBox: {
+      auto* group = new QGroupBox(this);
+      group->setAttribute(Qt::WA_TransparentForMouseEvents);
+      MakeTransparentStatic(group);
+      return group;
+    }
+    case ControlKind::DropList: {
+      auto* combo = new QComboBox(this);
+      combo->setEditable(false);
+      combo->setMaxVisibleItems(std::max(1, (c.tpl.h - kClosedComboHeight) / 8));
+      connect(combo, &QComboBox::currentIndexChanged, this, [this, id](int index) {
+        if (updating_) return;
+        model_.SetSelection(id, index);
+        emit selectionChanged(id);
+      });
+      return combo;
+    }
+    case ControlKind::PortEdit: {
+      auto* combo = new QComboBox(this);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->addItems(SystemPorts());
+      connect(combo, &QComboBox::editTextChanged, this, [this, id](const QString& text) {
+        if (updating_) return;
+        model_.SetText(id, text.toStdString());
+      });
+      return combo;
+    }
+    case ControlKind::Edit:
+    case ControlKind::EditNumber:
+    case ControlKind::EditPassword: {
+      auto* edit = new QLineEdit(this);
+      if (c.tpl.kind == ControlKind::EditPassword) edit->setEchoMode(QLineEdit::Password);
+      if (c.tpl.kind == ControlKind::EditNumber) {
+        // Like a number field of a dialog: only digits can be typed.
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+      }
+      connect(edit, &QLineEdit::textEdited, this,
+              [this, id](const QString& text) { model_.SetText(id, text.toStdString()); });
+      return edit;
+    }
+    case ControlKind::Button: {
+      auto* button = new QPushButton(this);
+      button->setAutoDefault(false);
+      connect(button, &QPushButton::clicked, this, [this, id] { emit clicked(id); });
+      return button;
+    }
+    case ControlKind::IconStatic: {
+      auto* icon = new QLabel(this);
+      icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+      MakeTransparentStatic(icon);
+      return icon;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(this);
+      MakeTransparentStatic(box);
+      connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+        if (updating_) return;
+        model_.SetChecked(id, on);
+      });
+      return box;
+    }
+  }
+  return new QWidget(this);
+}
+
+void DialogSurface::Place() {
+  for (const Control& c : model_.Controls()) {
+    QWidget* widget = Widget(c.tpl.id);
+    int h = c.tpl.h;
+    int w = c.tpl.w;
+    if (c.tpl.kind == ControlKind::DropList) h = std::min(h, kClosedComboHeight);
+    if (c.tpl.kind == ControlKind::PortEdit) w = std::max(w, kPortFieldWidth);
+    QRect r = units_.Rect(c.tpl.x, c.tpl.y, w, h);
+    if (c.tpl.kind == ControlKind::IconStatic) {
+      // An icon is shown at its own size, whatever the size of its static.
+      r.setSize(r.size().expandedTo(QSize(kIconSize, kIconSize)));
+    }
+    widget->setGeometry(r);
+  }
+  setFixedSize(units_.X(model_.Width()), units_.Y(model_.Height()));
+}
+
+void DialogSurface::OnDialogChanged(int id, Change what) {
+  if (id == 0) {
+    if (what == Change::Title) emit titleChanged();
+    if (what == Change::Menu) emit menuChanged();
+    return;
+  }
+  Sync(model_.At(id), what);
+}
+
+void DialogSurface::Sync(const Control& c, Change what) {
+  QWidget* w = Widget(c.tpl.id);
+  if (!w) return;
+  const bool wasUpdating = updating_;
+  updating_ = true;
+  switch (what) {
+    case Change::Visible:
+      w->setVisible(c.visible);
+      break;
+    case Change::Enabled:
+      w->setEnabled(c.enabled);
+      break;
+    case Change::Text:
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (c.tpl.kind != ControlKind::IconStatic) label->setText(Q(c.text));
+      } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->text() != Q(c.text)) edit->setText(Q(c.text));
+      } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable() && combo->currentText() != Q(c.text)) combo->setEditText(Q(c.text));
+      } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(Q(c.text));
+      } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        group->setTitle(Q(c.text));
+      }
+      break;
+    case Change::Checked:
+      if (auto* box = qobject_cast<QCheckBox*>(w)) box->setChecked(c.checked);
+      break;
+    case Change::Items:
+      if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        while (tabs->count() > 0) tabs->removeTab(tabs->count() - 1);
+        for (const std::string& item : c.items) tabs->addTab(Q(item));
+        tabs->setCurrentIndex(c.selection);
+      } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+        combo->clear();
+        for (const std::string& item : c.items) combo->addItem(Q(item));
+        combo->setCurrentIndex(c.selection);
+      }
+      break;
+    case Change::Selection:
+      if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        tabs->setCurrentIndex(c.selection);
+      } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+        combo->setCurrentIndex(c.selection);
+      }
+      break;
+    case Change::Icon:
+      if (auto* label = qobject_cast<QLabel*>(w); label && c.tpl.kind == ControlKind::IconStatic)
+        label->setPixmap(IconPixmap(c.icon, devicePixelRatioF()));
+      break;
+    case Change::Title:
+    case Change::Menu:
+      break;
+  }
+  updating_ = wasUpdating;
+}
+
+void DialogSurface::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (background_.isNull()) return;
+  QPainter painter(this);
+  painter.drawTiledPixmap(rect(), background_);
+}
+
+void DialogSurface::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange && !widgets_.empty()) {
+    units_ = DialogUnits::ForFont(font());
+    Place();
+  }
+}
+
+}  // namespace pel

@@ -1,0 +1,54 @@
+#pragma once
+// Renders one pel::Dialog: a widget per control of its template, placed in
+// dialog units, mirroring every change of the model. User input goes into the
+// model first; then a signal tells the owner, which calls the core's handler.
+// No behaviour of the tool lives here.
+
+#include <QPixmap>
+#include <QWidget>
+#include <map>
+
+#include "DialogUnits.h"
+#include "ui/Dialog.h"
+
+namespace pel {
+
+class DialogSurface : public QWidget, public DialogObserver {
+  Q_OBJECT
+
+ public:
+  explicit DialogSurface(Dialog& model, QWidget* parent = nullptr);
+  ~DialogSurface() override;
+
+  // A pattern tiled from the top-left corner behind the transparent controls,
+  // and the colour of the static texts and check boxes drawn over it.
+  void SetBackground(const QPixmap& tile, const QColor& staticText);
+  QWidget* Widget(int id) const;
+  const DialogUnits& Units() const { return units_; }
+  Dialog& Model() { return model_; }
+
+  void OnDialogChanged(int id, Change what) override;
+
+ signals:
+  void clicked(int id);           // a push button
+  void selectionChanged(int id);  // the tab strip or a list, by the user
+  void titleChanged();
+  void menuChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QWidget* Create(const Control& c);
+  void Place();
+  void Sync(const Control& c, Change what);
+
+  Dialog& model_;
+  DialogUnits units_;
+  QPixmap background_;
+  std::map<int, QWidget*> widgets_;
+  bool updating_ = false;  // set while the view copies the model into a widget
+};
+
+}  // namespace pel

@@ -1,0 +1,128 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "Artwork.h"
+#include "DialogSurface.h"
+#include "shell/MainDlg.h"
+#include "ui/MainWindowTemplate.h"
+
+namespace pel {
+
+namespace {
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Static texts and check boxes are drawn in dark blue over the pattern.
+const QColor kStaticText(0, 0, 38);
+}  // namespace
+
+MainWindow::MainWindow(MainDlg& dlg, QWidget* parent) : QMainWindow(parent), dlg_(dlg) {
+  // A fixed dialog with a caption, a system menu and a minimise box.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  surface_ = new DialogSurface(dlg_.dlg, this);
+  setCentralWidget(surface_);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/pellator/icon128.png"));
+  setWindowIcon(icon);
+
+  connect(surface_, &DialogSurface::clicked, this, &MainWindow::OnClicked);
+  connect(surface_, &DialogSurface::selectionChanged, this, &MainWindow::OnSelectionChanged);
+  connect(surface_, &DialogSurface::titleChanged, this, &MainWindow::UpdateTitle);
+  connect(surface_, &DialogSurface::menuChanged, this, &MainWindow::RebuildMenu);
+  qApp->installEventFilter(this);
+  RebuildMenu();
+  UpdateTitle();
+}
+
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+}
+
+void MainWindow::Decorate() {
+  surface_->SetBackground(BackgroundTile(), kStaticText);
+  setWindowIcon(WindowIcon());
+}
+
+void MainWindow::RebuildMenu() {
+  QMenuBar* bar = menuBar();
+  // The old menus may be the ones whose command is being handled right now
+  // (a language change rebuilds the menu), so they go once it is over.
+  for (QAction* action : bar->actions()) {
+    bar->removeAction(action);
+    if (QMenu* menu = action->menu()) menu->deleteLater();
+  }
+  for (const MenuPopup& popup : dlg_.dlg.Menu()) {
+    QMenu* menu = bar->addMenu(Q(popup.caption));
+    for (const MenuItem& item : popup.items) {
+      const int command = item.command;
+      QAction* action = menu->addAction(Q(item.text));
+      action->setData(command);
+      connect(action, &QAction::triggered, this, [this, command] { dlg_.OnMenuCommand(command); });
+    }
+  }
+}
+
+void MainWindow::UpdateTitle() {
+  setWindowTitle(Q(dlg_.dlg.Title()));
+}
+
+void MainWindow::OnClicked(int id) {
+  if (id == id::kStartStop) dlg_.OnStartStop();
+  if (id == id::kPageButton) dlg_.OnPageButton();
+}
+
+void MainWindow::OnSelectionChanged(int id) {
+  if (id == id::kTabs) dlg_.OnTabChange();
+  if (id == id::kParamList || id == id::kGridCmdList) dlg_.OnListSelection(id);
+}
+
+void MainWindow::EndRun() {
+  ending_ = true;
+  // Closed from the event loop, as the handler that asked for it may still be
+  // running inside one of this window's widgets.
+  QMetaObject::invokeMethod(
+      this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!ending_) {
+    // The caption button: the core writes the configuration and ends the run.
+    event->ignore();
+    dlg_.OnClose();
+    return;
+  }
+  event->accept();
+  emit ended();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  // An open drop-down list or menu, or a dialog over the window, keeps its keys.
+  if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Enter anywhere in the window is the Start/Stop button.
+      if (!key->isAutoRepeat()) dlg_.OnStartStop();
+      return true;
+    case Qt::Key_Escape:
+      dlg_.OnEscape();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace pel

@@ -1,0 +1,45 @@
+#pragma once
+// The main window: the dialog surface of MainDlg's controls, the menu bar
+// built from the model, the title, and the keys and the close request handed
+// to MainDlg. It decides nothing itself.
+
+#include <QMainWindow>
+
+namespace pel {
+
+class DialogSurface;
+class MainDlg;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(MainDlg& dlg, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  DialogSurface* Surface() const { return surface_; }
+  // Ends the window's run; the core has already done what closing asks of it.
+  void EndRun();
+  // The pattern behind the controls and the small window icon; left out when
+  // the poll ticker could not start.
+  void Decorate();
+
+ signals:
+  void ended();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void RebuildMenu();
+  void UpdateTitle();
+  void OnClicked(int id);
+  void OnSelectionChanged(int id);
+
+  MainDlg& dlg_;
+  DialogSurface* surface_;
+  bool ending_ = false;
+};
+
+}  // namespace pel

@@ -1,0 +1,49 @@
+#pragma once
+// The running program: texts, frame buffer, serial port, ticker, MainDlg with
+// its pages, and the window, put together in the order start-up needs. The
+// program and the window tests build it the same way.
+
+#include <memory>
+#include <string>
+
+#include "QtSerialPort.h"
+#include "QtUserInterface.h"
+#include "link/FrameBuf.h"
+#include "shell/Clock.h"
+#include "text/Texts.h"
+
+namespace pel {
+
+class MainDlg;
+class MainWindow;
+class PollThread;
+
+class PellatorApp {
+ public:
+  PellatorApp(std::string programDir, UiMode mode);
+  ~PellatorApp();
+
+  // Start-up of the main window, then shows it.
+  void Start();
+
+  MainDlg& Dlg() { return *dlg_; }
+  MainWindow& Window() { return *window_; }
+  QtUserInterface& Ui() { return ui_; }
+  QtSerialPort& Port() { return port_; }
+  PollThread& Ticker() { return *ticker_; }
+
+ private:
+  Texts texts_;
+  FrameBuf frame_;
+  QtSerialPort port_;
+  QtUserInterface ui_;
+  SystemClock clock_;
+  std::unique_ptr<MainDlg> dlg_;
+  std::unique_ptr<PollThread> ticker_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+// The directory of the program file: where its configuration and language files lie.
+std::string ProgramDirectory();
+
+}  // namespace pel

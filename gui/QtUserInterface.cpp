@@ -1,0 +1,98 @@
+#include "QtUserInterface.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "SmallDialogs.h"
+#include "shell/Edition.h"
+
+namespace pel {
+
+namespace {
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+}  // namespace
+
+void QtUserInterface::SetMainWindow(QWidget* window, std::function<void()> endRun) {
+  window_ = window;
+  endRun_ = std::move(endRun);
+}
+
+void QtUserInterface::ShowMessage(const Message& m) {
+  if (mode_ == UiMode::Recording) {
+    messages.push_back(m);
+    return;
+  }
+  // A box without a caption of its own carries the program's name.
+  const QString caption = m.caption.empty() ? Q(std::string(EditionTable[0].Title)) : Q(m.caption);
+  QMessageBox box(BoxIcon(m.icon), caption, Q(m.text), QMessageBox::Ok, window_);
+  if (!m.detail.empty()) box.setInformativeText(Q(m.detail));
+  box.exec();
+}
+
+bool QtUserInterface::AskOpenFile(const std::string& filter, const std::string& start,
+                                  std::string& path) {
+  if (mode_ == UiMode::Recording) {
+    if (openFileAnswer.empty()) return false;
+    path = openFileAnswer;
+    return true;
+  }
+  const QString chosen = QFileDialog::getOpenFileName(window_, QString(), Q(start), Q(filter));
+  if (chosen.isEmpty()) return false;
+  path = QDir::toNativeSeparators(chosen).toStdString();
+  return true;
+}
+
+void QtUserInterface::OpenDocument(const std::string& path) {
+  if (mode_ == UiMode::Recording) {
+    documents.push_back(path);
+    return;
+  }
+  // A bare name is looked for in the current directory; a missing file or
+  // viewer is not reported.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(Q(path))));
+}
+
+void QtUserInterface::RunAbout(const std::string& title, const std::string& group,
+                               const std::string (&lines)[4]) {
+  RunDialog(new AboutBox(title, group, lines, window_));
+}
+
+void QtUserInterface::RunPlaceholderDialog() {
+  RunDialog(new PlaceholderDialog(window_));
+}
+
+void QtUserInterface::RunDialog(QDialog* dialog) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  lastDialog_ = dialog;
+  if (mode_ == UiMode::Recording) {
+    dialog->show();
+    return;
+  }
+  dialog->exec();
+}
+
+void QtUserInterface::EndMainWindow() {
+  ++endRequests;
+  if (endRun_) endRun_();
+}
+
+}  // namespace pel

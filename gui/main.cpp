@@ -1,0 +1,34 @@
+// pellator: the desktop tool.
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Artwork.h"
+#include "PellatorApp.h"
+
+namespace {
+// Qt gives up with a terse note when there is no display; say what to do.
+bool DisplayAvailable() {
+#if defined(Q_OS_LINUX)
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+#else
+  return true;
+#endif
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!DisplayAvailable()) {
+    std::fprintf(stderr,
+                 "pellator needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY "
+                 "is set.\nIn a terminal, use pellator-cli instead.\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Pellator"));
+  pel::InitArtwork();
+  pel::PellatorApp pellator(pel::ProgramDirectory(), pel::UiMode::Modal);
+  pellator.Start();
+  return QApplication::exec();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The serial port on QSerialPort: exclusive, 9600 8N1, never waiting.
+
+#include <QObject>
+#include <QSerialPort>
+
+#include "link/SerialPort.h"
+
+namespace pel {
+
+class QtSerialPort : public QObject, public SerialPort {
+  Q_OBJECT
+
+ public:
+  explicit QtSerialPort(QObject* parent = nullptr);
+  ~QtSerialPort() override;
+
+  PortOpenResult Open(const std::string& name, PortFailure& failure) override;
+  bool IsOpen() const override;
+  size_t ReadAvailable(uint8_t* destination, size_t capacity) override;
+  void Write(const uint8_t* bytes, size_t length) override;
+  void Close() override;
+
+  // How often an open port was lost (the device went away) since construction.
+  int LostCount() const { return lostCount_; }
+  // How many error reports the port made since it was opened last.
+  int ErrorReports() const { return errorReports_; }
+  const QSerialPort& Port() const { return port_; }
+
+ private:
+  void OnError(QSerialPort::SerialPortError error);
+
+  QSerialPort port_;
+  bool lost_ = false;
+  int lostCount_ = 0;
+  int errorReports_ = 0;
+};
+
+}  // namespace pel

@@ -1,0 +1,16 @@
+#include "Simulator.h"
+
+namespace pel::sim {
+
+Simulator::Simulator(const SimulatorOptions& options) : live_(options.seed), line_(inverter_) {
+  inverter_.address = options.address;
+  line_.SetBaud(options.baud);
+  line_.SetFaults(options.faults);
+  LoadFactoryRegisters(inverter_);
+  live_.enabled = options.live;
+  live_.Install(inverter_, [this] { return line_.NowMs(); });
+  // Each feature of the inverter installs itself here, one line each: its
+  // hooks on inverter_ and, for a dialogue of its own, a protocol on line_.
+}
+
+}  // namespace pel::sim

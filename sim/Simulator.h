@@ -1,0 +1,40 @@
+#pragma once
+// One ready inverter: registers of a plausible running unit, live values that
+// drift from read to read, the Modbus slave and the features' protocols on one
+// line. pellator-sim runs one; a test makes a fresh one per case.
+
+#include <cstdint>
+#include <memory>
+
+#include "FaultPlan.h"
+#include "Inverter.h"
+#include "LineResponder.h"
+#include "LiveValues.h"
+
+namespace pel::sim {
+
+struct SimulatorOptions {
+  uint8_t address = 1;
+  uint32_t baud = 0;  // 0: no pacing
+  uint32_t seed = 1;  // live values and, unless given, the fault plan
+  FaultPlan faults;   // none by default
+  bool live = true;   // values drift from read to read
+};
+
+class Simulator {
+ public:
+  explicit Simulator(const SimulatorOptions& options = SimulatorOptions{});
+  Simulator(const Simulator&) = delete;  // the hooks hold references into it
+  Simulator& operator=(const Simulator&) = delete;
+
+  Inverter& inverter() { return inverter_; }
+  LineResponder& line() { return line_; }
+  LiveValues& live() { return live_; }
+
+ private:
+  Inverter inverter_;
+  LiveValues live_;
+  LineResponder line_;
+};
+
+}  // namespace pel::sim

@@ -1,0 +1,68 @@
+# pellator-cli info against pellator-sim: every pair printed, in page order,
+# with values chosen to hit the formatting rules; then the failure exits.
+source "$(dirname "$0")/lib.sh" "$1"
+
+cat >"$work/regs.txt" <<'REGS'
+# a fixed inverter
+holding 9 text = "S.123"
+holding 23 text = "AB12345678"
+holding 28 = 0x12
+holding 29 = 0x3A5F
+holding 44 = 0x0200
+holding 67 text = "2001"
+holding 69 text = "CS10"
+holding 73 = 315
+input 0 = 1
+input 3 = 3500
+input 5 = 0
+input 6 = 0
+input 7 = 0
+input 9 = 0
+input 10 = 0
+input 11 = 0
+input 12 = 9760
+input 14 = 2304
+input 15 = 15
+input 18 = 2298
+input 19 = 14
+input 22 = 2311
+input 23 = 16
+input 26 = 0
+input 27 = 421
+input 28 = 2
+input 29 = 56262
+REGS
+start_sim --registers "$work/regs.txt" --baud 9600
+"$cli" --port "$port" --period 200 --timeout 20 info >"$work/out.txt"
+cat "$work/out.txt"
+[ "$(wc -l <"$work/out.txt")" -eq 14 ] || fail "expected 14 lines"
+[ "$(head -n 1 "$work/out.txt")" = "State Info.: Normal" ] || fail "first line"
+expect_line "$work/out.txt" "R/S/T Volt: 230/229/231 V"
+expect_line "$work/out.txt" "PV1/2 Power: 1000/0 W"
+expect_line "$work/out.txt" "Device Mode: D1T2P3UAM5SF"
+expect_line "$work/out.txt" "ModbusVersion: V3.15"
+expect_line "$work/out.txt" "R/S/T I: 1.5/1.4/1.6 A"
+expect_line "$work/out.txt" "Eac-today: 42.1 kWh"
+expect_line "$work/out.txt" "Eac-total: 18733.4 kWh"
+expect_line "$work/out.txt" "Serial No.: AB12345678"
+expect_line "$work/out.txt" "FW Version: AS1.0(2001-CS10)"
+
+# JSON carries the control ids.
+"$cli" --port "$port" --period 200 --json info >"$work/out.json"
+grep -q '"id":1210,"caption":"Serial No.:","value":"AB12345678"' "$work/out.json" || fail "json"
+
+# A simulator at another address never answers: exit 1 after the time-out.
+set +e
+"$cli" --port "$port" --addr 7 --period 100 --timeout 2 info >/dev/null 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "silent inverter gave $status"
+
+# A port that does not exist: exit 2 with the program's message.
+set +e
+"$cli" --port /dev/does-not-exist --timeout 2 info >/dev/null 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 2 ] || fail "missing port gave $status"
+grep -q "COM Open Fail" "$work/err.txt" || fail "no COM Open Fail message"
+echo "ok"

@@ -1,0 +1,92 @@
+// The Device Info page in the real window against the simulated inverter,
+// which answers on the far end of a pseudo-terminal: Start, the values
+// appear, Stop. The picture of the running page is saved for a person to
+// look at (and, with PELLATOR_UPDATE_SCREENSHOT set, for the README).
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+
+#include "Pty.h"
+#include "Simulator.h"
+#include "WindowFixture.h"
+
+namespace pel::test {
+namespace {
+
+uint64_t NowMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+// Carries the bytes between the pty and the simulator while the event loop runs.
+class SimOnPty {
+ public:
+  explicit SimOnPty(Pty& pty) : pty_(pty) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Pump(); });
+    timer_.start(1);
+  }
+  void Pump() {
+    uint8_t buf[512];
+    const uint64_t now = NowMs();
+    const size_t in = pty_.ReadNow(buf, sizeof buf);
+    if (in > 0) sim.line().FromTool(buf, in, now);
+    const size_t out = sim.line().ToTool(buf, sizeof buf, now);
+    if (out > 0) pty_.Send(std::vector<uint8_t>(buf, buf + out));
+  }
+  sim::Simulator sim;
+
+ private:
+  Pty& pty_;
+  QTimer timer_;
+};
+
+TEST(DeviceInfoRun, StartShowsTheInverterStopKeepsTheValues) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  SimOnPty inverter(pty);
+  QTemporaryDir dir;
+  Window w(dir.path());
+  auto* port = w.as<QComboBox>(1004)->lineEdit();
+  port->selectAll();
+  QTest::keyClicks(port, QString::fromStdString(pty.path()));
+  auto* period = w.as<QLineEdit>(1231);
+  period->selectAll();
+  QTest::keyClicks(period, "100");
+  auto* start = w.as<QPushButton>(1001);
+  QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_EQ(start->text(), "Stop");
+
+  // Values from each of the four blocks: serial number and Modbus version
+  // (holding registers), AC power and the PV energies (input registers).
+  for (int value : {1210, 1202, 1021, 1208, 1017})
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.text(value).isEmpty(); }, 5000)) << value;
+  EXPECT_TRUE(w.text(1021).startsWith("V")) << w.text(1021).toStdString();
+  EXPECT_TRUE(w.text(1011).endsWith(" kWh")) << w.text(1011).toStdString();
+  // Captions stay where they were.
+  EXPECT_EQ(w.text(1006), "State Info.:");
+
+  const QPixmap shot = w.window().grab();
+  const QDir out(QStringLiteral(PELLATOR_SCREENSHOT_DIR));
+  ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
+  EXPECT_TRUE(shot.save(out.filePath(QStringLiteral("en-page1-running.png"))));
+  if (qEnvironmentVariableIsSet("PELLATOR_UPDATE_SCREENSHOT")) {
+    const QDir docs(QStringLiteral(PELLATOR_SOURCE_DIR "/docs"));
+    ASSERT_TRUE(docs.mkpath(QStringLiteral(".")));
+    EXPECT_TRUE(shot.save(docs.filePath(QStringLiteral("screenshot.png"))));
+  }
+
+  const QString serial = w.text(1210);
+  QTest::mouseClick(start, Qt::LeftButton);
+  EXPECT_EQ(start->text(), "Start");
+  EXPECT_FALSE(w.app->Port().IsOpen());
+  EXPECT_EQ(w.text(1210), serial);
+  EXPECT_TRUE(w.ui().messages.size() == 1) << "only the missing language file";
+}
+
+}  // namespace
+}  // namespace pel::test

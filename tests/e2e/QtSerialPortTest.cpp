@@ -1,0 +1,209 @@
+// The serial adapter on pseudo-terminals: reads that never wait and take at
+// most 256 bytes, writes that go out without an event loop, the failure
+// details, the line settings, and a line whose other end goes away.
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <numeric>
+
+#include "PortFailureText.h"
+#include "Pty.h"
+#include "QtSerialPort.h"
+#include "SerialLineSettings.h"
+
+namespace pel::test {
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + 3);
+  return v;
+}
+
+TEST(QtSerialPort, ReadTakesAtMost256AndLeavesTheRestQueuedWithoutEventLoop) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok) << failure.reason;
+  uint8_t buf[SerialPort::kMaxRead + 64];
+  EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), 0u);  // nothing received
+
+  // Control characters and line ends must pass untouched.
+  std::vector<uint8_t> sent = Pattern(300);
+  sent[0] = 0x03;
+  sent[1] = '\r';
+  sent[2] = '\n';
+  pty.Send(sent);
+  ASSERT_TRUE(pty.WaitQueued(300));
+  QElapsedTimer timer;
+  timer.start();
+  const size_t first = port.ReadAvailable(buf, sizeof buf);
+  ASSERT_EQ(first, 256u);
+  std::vector<uint8_t> got(buf, buf + first);
+  const size_t second = port.ReadAvailable(buf, sizeof buf);
+  got.insert(got.end(), buf, buf + second);
+  EXPECT_EQ(second, 44u);
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), 0u);
+  // A smaller capacity is honoured as well.
+  pty.Send({1, 2, 3, 4, 5});
+  ASSERT_TRUE(pty.WaitQueued(5));
+  EXPECT_EQ(port.ReadAvailable(buf, 2), 2u);
+  EXPECT_EQ(port.ReadAvailable(buf, 8), 3u);
+  EXPECT_EQ(buf[0], 3);
+  EXPECT_LT(timer.elapsed(), 1000) << "a read must not wait";
+}
+
+TEST(QtSerialPort, WriteGoesOutWithoutEventLoopAndByteByByteReadsAddUp) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
+  const std::vector<uint8_t> request = {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD};
+  port.Write(request.data(), request.size());
+  EXPECT_EQ(pty.Receive(8), request);
+
+  // The answer trickles in a byte at a time; each read returns what is there.
+  const std::vector<uint8_t> answer = Pattern(25);
+  std::vector<uint8_t> got;
+  uint8_t buf[SerialPort::kMaxRead];
+  for (uint8_t b : answer) {
+    pty.Send({b});
+    ASSERT_TRUE(pty.WaitQueued(1));
+    const size_t n = port.ReadAvailable(buf, sizeof buf);
+    got.insert(got.end(), buf, buf + n);
+  }
+  EXPECT_EQ(got, answer);
+}
+
+TEST(QtSerialPort, LineSettingsAre9600EightNoneOne) {
+  const SerialLineSettings s = InverterLineSettings();
+  EXPECT_EQ(s.baudRate, 9600);
+  EXPECT_EQ(s.dataBits, QSerialPort::Data8);
+  EXPECT_EQ(s.parity, QSerialPort::NoParity);
+  EXPECT_EQ(s.stopBits, QSerialPort::OneStop);
+
+  // Applied over other settings, every one of them changes.
+  QSerialPort qport;
+  qport.setBaudRate(19200);
+  qport.setDataBits(QSerialPort::Data7);
+  qport.setParity(QSerialPort::EvenParity);
+  qport.setStopBits(QSerialPort::TwoStop);
+  EXPECT_TRUE(ApplyLineSettings(qport, s));
+  EXPECT_EQ(qport.baudRate(), 9600);
+  EXPECT_EQ(qport.dataBits(), QSerialPort::Data8);
+  EXPECT_EQ(qport.parity(), QSerialPort::NoParity);
+  EXPECT_EQ(qport.stopBits(), QSerialPort::OneStop);
+
+  // And an open port carries them.
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
+  EXPECT_EQ(port.Port().baudRate(), 9600);
+  EXPECT_EQ(port.Port().dataBits(), QSerialPort::Data8);
+  EXPECT_EQ(port.Port().parity(), QSerialPort::NoParity);
+  EXPECT_EQ(port.Port().stopBits(), QSerialPort::OneStop);
+}
+
+TEST(QtSerialPort, OpenFailuresSayWhyAndWhatToDo) {
+  QtSerialPort port;
+  PortFailure failure;
+  EXPECT_EQ(port.Open("/dev/pellator-no-such-port", failure), PortOpenResult::OpenFailed);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_NE(failure.reason.find("There is no device /dev/pellator-no-such-port"), std::string::npos)
+      << failure.reason;
+  EXPECT_FALSE(failure.remedy.empty());
+
+  // A bare name is a device under /dev.
+  EXPECT_EQ(port.Open("pellator-no-such-port", failure), PortOpenResult::OpenFailed);
+  EXPECT_NE(failure.reason.find("/dev/pellator-no-such-port"), std::string::npos);
+
+  // Held by another user of the same name: root ignores the exclusive flag of
+  // the terminal, so the busy path is shown through the same name.
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort holder;
+  ASSERT_EQ(holder.Open(pty.path(), failure), PortOpenResult::Ok);
+  EXPECT_EQ(port.Open(pty.path(), failure), PortOpenResult::OpenFailed);
+  EXPECT_NE(failure.reason.find("is in use by another program"), std::string::npos)
+      << failure.reason;
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(holder.IsOpen());
+  holder.Close();
+  EXPECT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok) << failure.reason;
+}
+
+TEST(QtSerialPort, PermissionDeniedNamesTheGroupThatOwnsTheDevice) {
+  QTemporaryDir dir;
+  const QString device = dir.filePath(QStringLiteral("ttyFAKE0"));
+  {
+    QFile f(device);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QByteArray path = QFile::encodeName(device);
+  ::chmod(path.constData(), 0660);
+  std::string group;
+  if (::geteuid() == 0) {
+    // As on Debian: the serial devices belong to the group dialout.
+    const struct group* dialout = ::getgrnam("dialout");
+    if (!dialout) GTEST_SKIP() << "this system has no group dialout";
+    ASSERT_EQ(::chown(path.constData(), static_cast<uid_t>(-1), dialout->gr_gid), 0);
+    group = "dialout";
+  } else {
+    ::chmod(path.constData(), 0);
+    group = ::getgrgid(::getegid())->gr_name;
+    EXPECT_EQ(ClassifyOpenFailure(device, QSerialPort::PermissionError),
+              OpenFailureKind::PermissionDenied);
+  }
+  const PortFailure f = DescribeOpenFailure(device, OpenFailureKind::PermissionDenied,
+                                            QStringLiteral("Permission denied"));
+  EXPECT_NE(f.reason.find("Permission denied on " + path.toStdString()), std::string::npos);
+  EXPECT_NE(f.remedy.find("member of the group \"" + group + "\""), std::string::npos) << f.remedy;
+}
+
+TEST(QtSerialPort, LineWhoseOtherEndGoesAwayIsClosedAtOnceInTheEventLoop) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
+  pty.CloseSlave();  // only the adapter holds the line now
+  pty.CloseMaster();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Port().isOpen(); }, 2000));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(port.LostCount(), 1);
+  // Left alone for a while, nothing goes on reporting.
+  QTest::qWait(200);
+  EXPECT_LT(port.ErrorReports(), 10);
+  uint8_t buf[16];
+  EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), 0u);
+}
+
+TEST(QtSerialPort, LineWhoseOtherEndGoesAwayIsClosedByTheNextRead) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
+  pty.CloseSlave();
+  pty.CloseMaster();
+  uint8_t buf[16];
+  EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), 0u);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_FALSE(port.Port().isOpen());
+  EXPECT_EQ(port.LostCount(), 1);
+}
+
+}  // namespace
+}  // namespace pel::test

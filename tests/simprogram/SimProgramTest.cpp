@@ -1,0 +1,220 @@
+// pellator-sim run as the user runs it: the device on its first line, a raw
+// pty, the options, a clean end on SIGTERM.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+// A running pellator-sim with its stdout and stderr.
+class SimProcess {
+ public:
+  explicit SimProcess(std::vector<std::string> args) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      close(out[0]);
+      close(err[0]);
+      std::vector<char*> argv;
+      static std::string program = std::string(PELLATOR_BIN_DIR) + "/pellator-sim";
+      argv.push_back(program.data());
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~SimProcess() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
+  }
+
+  // The first line of stdout, waiting at most five seconds.
+  std::string FirstLine() {
+    std::string line;
+    char c;
+    while (Readable(out_, 5000) && read(out_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // Waits for the exit (at most five seconds) and returns its status.
+  int Wait() {
+    for (int i = 0; i < 500 && status_ < 0; ++i) {
+      int s = 0;
+      if (waitpid(pid_, &s, WNOHANG) == pid_) {
+        status_ = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+      } else {
+        poll(nullptr, 0, 10);
+      }
+    }
+    return status_;
+  }
+  std::string Stderr() {
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while (Readable(err_, 100) && (n = read(err_, buf, sizeof buf)) > 0) text.append(buf, n);
+    return text;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+
+  static bool Readable(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, ms) > 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1;
+  int status_ = -1;
+};
+
+// Opens the device as the tool does (raw, 9600 8N1) and reads answers.
+class Tool {
+ public:
+  explicit Tool(const std::string& device) {
+    fd_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return;
+    termios t{};
+    tcgetattr(fd_, &t);
+    cfmakeraw(&t);
+    cfsetspeed(&t, B9600);
+    tcsetattr(fd_, TCSANOW, &t);
+  }
+  ~Tool() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Writes the request and collects `expect` bytes or what came in the
+  // time-out; the time until the answer was whole goes to `ms`.
+  Bytes Ask(const Bytes& request, size_t expect, double* ms = nullptr, int timeoutMs = 2000) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(write(fd_, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    Bytes got;
+    while (got.size() < expect &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeoutMs)) {
+      if (!SimProcess::Readable(fd_, 50)) continue;
+      uint8_t buf[256];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n > 0) got.insert(got.end(), buf, buf + n);
+    }
+    if (ms)
+      *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    return got;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+fs::path TempDir() {
+  char name[] = "/tmp/pellator-sim-test-XXXXXX";
+  const char* dir = mkdtemp(name);
+  return dir ? fs::path(dir) : fs::path();
+}
+
+TEST(SimProgram, ServesOnItsPtyAndLinkThenEndsCleanly) {
+  const fs::path dir = TempDir();
+  const fs::path link = dir / "inverter";
+  SimProcess sim({"--link", link.string(), "--addr", "3"});
+  const std::string device = sim.FirstLine();
+  ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), device);
+
+  Tool tool(link.string());
+  ASSERT_TRUE(tool.IsOpen());
+  // Read holding 30 (the address setting) at address 3: 0x03 bytes and all,
+  // the pty passes them untouched.
+  EXPECT_EQ(tool.Ask({0x03, 0x03, 0x00, 0x1E, 0x00, 0x01, 0xE5, 0xEE}, 7),
+            (Bytes{0x03, 0x03, 0x02, 0x00, 0x03, 0x81, 0x85}));
+  EXPECT_TRUE(tool.Ask({0x01, 0x03, 0x00, 0x1E, 0x00, 0x01, 0xE4, 0x0C}, 1, nullptr, 300).empty())
+      << "address 1 is not ours";
+
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.Wait(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link goes with the simulator";
+  fs::remove_all(dir);
+}
+
+TEST(SimProgram, SurvivesTheToolClosingAndReopening) {
+  SimProcess sim({});
+  const std::string device = sim.FirstLine();
+  const Bytes request = {0x01, 0x03, 0x00, 0x00, 0x00, 0x2D, 0x85, 0xD7};
+  for (int round = 0; round < 3; ++round) {
+    Tool tool(device);
+    ASSERT_TRUE(tool.IsOpen());
+    EXPECT_EQ(tool.Ask(request, 95).size(), 95u) << round;
+  }
+  sim.Signal(SIGINT);
+  EXPECT_EQ(sim.Wait(), 0);
+}
+
+TEST(SimProgram, PacesAnswersAtTheBaudRate) {
+  SimProcess sim({"--baud", "9600"});
+  Tool tool(sim.FirstLine());
+  double ms = 0;
+  ASSERT_EQ(tool.Ask({0x01, 0x03, 0x00, 0x00, 0x00, 0x2D, 0x85, 0xD7}, 95, &ms).size(), 95u);
+  // 8 request and 95 answer bytes of 10 bits at 9600 baud.
+  EXPECT_GE(ms, 103 * 10 / 9.6 - 1);
+}
+
+TEST(SimProgram, LoadsARegisterFile) {
+  const fs::path dir = TempDir();
+  std::ofstream(dir / "regs.txt") << "# a test\nholding 30 = 0x1234\n";
+  std::ofstream(dir / "bad.txt") << "holding 30 = banana\n";
+  {
+    SimProcess sim({"--registers", (dir / "regs.txt").string()});
+    Tool tool(sim.FirstLine());
+    EXPECT_EQ(tool.Ask({0x01, 0x03, 0x00, 0x1E, 0x00, 0x01, 0xE4, 0x0C}, 7),
+              (Bytes{0x01, 0x03, 0x02, 0x12, 0x34, 0xB5, 0x33}));
+  }
+  SimProcess bad({"--registers", (dir / "bad.txt").string()});
+  EXPECT_EQ(bad.Wait(), 2);
+  EXPECT_NE(bad.Stderr().find("bad.txt: line 1: expected a number"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST(SimProgram, RefusesBadOptions) {
+  const std::vector<std::string> bad[] = {
+      {"--addr", "0"},       {"--addr", "256"}, {"--baud", "fast"},
+      {"--fault", "drop=2"}, {"--seed"},        {"--frobnicate"},
+  };
+  for (const auto& args : bad) {
+    SimProcess sim(args);
+    EXPECT_EQ(sim.Wait(), 2) << args[0];
+    EXPECT_NE(sim.Stderr().find("Usage: pellator-sim"), std::string::npos) << args[0];
+  }
+  SimProcess help({"--help"});
+  EXPECT_EQ(help.FirstLine().rfind("Usage: pellator-sim", 0), 0u);
+  EXPECT_EQ(help.Wait(), 0);
+}
+
+}  // namespace
