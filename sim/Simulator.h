@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "FaultPlan.h"
+#include "FirmwareLoaders.h"
 #include "Inverter.h"
 #include "LineResponder.h"
 #include "LiveValues.h"
@@ -19,6 +20,7 @@ struct SimulatorOptions {
   uint32_t seed = 1;  // live values and, unless given, the fault plan
   FaultPlan faults;   // none by default
   bool live = true;   // values drift from read to read
+  LoaderOptions loaders;  // the firmware loaders' timing and faults
 };
 
 class Simulator {
@@ -30,11 +32,13 @@ class Simulator {
   Inverter& inverter() { return inverter_; }
   LineResponder& line() { return line_; }
   LiveValues& live() { return live_; }
+  FirmwareLoaders& loaders() { return loaders_; }
 
  private:
   Inverter inverter_;
   LiveValues live_;
   LineResponder line_;
+  FirmwareLoaders loaders_;
 };
 
 }  // namespace pel::sim

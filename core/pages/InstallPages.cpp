@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "firmware/FwUpdateHandler.h"
 #include "pages/DeviceInfoPage.h"
 #include "shell/MainDlg.h"
 
@@ -9,6 +10,7 @@ namespace pel {
 
 void InstallPages(MainDlg& dlg) {
   dlg.SetPage(page::kDeviceInfo, std::make_unique<DeviceInfoPage>());
+  dlg.SetPage(page::kFwUpdate, std::make_unique<FwUpdateHandler>());
 }
 
 }  // namespace pel

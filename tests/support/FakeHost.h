@@ -12,7 +12,8 @@ namespace pel::test {
 class FakeUi : public UserInterface {
  public:
   void ShowMessage(const Message& m) override { messages.push_back(m); }
-  bool AskOpenFile(const std::string&, const std::string&, std::string& path) override {
+  bool AskOpenFile(const std::string& filter, const std::string&, std::string& path) override {
+    openFileFilters.push_back(filter);
     if (openFileAnswer.empty()) return false;
     path = openFileAnswer;
     return true;
@@ -30,6 +31,7 @@ class FakeUi : public UserInterface {
   std::vector<Message> messages;
   std::vector<std::string> documents;
   std::string openFileAnswer;
+  std::vector<std::string> openFileFilters;  // one per dialog shown
   std::string aboutTitle, aboutGroup;
   std::vector<std::string> aboutLines;
   int placeholderRuns = 0;
