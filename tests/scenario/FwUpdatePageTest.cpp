@@ -155,5 +155,38 @@ TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
   EXPECT_EQ(h.dlg.run.CurrentPage, page::kDeviceInfo);
 }
 
+TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
+  test::FwHarness h;
+  h.dlg.run.RemoteMode = 2;
+  h.dlg.run.RemoteState = 2;
+  int pushes = 0;
+  h.page().pushImage = [&pushes](MainDlg&) { ++pushes; };
+  h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1})));
+  h.Ticks(3);  // load, checksum, then over to the push
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  EXPECT_EQ(h.dlg.run.PollPeriodMs, 50u);
+  EXPECT_EQ(h.Result(), "Sending FW file...");
+  h.Tick();
+  EXPECT_EQ(pushes, 1);
+  EXPECT_EQ(h.Text(kOpStep), "0--1--" + std::to_string(h.fw->FwChecksum));
+}
+
+TEST(FwUpdatePage, SiteSideWaitsForTheImageThenProgramsIt) {
+  test::FwHarness h;
+  h.dlg.run.RemoteMode = 1;
+  h.dlg.run.RemoteState = 2;
+  h.Update("");  // nothing is loaded here
+  h.Tick();
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  EXPECT_EQ(h.dlg.run.PollPeriodMs, 500u);
+  EXPECT_EQ(h.Result(), "Receiving File...");
+  EXPECT_TRUE(h.ui.messages.empty());
+  h.Tick();
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  h.dlg.run.RemoteState = 3;  // the relay has the whole image
+  h.Tick();
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRegister);
+}
+
 }  // namespace
 }  // namespace pel
