@@ -18,5 +18,6 @@ struct Command {
 std::span<const Command> Commands();
 
 int RunInfo(CliOptions& options);
+int RunFlash(CliOptions& options);
 
 }  // namespace pel::cli

@@ -1,7 +1,10 @@
 #include "FirmwareLoaders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "BinaryLoader.h"
@@ -179,6 +182,24 @@ void FirmwareLoaders::ShapeAck(std::vector<uint8_t> ack, std::vector<uint8_t>& n
   const size_t cut = ack.size() / 2;
   now.insert(now.end(), ack.begin(), ack.begin() + static_cast<std::ptrdiff_t>(cut));
   later.insert(later.end(), ack.begin() + static_cast<std::ptrdiff_t>(cut), ack.end());
+}
+
+bool WriteProgrammedImage(const ProgrammedImage& image, const std::string& path, std::string& why) {
+  const std::string temporary = path + ".part";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) {
+    why = "cannot write " + temporary + ": " + std::strerror(errno);
+    return false;
+  }
+  const size_t n = std::min<size_t>(image.size, image.bytes.size());
+  const bool written = std::fwrite(image.bytes.data(), 1, n, f) == n;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    why = "cannot write " + path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 void InstallFirmwareLoaders(Inverter& inverter, LineResponder& line, FirmwareLoaders& loaders) {

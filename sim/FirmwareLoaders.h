@@ -132,6 +132,10 @@ class FirmwareLoaders {
   bool ackLost_ = false;
 };
 
+// Writes the image's `size` bytes to `path`, through a file beside it renamed
+// over it, so that a reader never sees half an image.
+bool WriteProgrammedImage(const ProgrammedImage& image, const std::string& path, std::string& why);
+
 // Adds the three loaders to the line and the register-31 hooks to the inverter.
 void InstallFirmwareLoaders(Inverter& inverter, LineResponder& line, FirmwareLoaders& loaders);
 
