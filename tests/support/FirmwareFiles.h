@@ -40,7 +40,11 @@ inline std::string SRec(char type, const std::vector<uint8_t>& address,
   uint8_t sum = 0;
   for (uint8_t b : body) sum = static_cast<uint8_t>(sum + b);
   body.push_back(static_cast<uint8_t>(~sum));
-  return std::string("S") + type + HexBytes(body) + lineEnd;
+  std::string line = "S";
+  line += type;
+  line += HexBytes(body);
+  line += lineEnd;
+  return line;
 }
 
 // One Intel HEX line: ":" count, address, type, data, two's-complement checksum, CR LF.
@@ -53,7 +57,10 @@ inline std::string HexRec(uint8_t type, uint16_t address, const std::vector<uint
   uint8_t sum = 0;
   for (uint8_t b : body) sum = static_cast<uint8_t>(sum + b);
   body.push_back(static_cast<uint8_t>(-sum));
-  return ":" + HexBytes(body) + lineEnd;
+  std::string line = ":";  // built by appending: g++ 12 -O3 misreads ":" + string
+  line += HexBytes(body);
+  line += lineEnd;
+  return line;
 }
 
 inline std::vector<uint8_t> Repeat(uint8_t value, size_t n) { return std::vector<uint8_t>(n, value); }
