@@ -36,7 +36,9 @@ Bytes RandomBytes(size_t n, uint32_t seed) {
   return v;
 }
 
-double LineSeconds(uint64_t bytes) { return static_cast<double>(bytes) * 10 / 9600; }
+double LineSeconds(uint64_t bytes) {
+  return static_cast<double>(bytes) * 10 / 9600;
+}
 
 struct Transfer {
   const char* name;
@@ -57,8 +59,10 @@ void TransferFigures(const fs::path& work) {
   for (uint32_t i = 0; i < data.size(); i += 16) {
     const uint32_t word = i / 2;
     if (word % 0x10000 == 0)
-      hex += pel::test::HexRec(4, 0, {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16)});
-    hex += pel::test::HexRec(0, static_cast<uint16_t>(word), Bytes(data.begin() + i, data.begin() + i + 16));
+      hex += pel::test::HexRec(
+          4, 0, {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16)});
+    hex += pel::test::HexRec(0, static_cast<uint16_t>(word),
+                             Bytes(data.begin() + i, data.begin() + i + 16));
   }
   pel::test::WriteBytes(work / "t.hex", Bytes(hex.begin(), hex.end()));
 
@@ -94,9 +98,10 @@ void TransferFigures(const fs::path& work) {
                 total, blocks, minimum, total / minimum, blocks / minimum,
                 LineSeconds(sent) / minimum, h.Result().c_str());
   }
-  std::printf("(sent: every byte the tool wrote; image: the image bytes the loader must get;\n"
-              " min: image bytes x 10 / 9600 s; blocks s: from the first block on; sent/min:\n"
-              " the line time of all bytes sent, framing included, against the minimum)\n\n");
+  std::printf(
+      "(sent: every byte the tool wrote; image: the image bytes the loader must get;\n"
+      " min: image bytes x 10 / 9600 s; blocks s: from the first block on; sent/min:\n"
+      " the line time of all bytes sent, framing included, against the minimum)\n\n");
 }
 
 template <typename F>
@@ -138,7 +143,8 @@ void LoadFigures(const fs::path& work) {
     const std::string cmd =
         "srec_cat " + file + " " + format + " -o /dev/null -binary >/dev/null 2>&1";
     return BestSeconds(5, [&] {
-      if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "srec_cat failed on %s\n", file.c_str());
+      if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "srec_cat failed on %s\n", file.c_str());
     });
   };
   const double startup = srecCat((work / "empty.mot").string(), "-Motorola");

@@ -30,7 +30,9 @@ bool ReadBlock(std::string_view text, int32_t& out) {
   return ec == std::errc() && ptr == end && out >= 0;
 }
 
-size_t Index(LoaderKind kind) { return static_cast<size_t>(kind); }
+size_t Index(LoaderKind kind) {
+  return static_cast<size_t>(kind);
+}
 
 struct FrameName {
   const char* name;
@@ -112,7 +114,9 @@ std::string LoaderFaults::Describe() const {
   return s.empty() ? "none" : s;
 }
 
-bool FirmwareLoaders::Armed(LoaderKind kind) const { return armed_[Index(kind)]; }
+bool FirmwareLoaders::Armed(LoaderKind kind) const {
+  return armed_[Index(kind)];
+}
 
 void FirmwareLoaders::ArmForRegister(uint16_t value) {
   switch (value) {
@@ -166,7 +170,8 @@ void FirmwareLoaders::Complete(LoaderKind kind, uint32_t size, uint32_t baseAddr
 }
 
 bool FirmwareLoaders::LoseAck(uint32_t block) {
-  if (ackLost_ || options.faults.loseAck < 0 || block != static_cast<uint32_t>(options.faults.loseAck))
+  if (ackLost_ || options.faults.loseAck < 0 ||
+      block != static_cast<uint32_t>(options.faults.loseAck))
     return false;
   ackLost_ = true;
   return true;
@@ -208,7 +213,7 @@ void InstallFirmwareLoaders(Inverter& inverter, LineResponder& line, FirmwareLoa
   line.Add(std::make_unique<BinaryLoader>(loaders));
   inverter.writeCheck.push_back([&loaders](uint16_t reg, uint16_t) -> uint8_t {
     return reg == kLoaderRegister && !loaders.options.registerEntry ? kIllegalAddress
-                                                                     : kNoException;
+                                                                    : kNoException;
   });
   inverter.afterWrite.push_back([&loaders](uint16_t reg, uint16_t value) {
     if (reg == kLoaderRegister) loaders.ArmForRegister(value);

@@ -30,12 +30,15 @@ LineProtocol::Result HexLoader::Offer(const Input& in, std::vector<uint8_t>& ans
   const std::span<const uint8_t> b = in.bytes;
   const bool owner = Owner();
   if (b[0] != kStartByte) return owner ? Result{Take::Consumed, 1} : Result{};
-  if (b.size() < 2) return owner ? WaitForFrame(in) : Result{in.idle ? Take::NotMine : Take::NeedMore, 0};
+  if (b.size() < 2)
+    return owner ? WaitForFrame(in) : Result{in.idle ? Take::NotMine : Take::NeedMore, 0};
   const size_t length = b[1] + 5u;
-  if (b.size() < length) return owner ? WaitForFrame(in) : Result{in.idle ? Take::NotMine : Take::NeedMore, 0};
+  if (b.size() < length)
+    return owner ? WaitForFrame(in) : Result{in.idle ? Take::NotMine : Take::NeedMore, 0};
   uint32_t sum = 0;
   for (size_t i = 0; i < length - 2; ++i) sum += b[i];
-  if ((sum & 0xFFFF) != Be(b, length - 2, 2)) return owner ? Result{Take::Consumed, length} : Result{};
+  if ((sum & 0xFFFF) != Be(b, length - 2, 2))
+    return owner ? Result{Take::Consumed, length} : Result{};
   const uint8_t command = b[2];
   if (!owner) {
     if (command != 'F') return {};

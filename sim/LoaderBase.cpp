@@ -28,7 +28,9 @@ void LoaderBase::Tick(uint64_t nowMs, std::vector<uint8_t>& answer) {
   }
 }
 
-void LoaderBase::StartBusy(uint64_t nowMs, uint32_t ms) { busyUntilMs_ = nowMs + ms; }
+void LoaderBase::StartBusy(uint64_t nowMs, uint32_t ms) {
+  busyUntilMs_ = nowMs + ms;
+}
 
 void LoaderBase::Later(uint64_t nowMs, uint32_t delayMs, std::vector<uint8_t> bytes) {
   if (bytes.empty()) return;

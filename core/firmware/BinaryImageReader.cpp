@@ -20,7 +20,9 @@ PieceResult BinaryImageReader::Feed(const uint8_t* data, size_t length) {
   return PieceResult::More;
 }
 
-bool BinaryImageReader::Finish() { return !failed_ && fw_.FwImageSize >= kMinLength; }
+bool BinaryImageReader::Finish() {
+  return !failed_ && fw_.FwImageSize >= kMinLength;
+}
 
 bool ReadBinaryImage(const std::string& path, FwImage& fw) {
   BinaryImageReader reader(fw);

@@ -80,7 +80,9 @@ constexpr uint8_t kHeaderLength = 11;
 constexpr uint8_t kEndFrameLength = 4;
 }  // namespace bin
 
-void ShowState(MainDlg& dlg, int title) { dlg.ShowValue(kOpState, dlg.texts.sTitleString[title]); }
+void ShowState(MainDlg& dlg, int title) {
+  dlg.ShowValue(kOpState, dlg.texts.sTitleString[title]);
+}
 
 void ShowBlock(MainDlg& dlg, uint32_t number, uint32_t count, uint32_t percent) {
   dlg.ShowValue(kOpStep, Format("%d/%d--%d%s", static_cast<int>(number), static_cast<int>(count),
@@ -119,13 +121,19 @@ uint32_t SRecordBlocksToSend(uint32_t size) {
   return (kFwSkipStart + size - kFwSkipEnd) / kFwBlockSize;
 }
 
-bool Holds(const uint8_t* at, const uint8_t (&bytes)[3]) { return std::memcmp(at, bytes, 3) == 0; }
+bool Holds(const uint8_t* at, const uint8_t (&bytes)[3]) {
+  return std::memcmp(at, bytes, 3) == 0;
+}
 
 }  // namespace
 
-void FwUpdateHandler::OnPageButton(MainDlg& dlg) { BrowseFirmwareFile(dlg); }
+void FwUpdateHandler::OnPageButton(MainDlg& dlg) {
+  BrowseFirmwareFile(dlg);
+}
 
-void FwUpdateHandler::OnLayout(MainDlg&) { progress_ = {}; }
+void FwUpdateHandler::OnLayout(MainDlg&) {
+  progress_ = {};
+}
 
 void FwUpdateHandler::OnPoll(MainDlg& dlg) {
   FrameBuf& f = dlg.frame;
@@ -522,18 +530,24 @@ void FwUpdateHandler::BinaryStep(MainDlg& dlg, FwImage& fw) {
       } else {
         ++run.RetryCount;
         if (tx[0] != bincmd::kLongFrame) {  // the header
-          if (run.RetryCount > 850) run.PollStep = fwresult::kTxFileFail;
-          else if (run.RetryCount % 300 == 0) f.TxLen = bin::kHeaderLength;
+          if (run.RetryCount > 850)
+            run.PollStep = fwresult::kTxFileFail;
+          else if (run.RetryCount % 300 == 0)
+            f.TxLen = bin::kHeaderLength;
         } else {  // a block
-          if (run.RetryCount > 600) run.PollStep = fwresult::kTxFileFail;
-          else if (run.RetryCount % 100 == 0) f.TxLen = static_cast<uint8_t>(tx[1] + 1);
+          if (run.RetryCount > 600)
+            run.PollStep = fwresult::kTxFileFail;
+          else if (run.RetryCount % 100 == 0)
+            f.TxLen = static_cast<uint8_t>(tx[1] + 1);
         }
       }
       break;
     case bin::kNextAck:
       if (!CheckBinAck(f)) {
-        if (++run.RetryCount > 600) run.PollStep = fwresult::kTxFileFail;
-        else if (run.RetryCount % 25 == 0) f.TxLen = bin::kShortFrameLength;
+        if (++run.RetryCount > 600)
+          run.PollStep = fwresult::kTxFileFail;
+        else if (run.RetryCount % 25 == 0)
+          f.TxLen = bin::kShortFrameLength;
         break;
       }
       // The readiness may have come with the acknowledgement: judge it now.

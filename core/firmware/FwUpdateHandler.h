@@ -24,7 +24,9 @@ constexpr uint8_t kUpdateFail = 205;
 constexpr uint8_t kSumCheckFail = 206;
 constexpr uint8_t kReadFileFail = 207;
 constexpr uint8_t kEndFail = 208;
-constexpr bool IsResult(uint8_t step) { return step >= kSystemNotReady && step <= kEndFail; }
+constexpr bool IsResult(uint8_t step) {
+  return step >= kSystemNotReady && step <= kEndFail;
+}
 }  // namespace fwresult
 
 // Blocks of the image through the loader, for a progress bar beside the

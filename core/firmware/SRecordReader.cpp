@@ -5,7 +5,9 @@
 namespace pel {
 namespace {
 
-bool IsDataRecord(uint8_t type) { return type >= 1 && type <= 3; }
+bool IsDataRecord(uint8_t type) {
+  return type >= 1 && type <= 3;
+}
 
 // Address bytes by record type. The others (4..9) carry nothing we use: only
 // their checksum is verified, over every byte.

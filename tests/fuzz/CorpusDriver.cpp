@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kMutationsPerFile = 300;
 
-void Run(const std::vector<uint8_t>& input) { LLVMFuzzerTestOneInput(input.data(), input.size()); }
+void Run(const std::vector<uint8_t>& input) {
+  LLVMFuzzerTestOneInput(input.data(), input.size());
+}
 
 std::vector<uint8_t> Mutate(std::vector<uint8_t> v, std::mt19937& random) {
   const int edits = 1 + static_cast<int>(random() % 4);

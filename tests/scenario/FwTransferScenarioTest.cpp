@@ -39,9 +39,10 @@ std::string SRecordFile(const std::vector<std::pair<uint32_t, Bytes>>& chunks) {
       const uint32_t a = at + static_cast<uint32_t>(i);
       const Bytes part(data.begin() + static_cast<long>(i),
                        data.begin() + static_cast<long>(std::min(i + 32, data.size())));
-      s += SRec('2', {static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8),
-                      static_cast<uint8_t>(a)},
-                part);
+      s += SRec(
+          '2',
+          {static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)},
+          part);
     }
   }
   return s + "S9030000FC\r\n";
@@ -64,7 +65,9 @@ std::string HexFile(uint32_t base, const Bytes& data) {
   return s + ":00000001FF\r\n";
 }
 
-std::string Text(const Bytes& v) { return {v.begin(), v.end()}; }
+std::string Text(const Bytes& v) {
+  return {v.begin(), v.end()};
+}
 
 size_t Count(const std::vector<Bytes>& written, const Bytes& frame) {
   return static_cast<size_t>(std::count(written.begin(), written.end(), frame));
@@ -363,10 +366,12 @@ TEST_F(HexTransfer, EachFailureEndsWithItsResult) {
       // "W" again on the 10th and 20th of 21 ticks, "S" on every second of 11,
       // a block or "E" on every 100th of 601.
       {"erase never confirmed", "erase-silent", "Erase Fail", {0x0A, 0x00, 'W'}, 3},
-      {"acknowledgement followed by one more byte", "trailing-byte", "Erase Fail",
-       {0x0A, 0x00, 'W'}, 3},
-      {"start frame not acknowledged", "ignore=start", "Systen Return Error", {0x0A, 0x06, 'S'},
-       6},
+      {"acknowledgement followed by one more byte",
+       "trailing-byte",
+       "Erase Fail",
+       {0x0A, 0x00, 'W'},
+       3},
+      {"start frame not acknowledged", "ignore=start", "Systen Return Error", {0x0A, 0x06, 'S'}, 6},
       {"blocks not acknowledged", "ignore=block", "Tx File Fail", {0x0A, 130, 'D', 0, 0}, 7},
       {"end frame not acknowledged", "ignore=end", "End Fail", {0x0A, 0x00, 'E'}, 7},
   };
@@ -511,8 +516,11 @@ TEST_F(BinaryTransfer, EachFailureEndsWithItsResult) {
       {"never ready for the next block", "ignore=ready", "Tx File Fail", {0x03, 0x23, 0x23}, 25},
       {"end frame not acknowledged", "ignore=end", "End Fail", {0xCC, 0x03, 0x25, 0x25}, 25},
       // The stray byte sits where the readiness is looked for behind 00 CC.
-      {"a byte behind every acknowledgement", "trailing-byte", "Tx File Fail",
-       {0x03, 0x23, 0x23}, 25},
+      {"a byte behind every acknowledgement",
+       "trailing-byte",
+       "Tx File Fail",
+       {0x03, 0x23, 0x23},
+       25},
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.what);

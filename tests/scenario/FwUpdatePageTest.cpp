@@ -20,7 +20,9 @@ using test::SRec;
 
 constexpr int kProjectName = 1007, kOpState = 1011, kOpStep = 1013;
 
-std::string Text(const std::vector<uint8_t>& v) { return {v.begin(), v.end()}; }
+std::string Text(const std::vector<uint8_t>& v) {
+  return {v.begin(), v.end()};
+}
 
 struct LoadCase {
   const char* what;

@@ -63,7 +63,9 @@ inline std::string HexRec(uint8_t type, uint16_t address, const std::vector<uint
   return line;
 }
 
-inline std::vector<uint8_t> Repeat(uint8_t value, size_t n) { return std::vector<uint8_t>(n, value); }
+inline std::vector<uint8_t> Repeat(uint8_t value, size_t n) {
+  return std::vector<uint8_t>(n, value);
+}
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -72,10 +74,13 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
-inline bool HaveSrecCat() { return std::system("srec_cat -version >/dev/null 2>&1") == 0; }
+inline bool HaveSrecCat() {
+  return std::system("srec_cat -version >/dev/null 2>&1") == 0;
+}
 
 // Runs srec_cat with `arguments`; true when it succeeded.
 inline bool SrecCat(const std::string& arguments) {

@@ -67,9 +67,9 @@ TEST_F(FirmwareFilesFromSrecCat, SRecordImageIsWhatSrecCatReads) {
     const std::string mot = (dir / "f.mot").string(), expected = (dir / "e.bin").string();
     const uint32_t top = f.topByte << 24;
     ASSERT_TRUE(test::SrecCat(RandomInputs(f.ranges, seed++) + "-offset " + std::to_string(top) +
-                              " -o " + mot + " -Motorola -address-length=" +
-                              std::to_string(f.addressLength) + " -obs=" +
-                              std::to_string(f.recordBytes) + " -crlf"));
+                              " -o " + mot +
+                              " -Motorola -address-length=" + std::to_string(f.addressLength) +
+                              " -obs=" + std::to_string(f.recordBytes) + " -crlf"));
     ASSERT_TRUE(test::SrecCat(mot + " -Motorola -offset -" + std::to_string(top) + " -o " +
                               expected + " -binary"));
     ASSERT_LE(std::filesystem::file_size(expected), kFwImageCapacity);

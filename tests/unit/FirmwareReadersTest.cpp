@@ -71,6 +71,7 @@ std::string BadChecksum(std::string record) {
 std::vector<FileCase> SRecordCases() {
   const auto d = Counting(16, 0xA0);
   const std::string s9 = "S9030000FC\r\n";  // as srec_cat writes it
+  // clang-format off
   return {
       {"one S1 record at 0 and S9", Kind::SRecord, SRec('1', {0, 0}, d) + s9, true, 16,
        {{0, 0xA0}, {15, 0xAF}, {16, 0x00}, {127, 0x00}}},
@@ -118,12 +119,14 @@ std::vector<FileCase> SRecordCases() {
       {"the two line-end characters are not examined", Kind::SRecord,
        SRec('1', {0, 0}, d, "xy") + SRec('1', {0, 0x10}, d), true, 0x20, {}},
   };
+  // clang-format on
 }
 
 std::vector<FileCase> IntelHexCases() {
   const auto d = Counting(16, 0x30);
   const auto e = Counting(16, 0xC0);
   const std::string eof = ":00000001FF\r\n";
+  // clang-format off
   return {
       {"second record 0x40 words above the first", Kind::IntelHex,
        HexRec(0, 0x8000, d) + HexRec(0, 0x8040, e) + eof, true, 0x90,
@@ -166,11 +169,15 @@ std::vector<FileCase> IntelHexCases() {
       {"address record without its two bytes", Kind::IntelHex,
        HexRec(0, 0, d) + HexRec(4, 0, {0x01}), false, 0, {}},
   };
+  // clang-format on
 }
 
-std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string Text(const std::vector<uint8_t>& v) {
+  return std::string(v.begin(), v.end());
+}
 
 std::vector<FileCase> BinaryCases() {
+  // clang-format off
   return {
       {"2048 bytes are too few", Kind::Binary, Text(Repeat(0x5A, 2048)), false, 0, {}},
       {"2049 bytes", Kind::Binary, Text(Repeat(0x5A, 2049)), true, 2049,
@@ -179,6 +186,7 @@ std::vector<FileCase> BinaryCases() {
        {{0x40FFF, 0x11}}},
       {"one byte larger than the image", Kind::Binary, Text(Repeat(0x11, 0x41001)), false, 0, {}},
   };
+  // clang-format on
 }
 
 class FirmwareReaders : public ::testing::Test {
@@ -297,8 +305,10 @@ TEST(FwChecksum, SumsTheImageOutsideTheLoadersRange) {
   const ChecksumCase cases[] = {
       {"128 bytes of 0x00", 128, {}, 0xFF},
       {"one byte 0x01", 128, {{5, 0x01}}, 0xFE},
-      {"0x3FF counts, 0x400 and 0x7FFF do not", 0x8400,
-       {{0x3FF, 0x10}, {0x400, 0x20}, {0x7FFF, 0x40}}, 0xEF},
+      {"0x3FF counts, 0x400 and 0x7FFF do not",
+       0x8400,
+       {{0x3FF, 0x10}, {0x400, 0x20}, {0x7FFF, 0x40}},
+       0xEF},
       {"0x8000 counts again", 0x8400, {{0x8000, 0x02}}, 0xFD},
       {"bytes beyond the size do not count", 0x100, {{0x100, 0x02}}, 0xFF},
       {"the sum wraps at 8 bits", 128, {{0, 0xFF}, {1, 0x02}}, 0xFE},

@@ -8,7 +8,9 @@
 namespace pel {
 namespace {
 
-std::vector<uint8_t> Sent(const FrameBuf& f) { return {f.TxBuf(), f.TxBuf() + f.TxLen}; }
+std::vector<uint8_t> Sent(const FrameBuf& f) {
+  return {f.TxBuf(), f.TxBuf() + f.TxLen};
+}
 
 TEST(LoaderFrames, HexFramesCarryTheirSixteenBitSum) {
   FrameBuf f;
