@@ -24,7 +24,7 @@ echo "line minimum per block: ${line_min_ms} ms (103 bytes at 9600 baud)"
 echo
 printf '%-10s %-12s %-14s %s\n' "period" "refreshes" "ms per block" "ratio to line minimum"
 seconds=12
-for period in 495 300 200 150 130 120; do
+for period in ${PERIODS:-495 300 200 150 130 120}; do
   timeout -s INT $seconds "$work/prog/pellator-cli" --port "$port" --period "$period" \
     --timeout 60 info --follow >"$work/out.txt" 2>/dev/null || true
   refreshes=$(( $(wc -l <"$work/out.txt") / 14 ))
@@ -41,11 +41,17 @@ done
 
 echo
 seconds=30
-/usr/bin/time -f "%U %S" -o "$work/time.txt" timeout -s INT $seconds \
-  "$work/prog/pellator-cli" --port "$port" --timeout 120 info --follow >/dev/null 2>&1 || true
-read -r user sys <"$work/time.txt"
-awk -v u="$user" -v s="$sys" -v t=$seconds 'BEGIN {
-  ticks = t * 1000 / 495; cpu = (u + s) * 1000;
-  printf "default period 495 ms for %d s: %.0f ticks, CPU %.0f ms in all\n", t, ticks, cpu;
-  printf "CPU per tick (start-up included): %.3f ms\n", cpu / ticks;
+"$work/prog/pellator-cli" --port "$port" --timeout 120 info --follow >/dev/null 2>&1 &
+cli_pid=$!
+sleep 2  # past start-up
+read -r -a before </proc/$cli_pid/stat
+sleep $seconds
+read -r -a after </proc/$cli_pid/stat
+kill -INT $cli_pid; wait $cli_pid 2>/dev/null || true
+hz=$(getconf CLK_TCK)
+awk -v u0="${before[13]}" -v s0="${before[14]}" -v u1="${after[13]}" -v s1="${after[14]}" \
+    -v hz="$hz" -v t=$seconds 'BEGIN {
+  ticks = t * 1000 / 495; cpu = ((u1 - u0) + (s1 - s0)) * 1000 / hz;
+  printf "default period 495 ms, %d s of polling: %.0f ticks, %.0f ms CPU (resolution %.0f ms)\n", t, ticks, cpu, 1000 / hz;
+  printf "CPU per tick: %.2f ms\n", cpu / ticks;
   printf "process CPU use while polling: %.2f %%\n", cpu / (t * 10) }'

@@ -37,7 +37,7 @@ int RunInfo(CliOptions& options) {
                    session.options().timeoutSeconds);
       return exitcode::kFailed;
     }
-    ++refreshes;
+    if (refreshes++ > 0 && follow && !options.json) std::printf("\n");
     session.PrintPairs(session.Pairs(), "ok");
   } while (follow);
   return exitcode::kOk;

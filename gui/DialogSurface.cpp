@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSerialPortInfo>
+#include <QSignalBlocker>
 #include <QTabBar>
 
 #include "Artwork.h"
@@ -59,6 +60,21 @@ QStringList SystemPorts() {
   names.sort();
   return names;
 }
+
+// Asks the system afresh each time the list opens, so that an adapter
+// plugged in after start-up is offered too. What was typed stays.
+class PortComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    const QString typed = currentText();
+    const QSignalBlocker quiet(this);
+    clear();
+    addItems(SystemPorts());
+    setEditText(typed);
+    QComboBox::showPopup();
+  }
+};
 
 }  // namespace
 
@@ -137,7 +153,7 @@ QWidget* DialogSurface::Create(const Control& c) {
       return combo;
     }
     case ControlKind::PortEdit: {
-      auto* combo = new QComboBox(this);
+      auto* combo = new PortComboBox(this);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
       combo->addItems(SystemPorts());

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libmodbus-dev srecord socat
   xvfb xauth
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-14-dev
 )
 

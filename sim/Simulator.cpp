@@ -3,7 +3,7 @@
 namespace pel::sim {
 
 Simulator::Simulator(const SimulatorOptions& options)
-    : live_(options.seed), line_(inverter_), loaders_(options.loaders) {
+    : live_(options.seed), grid_(options.grid), line_(inverter_), loaders_(options.loaders) {
   inverter_.address = options.address;
   line_.SetBaud(options.baud);
   line_.SetFaults(options.faults);
@@ -12,6 +12,10 @@ Simulator::Simulator(const SimulatorOptions& options)
   live_.Install(inverter_, [this] { return line_.NowMs(); });
   // Each feature of the inverter installs itself here, one line each: its
   // hooks on inverter_ and, for a dialogue of its own, a protocol on line_.
+  GridSettings::LoadDefaults(inverter_);
+  grid_.Install(inverter_, [this] { return line_.NowMs(); });
+  selfTest_.Install(inverter_);
+  productSet_.Install(inverter_, line_);
   InstallFirmwareLoaders(inverter_, line_, loaders_);
 }
 

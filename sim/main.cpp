@@ -43,6 +43,14 @@ constexpr const char* kUsage =
     "                      drop=0.1,corrupt=0.05,split=0.2,delay=300,silence-after=20\n"
     "                    (also delay-rate=P, silence-for=MS)\n"
     "  --seed N          seed of the faults and of the live values (default 1)\n"
+    "  --unlock-code C   the six characters that unlock the grid registers\n"
+    "                    (default: the code a new unit ships with, as the tool's)\n"
+    "  --no-lock         grid registers open without the unlock, as on older units\n"
+    "  --modbus-version V  Modbus protocol version, e.g. 2.14 (default 3.15); below 2.15\n"
+    "                    the serial number and model code take the service frames only\n"
+    "  --identity-locked acknowledge serial number and model code writes, but keep both\n"
+    "  --selftest-fail N the self-test's step N (1..8) trips too late and fails\n"
+    "  --selftest-never-start  take the self-test's start command, but never begin\n"
     "  --firmware-out FILE  write the image each completed firmware update programmed\n"
     "                    (erased bytes 0xFF) to FILE\n"
     "  --loader-fault SPEC  faults of the firmware loaders, e.g. erase-silent,lose-ack=3\n"
@@ -79,6 +87,9 @@ int main(int argc, char** argv) {
   std::string linkPath, registersPath, faultSpec, firmwareOut, loaderFaultSpec;
   uint32_t address = 1, baud = 0, seed = 1, eraseMs = pel::sim::LoaderOptions{}.eraseMs;
   bool verbose = false;
+  std::string unlockCode = pel::kDefaultUnlockCode;
+  uint32_t modbusVersion = 0, failStep = 0;
+  bool identityLocked = false, neverStart = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string& out) {
@@ -104,8 +115,32 @@ int main(int argc, char** argv) {
     } else if (arg == "--baud") {
       if (!value(v) || !ReadNumber(v, baud) || baud < 50 || baud > 4'000'000)
         return UsageError("--baud needs a rate such as 9600");
+    } else if (arg == "--unlock-code") {
+      if (!value(unlockCode) || !pel::UnlockCode::Acceptable(unlockCode))
+        return UsageError("--unlock-code needs six printable ASCII characters");
+    } else if (arg == "--no-lock") {
+      unlockCode.clear();
+    } else if (arg == "--modbus-version") {
+      // "2.14" or "214"; stored as hundredths, as register 73 holds it.
+      const bool ok = value(v);
+      const size_t dot = v.find('.');
+      uint32_t whole = 0, part = 0;
+      if (!ok || (dot == std::string::npos ? !ReadNumber(v, modbusVersion)
+                                           : v.size() - dot != 3 || !ReadNumber(v.substr(0, dot), whole) ||
+                                                 !ReadNumber(v.substr(dot + 1), part)))
+        return UsageError("--modbus-version needs a version such as 2.14");
+      if (dot != std::string::npos) modbusVersion = whole * 100 + part;
+      if (modbusVersion > 0xFFFF) return UsageError("--modbus-version is too large");
+    } else if (arg == "--identity-locked") {
+      identityLocked = true;
+    } else if (arg == "--selftest-fail") {
+      if (!value(v) || !ReadNumber(v, failStep) || failStep < 1 || failStep > 8)
+        return UsageError("--selftest-fail needs a step 1..8");
+    } else if (arg == "--selftest-never-start") {
+      neverStart = true;
     } else if (arg == "--firmware-out") {
-      if (!value(firmwareOut) || firmwareOut.empty()) return UsageError("--firmware-out needs a file");
+      if (!value(firmwareOut) || firmwareOut.empty())
+        return UsageError("--firmware-out needs a file");
     } else if (arg == "--loader-fault") {
       if (!value(loaderFaultSpec)) return UsageError("--loader-fault needs a spec");
     } else if (arg == "--erase-ms") {
@@ -121,6 +156,7 @@ int main(int argc, char** argv) {
   options.address = static_cast<uint8_t>(address);
   options.baud = baud;
   options.seed = seed;
+  options.grid.unlockCode = unlockCode;
   std::string error;
   const auto plan = pel::sim::FaultPlan::Parse(faultSpec, seed, &error);
   if (!plan) return UsageError("--fault: " + error);
@@ -146,6 +182,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (modbusVersion != 0)
+    sim.inverter().Set(pel::sim::Bank::Holding, 73, static_cast<uint16_t>(modbusVersion));
+  sim.productSet().SetLocked(identityLocked);
+  sim.selfTest().options.failStep = static_cast<uint8_t>(failStep);
+  sim.selfTest().options.neverStart = neverStart;
   if (verbose)
     sim.line().SetLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 
@@ -187,9 +228,11 @@ int main(int argc, char** argv) {
   std::printf("%s\n", device.c_str());
   std::fflush(stdout);
   const std::string pacing = baud ? "paced at " + std::to_string(baud) + " baud" : "unpaced";
-  std::fprintf(stderr, "pellator-sim: inverter at address %u on %s%s%s, %s, faults: %s (seed %u)\n",
+  std::fprintf(stderr,
+               "pellator-sim: inverter at address %u on %s%s%s, %s, faults: %s (seed %u), grid "
+               "registers %s\n",
                address, device.c_str(), linked ? " = " : "", linkPath.c_str(), pacing.c_str(),
-               options.faults.Describe().c_str(), seed);
+               options.faults.Describe().c_str(), seed, unlockCode.empty() ? "open" : "locked");
   if (loaderFaults->Describe() != "none")
     std::fprintf(stderr, "pellator-sim: loader faults: %s\n", loaderFaults->Describe().c_str());
 

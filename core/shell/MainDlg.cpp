@@ -290,6 +290,11 @@ int MainDlg::SelectedParameter() const {
 }
 
 void MainDlg::OnListSelection(int listId) {
+  ListSelection(listId);
+  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnListSelection(*this, listId);
+}
+
+void MainDlg::ListSelection(int listId) {
   const uint8_t p = run.CurrentPage;
   if (listId == id::kParamList) {
     if (p != page::kParameter) return;
@@ -375,6 +380,7 @@ void MainDlg::StopPolling() {
   run.PollPeriodMs = 1000;
   dlg.SetText(id::kStartStop, texts.sButtonVew[0][run.CurrentPage]);
   run.PollStep = 0;
+  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnStopped(*this);
 }
 
 void MainDlg::OnStartStop() {

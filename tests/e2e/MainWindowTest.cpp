@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSerialPortInfo>
 
 #include "SmallDialogs.h"
 #include "WindowFixture.h"
@@ -231,6 +232,28 @@ TEST(MainWindowKeys, EnterInAnyFieldIsStartAndAMissingPortSaysWhy) {
       << m.detail;
   EXPECT_EQ(w.text(1001), "Start");
   EXPECT_TRUE(w.window().isVisible());
+}
+
+TEST(MainWindowKeys, PortFieldOffersTheSystemsPortsAndKeepsWhatWasTyped) {
+  QTemporaryDir dir;
+  Window w(dir.path());
+  auto* combo = w.as<QComboBox>(1004);
+  ASSERT_TRUE(combo->isEditable());
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo->lineEdit(), "/dev/ttyACM3");
+  EXPECT_EQ(w.dlg().dlg.Text(1004), "/dev/ttyACM3");
+  // Opening the list asks the system for its ports again.
+  combo->showPopup();
+  combo->hidePopup();
+  QStringList offered;
+  for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+  QStringList system;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+    system << info.systemLocation();
+  system.sort();
+  EXPECT_EQ(offered, system);
+  EXPECT_EQ(combo->currentText(), "/dev/ttyACM3");
+  EXPECT_EQ(w.dlg().dlg.Text(1004), "/dev/ttyACM3");
 }
 
 TEST(MainWindowMenu, AboutBoxManualAndPlaceholder) {

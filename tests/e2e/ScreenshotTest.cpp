@@ -38,6 +38,12 @@ TEST(Screenshots, EveryPageInEveryLanguage) {
           QStringLiteral("%1-page%2.png").arg(language.name).arg(w.dlg().run.CurrentPage + 1);
       EXPECT_TRUE(shot.save(out.filePath(file))) << file.toStdString();
     }
+    w.command(cmd::kAbout);
+    QWidget* about = w.ui().LastDialog();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(
+        about->grab().save(out.filePath(QStringLiteral("%1-about.png").arg(language.name))));
+    about->close();
   }
   if (!missing.isEmpty())
     GTEST_SKIP() << "no pictures for want of " << missing.join(u' ').toStdString();

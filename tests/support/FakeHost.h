@@ -1,6 +1,7 @@
 #pragma once
 // A desktop and a clock for tests: messages are recorded, time is virtual.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ class FakeUi : public UserInterface {
     path = openFileAnswer;
     return true;
   }
+  bool AskSecret(const std::string& prompt, std::string& secret) override {
+    secretPrompts.push_back(prompt);
+    if (!secretAnswer) return false;
+    secret = *secretAnswer;
+    return true;
+  }
   void OpenDocument(const std::string& path) override { documents.push_back(path); }
   void RunAbout(const std::string& title, const std::string& group,
                 const std::string (&lines)[4]) override {
@@ -31,6 +38,8 @@ class FakeUi : public UserInterface {
   std::vector<Message> messages;
   std::vector<std::string> documents;
   std::string openFileAnswer;
+  std::optional<std::string> secretAnswer;  // nullopt: the prompt is cancelled
+  std::vector<std::string> secretPrompts;
   std::vector<std::string> openFileFilters;  // one per dialog shown
   std::string aboutTitle, aboutGroup;
   std::vector<std::string> aboutLines;

@@ -1,0 +1,46 @@
+// pellator-cli productset: the Product Set page. Writes the serial number
+// and the model code given (either may be left out) and reads both back.
+
+#include <cstdio>
+#include <string>
+
+#include "CliSession.h"
+#include "Commands.h"
+#include "ui/MainWindowTemplate.h"
+
+namespace pel::cli {
+namespace {
+constexpr int kSetState = 1015;
+}  // namespace
+
+int RunProductSet(CliOptions& options) {
+  const std::string serial = TakeValue(options.args, "--serial").value_or("");
+  const std::string model = TakeValue(options.args, "--model").value_or("");
+  if (!options.args.empty()) {
+    std::fprintf(stderr, "productset: unexpected argument %s\n", options.args[0].c_str());
+    return exitcode::kUsage;
+  }
+  CliSession session(options);
+  session.ShowPage(page::kProductSet);  // entering the page clears both entries
+  MainDlg& dlg = session.dlg();
+  dlg.dlg.SetText(id::kValueText, serial);
+  dlg.dlg.SetText(id::kSecondText, model);
+  if (!session.Start()) return exitcode::kUsage;
+
+  const bool ended = session.RunUntil([&] { return dlg.run.PollStep == 0; });
+  if (!ended) {
+    dlg.StopPolling();
+    if (session.Interrupted())
+      std::fprintf(stderr, "Interrupted.\n");
+    else
+      std::fprintf(stderr, "The operation did not end within %.0f s.\n",
+                   session.options().timeoutSeconds);
+  }
+  const std::string status = dlg.dlg.Text(kSetState);
+  session.PrintPairs(session.Pairs(), status);
+  if (ended && status == dlg.texts.sTitleString[14]) return exitcode::kOk;
+  if (!options.json && ended) std::fprintf(stderr, "%s\n", status.c_str());
+  return exitcode::kFailed;
+}
+
+}  // namespace pel::cli

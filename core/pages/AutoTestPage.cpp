@@ -1,0 +1,196 @@
+#include "pages/AutoTestPage.h"
+
+#include "link/ModbusCodec.h"
+#include "pages/AutoTestReport.h"
+#include "pages/ProductCodes.h"
+#include "shell/MainDlg.h"
+
+namespace pel {
+namespace {
+
+// Value controls of the page's pairs.
+constexpr int kSerialNumber = 1007;
+constexpr int kModelCode = 1009;
+constexpr int kFwVersion = 1011;
+constexpr int kTestState = 1013;
+constexpr int kTestStep = 1015;
+constexpr int kLimitValue = 1017;
+constexpr int kRealTest = 1019;
+constexpr int kTripValue = 1021;
+
+constexpr uint8_t kReadHolding = 3;
+constexpr uint8_t kReadInput = 4;
+constexpr uint8_t kWriteSingle = 6;
+constexpr uint16_t kIdentityBlock = 45;
+constexpr uint8_t kTestingAnswersCap = 100;
+constexpr uint32_t kNotTestingLimit = 20;
+constexpr uint32_t kFailureLimit = 30;
+
+// The report cannot be kept: the user has to know which file and why.
+constexpr const char* kReportNotWritten = "The test report cannot be written:";
+constexpr const char* kNotStarted = "The self-test has not been started.";
+constexpr const char* kNotRecorded =
+    "The self-test goes on in the inverter; its further steps are shown but not recorded.";
+
+// Characters of registers from `first` on, high byte first, `count` of them, as read.
+std::string RawText(const FrameBuf& f, int first, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const uint16_t r = AnswerRegister(f, first + i / 2);
+    text += static_cast<char>(i % 2 == 0 ? r >> 8 : r & 0xFF);
+  }
+  return text;
+}
+
+std::string UpToNul(const std::string& s) {
+  return s.substr(0, s.find('\0'));
+}
+
+void SendStatusRead(MainDlg& dlg) {
+  BuildRequest(dlg.frame, dlg.SlaveAddress(), kReadInput, kTestStatusRegister, kTestStatusCount);
+}
+
+}  // namespace
+
+void AutoTestPage::ResetRunData() {
+  testingAnswers_ = 0;
+  lastStepWritten_ = 255;
+  status_ = TestStatus{};
+  values_ = StepValueTexts{};
+  verdict_.clear();
+  recordingLost_ = false;
+}
+
+bool AutoTestPage::Append(MainDlg& dlg, const std::string& text, const char* consequence) {
+  std::string reason;
+  if (AppendToReport(reportPath_, text, reason)) return true;
+  dlg.ui().ShowMessage({std::string(kReportNotWritten) + "\n" + reportPath_,
+                        dlg.texts.sTitleString[60], MessageIcon::Error,
+                        reason + "\n" + consequence});
+  return false;
+}
+
+// Identity read: show it, note the start and open the report with its header.
+bool AutoTestPage::BeginRun(MainDlg& dlg) {
+  const FrameBuf& f = dlg.frame;
+  ResetRunData();
+  serial_ = UpToNul(RawText(f, 23, 10));
+  fw_ = AutoTestFwText(RawText(f, 9, 5));
+  dlg.ShowValue(kSerialNumber, serial_);
+  dlg.ShowValue(kModelCode, DeviceModelText(AnswerRegister(f, 28), AnswerRegister(f, 29)));
+  dlg.ShowValue(kFwVersion, fw_);
+  start_ = dlg.clock().Now();
+  reportPath_ = ReportFilePath(dlg.texts, dlg.programDir, serial_);
+  return Append(dlg, ReportHeader(dlg.texts, serial_, fw_, start_), kNotStarted);
+}
+
+void AutoTestPage::RecordStep(MainDlg& dlg) {
+  lastStepWritten_ = status_.step;
+  if (recordingLost_) return;
+  const std::string title = StepTitle(dlg.texts, status_.step);
+  if (!Append(dlg, ReportStepBlock(dlg.texts, title, values_.limit, values_.trip, verdict_),
+              kNotRecorded)) {
+    recordingLost_ = true;  // a report with a gap would mislead: record nothing more
+    return;
+  }
+  if (onStepRecorded) onStepRecorded({status_.step, title, values_, verdict_});
+}
+
+void AutoTestPage::OnStatusAnswer(MainDlg& dlg) {
+  RunState& run = dlg.run;
+  const Texts& t = dlg.texts;
+  const uint8_t state = dlg.frame.RxBuf()[3];
+  // The inverter's step data count only once it has said it is testing.
+  if (testingAnswers_ > 0) status_ = DecodeTestStatus(dlg.frame.RxBuf());
+
+  if (state == kTestStateTesting) {
+    if (testingAnswers_ < kTestingAnswersCap) ++testingAnswers_;
+    run.RetryCount = 0;
+    dlg.ShowValue(kTestState, t.sTitleString[65]);
+  } else {
+    dlg.ShowValue(kTestState, t.sTitleString[66]);
+    if (++run.RetryCount > kNotTestingLimit) run.PollStep = kStartFailed;
+  }
+
+  if (status_.step != 0) {
+    values_ = FormatStepValues(status_);
+    dlg.ShowValue(kLimitValue, values_.limit);
+    dlg.ShowValue(kRealTest, values_.test);
+    dlg.ShowValue(kTripValue, values_.trip);
+    dlg.ShowValue(kTestStep, StepCaption(t, status_));
+
+    if (status_.result == test_result::kAllPassed) {
+      run.PollStep = kPassed;
+    } else if (status_.result == test_result::kTestOk) {
+      verdict_ = t.sTestState[5];
+    } else if (status_.result == test_result::kTestStop ||
+               status_.result == test_result::kTestFail) {
+      verdict_ = t.sTestState[6];
+      run.PollStep = kFailed;
+    }
+    // 255 (no start command sent by this run) is above every step.
+    if (StepFinished(status_.result) && status_.step > lastStepWritten_) RecordStep(dlg);
+  }
+
+  if (lastStepWritten_ == 255 && testingAnswers_ == 0) {
+    BuildRequest(dlg.frame, dlg.SlaveAddress(), kWriteSingle, kTestStartRegister, 1);
+    lastStepWritten_ = 0;
+  } else {
+    SendStatusRead(dlg);
+  }
+}
+
+void AutoTestPage::Finish(MainDlg& dlg, int titleIndex) {
+  dlg.ShowValue(kTestState, dlg.texts.sTitleString[static_cast<size_t>(titleIndex)]);
+  dlg.StopPolling();
+  dlg.frame.TxLen = 0;
+}
+
+void AutoTestPage::OnPoll(MainDlg& dlg) {
+  RunState& run = dlg.run;
+  switch (run.PollStep) {
+    case 1:  // read the identity
+      ResetRunData();
+      BuildRequest(dlg.frame, dlg.SlaveAddress(), kReadHolding, 0, kIdentityBlock);
+      run.PollStep = kAwaitIdentity;
+      run.RetryCount = 0;
+      break;
+    case kAwaitIdentity:  // identity, report header, first status read
+      if (!CheckAnswer(dlg.frame)) {
+        ++run.RetryCount;
+        break;
+      }
+      if (!BeginRun(dlg)) {
+        // No self-test may run unrecorded: stop before the start command.
+        dlg.StopPolling();
+        dlg.frame.TxLen = 0;
+        return;
+      }
+      SendStatusRead(dlg);
+      run.PollStep = kAwaitStatus;
+      run.RetryCount = 0;
+      break;
+    case kAwaitStatus:  // status answer; start command or next status read
+      if (!CheckAnswer(dlg.frame)) {
+        ++run.RetryCount;
+        SendStatusRead(dlg);
+        break;
+      }
+      OnStatusAnswer(dlg);
+      break;
+    case kPassed:
+      Finish(dlg, 68);
+      return;
+    case kFailed:
+      Finish(dlg, 69);
+      return;
+    case kStartFailed:
+      Finish(dlg, 70);
+      return;
+    default:
+      return;
+  }
+  if (run.RetryCount > kFailureLimit) Finish(dlg, 67);
+}
+
+}  // namespace pel

@@ -1,0 +1,60 @@
+#pragma once
+// Page 4: runs the inverter's protection self-test and keeps its report.
+// Identifies the inverter, appends the report header, tells the inverter to
+// start, then follows the status block and appends one block per finished step.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "pages/AutoTestStatus.h"
+#include "pages/PageHandler.h"
+#include "shell/Clock.h"
+
+namespace pel {
+
+class AutoTestPage : public PageHandler {
+ public:
+  void OnPoll(MainDlg& dlg) override;
+
+  // Steps of the page.
+  static constexpr uint8_t kAwaitIdentity = 2;
+  static constexpr uint8_t kAwaitStatus = 3;
+  static constexpr uint8_t kPassed = 5;
+  static constexpr uint8_t kFailed = 6;
+  static constexpr uint8_t kStartFailed = 7;
+
+  // Told of every step block appended to the report, in the order written.
+  struct StepRecord {
+    uint8_t step;
+    std::string title;
+    StepValueTexts values;
+    std::string verdict;
+  };
+  std::function<void(const StepRecord&)> onStepRecorded;
+
+  const std::string& ReportPath() const { return reportPath_; }
+  uint8_t LastStepWritten() const { return lastStepWritten_; }
+
+ private:
+  void ResetRunData();
+  bool BeginRun(MainDlg& dlg);
+  void OnStatusAnswer(MainDlg& dlg);
+  void RecordStep(MainDlg& dlg);
+  bool Append(MainDlg& dlg, const std::string& text, const char* consequence);
+  void Finish(MainDlg& dlg, int titleIndex);
+
+  std::string serial_;
+  std::string fw_;
+  LocalTime start_{};
+  std::string reportPath_;
+  uint8_t testingAnswers_ = 0;
+  // 255 until this run has sent the start command, then the last step appended.
+  uint8_t lastStepWritten_ = 255;
+  TestStatus status_;
+  StepValueTexts values_;
+  std::string verdict_;
+  bool recordingLost_ = false;
+};
+
+}  // namespace pel

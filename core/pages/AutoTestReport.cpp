@@ -1,0 +1,78 @@
+#include "pages/AutoTestReport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "text/Format.h"
+
+namespace pel {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string SystemReason(int error) {
+  return error != 0 ? std::string(std::strerror(error)) : std::string("Unknown error");
+}
+
+}  // namespace
+
+std::string AutoTestFwText(const std::string& raw) {
+  if (raw.size() < 4 || raw[3] != '.') return "AS1.0";
+  return raw.substr(0, raw.find('\0'));
+}
+
+std::string ReportFilePath(const Texts& texts, const std::string& programDir,
+                           const std::string& serial) {
+  std::string safe = serial;
+  for (char& c : safe) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+  }
+  return (std::filesystem::path(programDir) / (texts.sTestState[7] + safe + ".txt")).string();
+}
+
+std::string ReportHeader(const Texts& texts, const std::string& serial, const std::string& fw,
+                         const LocalTime& t) {
+  std::string s = std::string(kCrLf) + kCrLf + kCrLf + std::string(55, '*');
+  s += kCrLf + std::string("    ") + texts.sTestState[8] + serial;
+  s += kCrLf + std::string("    ") + texts.sTestState[9] + fw;
+  s += kCrLf + std::string("    ") + texts.sTestState[10] +
+       Format("%02d/%02d/%04d", t.day, t.month, t.year);
+  s += kCrLf + std::string("    ") + texts.sTestState[11] +
+       Format("%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return s;
+}
+
+std::string ReportStepBlock(const Texts& texts, const std::string& title,
+                            const std::string& limitText, const std::string& tripText,
+                            const std::string& verdict) {
+  std::string s = std::string(kCrLf) + kCrLf + "    " + title;
+  s += kCrLf + std::string(" ") + texts.sTestState[12] + limitText;
+  s += kCrLf + std::string(" ") + texts.sTestState[13] + tripText;
+  s += kCrLf + std::string(" ") + texts.sTestState[14] + verdict;
+  return s;
+}
+
+bool AppendToReport(const std::string& path, const std::string& text, std::string& reason) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) {
+    reason = SystemReason(errno);
+    return false;
+  }
+  errno = 0;
+  const size_t written = std::fwrite(text.data(), 1, text.size(), file);
+  int error = written == text.size() ? 0 : (errno != 0 ? errno : EIO);
+  // Closing flushes; a full disk often shows only here.
+  errno = 0;
+  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error != 0) {
+    reason = SystemReason(error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pel

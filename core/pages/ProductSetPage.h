@@ -1,0 +1,60 @@
+#pragma once
+// Page 6: writes the serial number and the model code at the end of production
+// and reads both back. Newer inverters take Modbus writes, older ones the
+// service frames. Each press of the page's Start button is one operation.
+
+#include <cstdint>
+#include <string>
+
+#include "pages/PageHandler.h"
+#include "pages/ProductCodes.h"
+
+namespace pel {
+
+class ProductSetPage : public PageHandler {
+ public:
+  void OnPoll(MainDlg& dlg) override;
+  void OnPageButton(MainDlg& dlg) override;  // switches the serial counter mode
+  void OnLayout(MainDlg& dlg) override;
+
+  // Steps of the page.
+  static constexpr uint8_t kAwaitVersion = 2;
+  static constexpr uint8_t kSerialStage = 10;
+  static constexpr uint8_t kSendSerial = 11;
+  static constexpr uint8_t kAwaitSerialAck = 12;
+  static constexpr uint8_t kAwaitSerialRead = 13;
+  static constexpr uint8_t kWriteSerialRegister = 21;
+  static constexpr uint8_t kAwaitSerialRegister = 22;
+  static constexpr uint8_t kAwaitSerialRegisters = 26;
+  static constexpr uint8_t kModelStage = 100;
+  static constexpr uint8_t kSendModelWord0 = 111;
+  static constexpr uint8_t kAwaitModelWord0Ack = 112;
+  static constexpr uint8_t kSendModelWord1 = 113;
+  static constexpr uint8_t kAwaitModelWord1Ack = 114;
+  static constexpr uint8_t kAwaitModelRead = 118;
+  static constexpr uint8_t kWriteModelRegister = 121;
+  static constexpr uint8_t kAwaitModelRegister = 122;
+  static constexpr uint8_t kAwaitModelRegisters = 126;
+
+  static constexpr uint16_t kModbusVersionRegister = 73;
+  static constexpr uint16_t kFirstModbusWriteVersion = 215;  // 2.15
+
+  bool UsesModbus() const { return modbus_; }
+  bool CounterMode() const { return counterMode_; }
+
+ private:
+  // One step of the table; true when the next step follows in the same tick.
+  bool RunStep(MainDlg& dlg);
+  void CopyEntries(MainDlg& dlg);
+  void End(MainDlg& dlg, bool success, int titleIndex);
+
+  bool modbus_ = false;
+  bool counterMode_ = false;
+  std::string serialEntry_;
+  std::string modelEntry_;
+  std::string serial_;  // the ten characters written
+  ModelWords model_;
+  int index_ = 0;  // register (serial) or word (model) being written
+};
+
+}  // namespace pel

@@ -1,0 +1,79 @@
+# pellator-cli autotest against pellator-sim: a passing run with its report
+# byte for byte, a second run appending, a failing step, a test that never
+# starts and a silent inverter.
+source "$(dirname "$0")/lib.sh" "$1"
+
+cat >"$work/regs.txt" <<'REGS'
+holding 9 text = "AB1.2"
+holding 23 text = "AB12345678"
+REGS
+report="$work/prog/Auto test report of AB12345678.txt"
+
+# The report of one passing run, the header's date and time aside.
+expected_run() {  # DATE TIME
+  printf '\r\n\r\n\r\n*******************************************************'
+  printf '\r\n    SerialNO.    :  AB12345678\r\n    FW Version   :  AB1.2'
+  printf '\r\n    Test Date    :  %s\r\n    Start Time   :  %s' "$1" "$2"
+  step() { printf '\r\n\r\n    %s\r\n Limit Value  :  %s\r\n Trip Value   :  %s\r\n Step Result  :   Pass' "$@"; }
+  step "59.S2 1.15Un Volt" "264.5 V -- 200 ms" "264.6 V -- 196 ms"
+  step "27.s1 0.85Un Volt" "195.5 V -- 1500 ms" "195.4 V -- 1488 ms"
+  step "81>s2 Freqency" "51.50 Hz -- 100 ms" "51.51 Hz -- 98 ms"
+  step "81<S2 Freqency" "47.50 Hz -- 100 ms" "47.49 Hz -- 97 ms"
+  step "59.S1 1.10Un Volt" "253.0 V -- 3000 ms" "253.1 V -- 2984 ms"
+  step "27.s2 0.40Un Volt" "92.0 V -- 200 ms" "91.9 V -- 195 ms"
+  step "81>s1 Freqency" "50.20 Hz -- 100 ms" "50.21 Hz -- 99 ms"
+  step "81<S1 Freqency" "49.80 Hz -- 100 ms" "49.79 Hz -- 96 ms"
+}
+# The dates and times the report's headers give, one "DATE TIME" per run.
+header_times() {
+  tr -d '\r' <"$report" | awk -F':  ' '/Test Date/ {d=$2} /Start Time/ {print d, $2}'
+}
+
+start_sim --registers "$work/regs.txt" --baud 9600
+"$cli" --port "$port" --period 150 autotest >"$work/out.txt" || fail "passing run gave $?"
+cat "$work/out.txt"
+[ "$(grep -c ': limit ' "$work/out.txt")" -eq 8 ] || fail "expected 8 step lines"
+[ "$(head -n 1 "$work/out.txt")" = "1 59.S2 1.15Un Volt: limit 264.5 V -- 200 ms, trip 264.6 V -- 196 ms, Pass" ] ||
+  fail "first step line"
+expect_line "$work/out.txt" "3 81>s2 Freqency: limit 51.50 Hz -- 100 ms, trip 51.51 Hz -- 98 ms, Pass"
+expect_line "$work/out.txt" "TestState: Auto Test Passed"
+expect_line "$work/out.txt" "Report: $report"
+read -r date time < <(header_times)
+[[ "$date" =~ ^[0-9]{2}/[0-9]{2}/[0-9]{4}$ && "$time" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
+  fail "header date '$date' time '$time'"
+cmp <(expected_run "$date" "$time") "$report" || fail "report bytes differ"
+
+# A second run appends a new header and its steps.
+"$cli" --port "$port" --period 150 autotest >/dev/null || fail "second run gave $?"
+mapfile -t runs < <(header_times)
+[ "${#runs[@]}" -eq 2 ] || fail "expected two headers"
+cmp <(expected_run ${runs[0]}; expected_run ${runs[1]}) "$report" || fail "appended report differs"
+
+# A step that trips too late ends the run: exit 1 with the final text.
+start_sim --registers "$work/regs.txt" --selftest-fail 3
+set +e
+"$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "failing step gave $status"
+expect_line "$work/err.txt" "Auto Test Failed"
+expect_line "$work/out.txt" "3 81>s2 Freqency: limit 51.50 Hz -- 100 ms, trip 51.51 Hz -- 150 ms, Fail"
+tr -d '\r' <"$report" | tail -n 1 | grep -qx " Step Result  :   Fail" || fail "report ends without the failed step"
+
+# A test that never starts.
+start_sim --registers "$work/regs.txt" --selftest-never-start
+set +e
+"$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "never starting gave $status"
+expect_line "$work/out.txt" "TestState: Start Failed"
+
+# An inverter that does not answer (another address).
+set +e
+"$cli" --port "$port" --addr 7 --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "silent inverter gave $status"
+expect_line "$work/err.txt" "Communication fault"
+echo "ok"

@@ -1,0 +1,300 @@
+// The Auto Test page against the simulated inverter: the report's bytes, the
+// verdicts, the counters and the file errors.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pages/AutoTestPage.h"
+#include "support/SimRig.h"
+
+namespace pel {
+namespace {
+
+constexpr int kTestState = 1013;
+constexpr int kTestStep = 1015;
+constexpr int kLimitValue = 1017;
+constexpr int kTripValue = 1021;
+const char* kReportName = "Auto test report of AB12345678.txt";
+
+// The report of one passing run of this inverter, written out by hand.
+std::string PassedReport(const char* date, const char* time) {
+  return std::string("\r\n\r\n\r\n*******************************************************") +
+         "\r\n    SerialNO.    :  AB12345678"
+         "\r\n    FW Version   :  AB1.2"
+         "\r\n    Test Date    :  " +
+         date + "\r\n    Start Time   :  " + time +
+         "\r\n\r\n    59.S2 1.15Un Volt"
+         "\r\n Limit Value  :  264.5 V -- 200 ms"
+         "\r\n Trip Value   :  264.6 V -- 196 ms"
+         "\r\n Step Result  :   Pass"
+         "\r\n\r\n    27.s1 0.85Un Volt"
+         "\r\n Limit Value  :  195.5 V -- 1500 ms"
+         "\r\n Trip Value   :  195.4 V -- 1488 ms"
+         "\r\n Step Result  :   Pass"
+         "\r\n\r\n    81>s2 Freqency"
+         "\r\n Limit Value  :  51.50 Hz -- 100 ms"
+         "\r\n Trip Value   :  51.51 Hz -- 98 ms"
+         "\r\n Step Result  :   Pass"
+         "\r\n\r\n    81<S2 Freqency"
+         "\r\n Limit Value  :  47.50 Hz -- 100 ms"
+         "\r\n Trip Value   :  47.49 Hz -- 97 ms"
+         "\r\n Step Result  :   Pass"
+         "\r\n\r\n    59.S1 1.10Un Volt"
+         "\r\n Limit Value  :  253.0 V -- 3000 ms"
+         "\r\n Trip Value   :  253.1 V -- 2984 ms"
+         "\r\n Step Result  :   Pass"
+         "\r\n\r\n    27.s2 0.40Un Volt"
+         "\r\n Limit Value  :  92.0 V -- 200 ms"
+         "\r\n Trip Value   :  91.9 V -- 195 ms"
+         "\r\n Step Result  :   Pass"
+         "\r\n\r\n    81>s1 Freqency"
+         "\r\n Limit Value  :  50.20 Hz -- 100 ms"
+         "\r\n Trip Value   :  50.21 Hz -- 99 ms"
+         "\r\n Step Result  :   Pass"
+         "\r\n\r\n    81<S1 Freqency"
+         "\r\n Limit Value  :  49.80 Hz -- 100 ms"
+         "\r\n Trip Value   :  49.79 Hz -- 96 ms"
+         "\r\n Step Result  :   Pass";
+}
+
+class AutoTestScenario : public ::testing::Test {
+ protected:
+  explicit AutoTestScenario(const sim::SimulatorOptions& options = {}) : rig(options) {
+    rig.sim.inverter().SetText(sim::Bank::Holding, 23, "AB12345678");
+    rig.sim.inverter().SetText(sim::Bank::Holding, 9, "AB1.2");
+    rig.sim.inverter().afterWrite.push_back([this](uint16_t reg, uint16_t value) {
+      if (reg == 34 && value == 1) ++startCommands;
+    });
+    rig.ShowPage(page::kAutoTest);
+    page = static_cast<AutoTestPage*>(rig.dlg.Page(page::kAutoTest));
+  }
+
+  void Start() { rig.dlg.OnStartStop(); }
+  std::string Report() const { return rig.dir.Read(kReportName); }
+
+  test::SimRig rig;
+  AutoTestPage* page = nullptr;
+  int startCommands = 0;
+};
+
+TEST_F(AutoTestScenario, PassedRunWritesTheReportByteForByte) {
+  std::vector<std::string> shownAtStep3;
+  page->onStepRecorded = [&](const AutoTestPage::StepRecord& r) {
+    if (r.step == 3)
+      shownAtStep3 = {rig.Text(kTestStep), rig.Text(kLimitValue), rig.Text(kTripValue)};
+  };
+  Start();
+  ASSERT_GT(rig.RunToEnd(), 0);
+  EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
+  EXPECT_EQ(rig.Text(1007), "AB12345678");
+  EXPECT_EQ(rig.Text(1009), "D3T1P1U2M1S5");
+  EXPECT_EQ(rig.Text(1011), "AB1.2");
+  EXPECT_EQ(Report(), PassedReport("18/12/2026", "09:30:15"));
+  EXPECT_EQ(page->ReportPath(), (rig.dir / kReportName).string());
+  EXPECT_EQ(startCommands, 1);
+  EXPECT_FALSE(rig.port.IsOpen());
+  // The frequency step as the page shows it when it ends.
+  EXPECT_EQ(shownAtStep3, (std::vector<std::string>{"81>s2 Freqency Test OK", "51.50 Hz -- 100 ms",
+                                                    "51.51 Hz -- 98 ms"}));
+  EXPECT_TRUE(rig.ui.messages.empty());
+}
+
+TEST_F(AutoTestScenario, SecondRunAppendsToTheSameReport) {
+  Start();
+  ASSERT_GT(rig.RunToEnd(), 0);
+  rig.clock.Advance(3 * 60 * 1000);
+  Start();
+  ASSERT_GT(rig.RunToEnd(), 0);
+  EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
+  const std::string first = PassedReport("18/12/2026", "09:30:15");
+  const std::string second = Report().substr(std::min(first.size(), Report().size()));
+  EXPECT_EQ(Report().substr(0, first.size()), first);
+  // The second header notes its own start.
+  EXPECT_EQ(second.substr(0, second.find("Start Time")), first.substr(0, first.find("Start Time")));
+  EXPECT_EQ(second.size(), first.size());
+  EXPECT_NE(second.find("Start Time   :  09:33:"), std::string::npos);
+  EXPECT_EQ(startCommands, 2);
+}
+
+TEST_F(AutoTestScenario, FailedStepIsRecordedAndEndsTheRun) {
+  rig.sim.selfTest().options.failStep = 3;
+  Start();
+  ASSERT_GT(rig.RunToEnd(), 0);
+  EXPECT_EQ(rig.Text(kTestState), "Auto Test Failed");
+  EXPECT_EQ(rig.Text(kTestStep), "81>s2 Freqency Test Fail");
+  const std::string report = Report();
+  EXPECT_NE(report.find("    81>s2 Freqency"
+                        "\r\n Limit Value  :  51.50 Hz -- 100 ms"
+                        "\r\n Trip Value   :  51.51 Hz -- 150 ms"
+                        "\r\n Step Result  :   Fail"),
+            std::string::npos);
+  EXPECT_TRUE(report.ends_with(" Fail"));
+  EXPECT_EQ(report.find("81<S2"), std::string::npos);
+  EXPECT_NE(report.find("27.s1 0.85Un Volt"), std::string::npos);
+}
+
+TEST_F(AutoTestScenario, NeverStartingShowsWaitingUntilThe21stAnswer) {
+  rig.sim.selfTest().options.neverStart = true;
+  Start();
+  std::vector<std::string> states;
+  while (rig.dlg.run.PollStep != 0 && states.size() < 100) {
+    rig.Tick();
+    states.push_back(rig.Text(kTestState));
+  }
+  // Tick 1 asks for the identity, tick 2 reads it; ticks 3..23 bring the 21
+  // not-testing answers (the first status, the start command's echo, then
+  // status reads); tick 24 ends the run.
+  ASSERT_EQ(states.size(), 24u);
+  for (size_t i = 2; i < 23; ++i) EXPECT_EQ(states[i], "Waiting to start") << i;
+  EXPECT_EQ(states[23], "Start Failed");
+  EXPECT_EQ(startCommands, 1);
+  EXPECT_EQ(Report(),
+            "\r\n\r\n\r\n*******************************************************"
+            "\r\n    SerialNO.    :  AB12345678\r\n    FW Version   :  AB1.2"
+            "\r\n    Test Date    :  18/12/2026\r\n    Start Time   :  09:30:15");
+}
+
+// Answers that go missing after a number of answers.
+class AutoTestSilence : public AutoTestScenario {
+ protected:
+  static sim::SimulatorOptions SilentAfter(uint32_t answers) {
+    sim::SimulatorOptions o;
+    o.faults = sim::FaultPlan(sim::FaultSettings{.silenceAfter = answers}, 1);
+    return o;
+  }
+  explicit AutoTestSilence(uint32_t answers) : AutoTestScenario(SilentAfter(answers)) {}
+};
+
+class SilentInverter : public AutoTestSilence {
+ protected:
+  SilentInverter() : AutoTestSilence(1) {}
+};
+
+TEST_F(SilentInverter, CommunicationFaultAfter30RepeatsAndNoReport) {
+  // The one answer lets the identity through; the status reads go unanswered.
+  Start();
+  EXPECT_EQ(rig.RunToEnd(), 2 + 31);
+  EXPECT_EQ(rig.Text(kTestState), "Communication fault");
+  EXPECT_EQ(startCommands, 0);
+  EXPECT_FALSE(rig.port.IsOpen());
+}
+
+TEST_F(AutoTestScenario, InverterThatNeverAnswersEndsWithCommunicationFault) {
+  rig.sim.line().SetFaults(sim::FaultPlan(sim::FaultSettings{.drop = 1.0}, 1));
+  Start();
+  EXPECT_EQ(rig.RunToEnd(), 1 + 31);
+  EXPECT_EQ(rig.Text(kTestState), "Communication fault");
+  EXPECT_FALSE(rig.dir.Exists(kReportName));
+}
+
+class FallsSilentDuringTheTest : public AutoTestSilence {
+ protected:
+  FallsSilentDuringTheTest() : AutoTestSilence(12) {}
+};
+
+TEST_F(FallsSilentDuringTheTest, FailuresAfterTestingAnswersEndWithCommunicationFault) {
+  Start();
+  ASSERT_GT(rig.RunToEnd(), 0);
+  EXPECT_EQ(rig.Text(kTestState), "Communication fault");
+  EXPECT_EQ(startCommands, 1);
+  // What was recorded before the line fell silent stays in the report.
+  EXPECT_NE(Report().find("59.S2 1.15Un Volt\r\n Limit Value  :  264.5 V"), std::string::npos);
+}
+
+TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
+  // The inverter's own status, replayed read by read: step 2 ends twice, an
+  // earlier step turns up again, a step above 8 has no name.
+  struct Status {
+    uint8_t state, step, result;
+  };
+  const std::vector<Status> script = {
+      {0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {2, 2, 2}, {2, 2, 2},
+      {2, 1, 2}, {2, 9, 1}, {2, 9, 2}, {2, 9, 2}, {2, 9, 5}, {2, 9, 5},
+  };
+  size_t read = 0;
+  auto& inv = rig.sim.inverter();
+  inv.beforeRead.push_back([&](uint8_t function, uint16_t start, uint16_t) {
+    if (function != 4 || start != 135) return;
+    const Status s = script[std::min(read++, script.size() - 1)];
+    inv.Set(sim::Bank::Input, 135, static_cast<uint16_t>(s.state << 8 | s.step));
+    inv.Set(sim::Bank::Input, 138, s.result);
+    inv.Set(sim::Bank::Input, 139, 1955);
+    inv.Set(sim::Bank::Input, 140, 400);
+    inv.Set(sim::Bank::Input, 143, 1954);
+    inv.Set(sim::Bank::Input, 144, 390);
+  });
+  std::vector<std::string> captions;
+  Start();
+  while (rig.dlg.run.PollStep != 0 && captions.size() < 100) {
+    rig.Tick();
+    captions.push_back(rig.Text(kTestStep));
+  }
+  EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "9 Testing"), captions.end());
+  const std::string report = Report();
+  const std::string block2 =
+      "\r\n\r\n    27.s1 0.85Un Volt\r\n Limit Value  :  195.5 V -- 400 ms"
+      "\r\n Trip Value   :  195.4 V -- 390 ms\r\n Step Result  :   Pass";
+  const std::string block9 =
+      "\r\n\r\n    9\r\n Limit Value  :  1955 -- 400 ms"
+      "\r\n Trip Value   :  1954 -- 390 ms\r\n Step Result  :   Pass";
+  EXPECT_TRUE(report.ends_with(block2 + block9)) << report;
+  EXPECT_EQ(report.find("59.S2"), std::string::npos);
+}
+
+TEST_F(AutoTestScenario, InverterAlreadyTestingGetsNoStartCommandAndNoSteps) {
+  rig.sim.selfTest().Start();
+  rig.sim.selfTest().OnStatusRead(rig.sim.inverter());  // under way since before the press
+  Start();
+  ASSERT_GT(rig.RunToEnd(), 0);
+  EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
+  EXPECT_EQ(startCommands, 0);
+  EXPECT_EQ(Report().find("Limit Value"), std::string::npos);
+}
+
+TEST_F(AutoTestScenario, ReportThatCannotBeWrittenStopsBeforeTheStartCommand) {
+  std::filesystem::create_directory(rig.dir / kReportName);  // the name is taken by a directory
+  Start();
+  EXPECT_EQ(rig.RunToEnd(), 2);
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  const Message& m = rig.ui.messages[0];
+  EXPECT_NE(m.text.find((rig.dir / kReportName).string()), std::string::npos);
+  EXPECT_EQ(m.caption, "Error");
+  EXPECT_NE(m.detail.find("Is a directory"), std::string::npos);
+  EXPECT_EQ(startCommands, 0);
+  EXPECT_FALSE(rig.port.IsOpen());
+  EXPECT_EQ(rig.port.written.size(), 1u);  // the identity read only
+}
+
+TEST_F(AutoTestScenario, ReportLostDuringTheRunIsToldOnceAndTheTestIsFollowedToItsEnd) {
+  int recorded = 0;
+  page->onStepRecorded = [&](const AutoTestPage::StepRecord&) { ++recorded; };
+  Start();
+  rig.Tick();
+  rig.Tick();  // the header is written
+  ASSERT_TRUE(rig.dir.Exists(kReportName));
+  std::filesystem::remove(rig.dir / kReportName);
+  std::filesystem::create_directory(rig.dir / kReportName);
+  ASSERT_GT(rig.RunToEnd(), 0);
+  EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_NE(rig.ui.messages[0].text.find((rig.dir / kReportName).string()), std::string::npos);
+  EXPECT_NE(rig.ui.messages[0].detail.find("Is a directory"), std::string::npos);
+  EXPECT_EQ(recorded, 0);
+}
+
+TEST_F(AutoTestScenario, CancelKeepsWhatWasWritten) {
+  Start();
+  for (int i = 0; i < 12; ++i) rig.Tick();
+  rig.dlg.OnStartStop();
+  EXPECT_EQ(rig.dlg.run.PollStep, 0);
+  EXPECT_EQ(rig.Text(id::kStartStop), "Test");
+  EXPECT_NE(Report().find("59.S2 1.15Un Volt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pel
