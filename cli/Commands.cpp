@@ -15,6 +15,8 @@ std::span<const Command> Commands() {
        RunAutoTest},
       {"productset", "[--serial S] [--model M]",
        "write and verify the serial number and model code (Product Set page)", RunProductSet},
+      {"flash", "FILE", "replace the inverter's firmware from a .mot, .hex or .bin file",
+       RunFlash},
   };
   return kCommands;
 }

@@ -23,5 +23,6 @@ int RunGridCmd(CliOptions& options);
 int RunParam(CliOptions& options);
 int RunAutoTest(CliOptions& options);
 int RunProductSet(CliOptions& options);
+int RunFlash(CliOptions& options);
 
 }  // namespace pel::cli

@@ -3,7 +3,7 @@
 namespace pel::sim {
 
 Simulator::Simulator(const SimulatorOptions& options)
-    : live_(options.seed), grid_(options.grid), line_(inverter_) {
+    : live_(options.seed), grid_(options.grid), line_(inverter_), loaders_(options.loaders) {
   inverter_.address = options.address;
   line_.SetBaud(options.baud);
   line_.SetFaults(options.faults);
@@ -16,6 +16,7 @@ Simulator::Simulator(const SimulatorOptions& options)
   grid_.Install(inverter_, [this] { return line_.NowMs(); });
   selfTest_.Install(inverter_);
   productSet_.Install(inverter_, line_);
+  InstallFirmwareLoaders(inverter_, line_, loaders_);
 }
 
 }  // namespace pel::sim

@@ -8,6 +8,7 @@
 
 #include "FaultPlan.h"
 #include "GridSettings.h"
+#include "FirmwareLoaders.h"
 #include "Inverter.h"
 #include "LineResponder.h"
 #include "LiveValues.h"
@@ -23,6 +24,7 @@ struct SimulatorOptions {
   FaultPlan faults;   // none by default
   bool live = true;   // values drift from read to read
   GridSettingsOptions grid;  // the unlock code of the grid registers
+  LoaderOptions loaders;  // the firmware loaders' timing and faults
 };
 
 class Simulator {
@@ -37,6 +39,7 @@ class Simulator {
   GridSettings& grid() { return grid_; }
   SelfTest& selfTest() { return selfTest_; }
   ProductSet& productSet() { return productSet_; }
+  FirmwareLoaders& loaders() { return loaders_; }
 
  private:
   Inverter inverter_;
@@ -45,6 +48,7 @@ class Simulator {
   LineResponder line_;
   SelfTest selfTest_;
   ProductSet productSet_;
+  FirmwareLoaders loaders_;
 };
 
 }  // namespace pel::sim

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "firmware/FwUpdateHandler.h"
 #include "pages/AutoTestPage.h"
 #include "pages/DeviceInfoPage.h"
 #include "pages/GridCmdPage.h"
@@ -19,6 +20,7 @@ void InstallPages(MainDlg& dlg) {
   dlg.SetPage(page::kParameter, std::make_unique<ParameterPage>());
   dlg.SetPage(page::kAutoTest, std::make_unique<AutoTestPage>());
   dlg.SetPage(page::kProductSet, std::make_unique<ProductSetPage>());
+  dlg.SetPage(page::kFwUpdate, std::make_unique<FwUpdateHandler>());
 }
 
 }  // namespace pel

@@ -13,7 +13,8 @@ namespace pel::test {
 class FakeUi : public UserInterface {
  public:
   void ShowMessage(const Message& m) override { messages.push_back(m); }
-  bool AskOpenFile(const std::string&, const std::string&, std::string& path) override {
+  bool AskOpenFile(const std::string& filter, const std::string&, std::string& path) override {
+    openFileFilters.push_back(filter);
     if (openFileAnswer.empty()) return false;
     path = openFileAnswer;
     return true;
@@ -39,6 +40,7 @@ class FakeUi : public UserInterface {
   std::string openFileAnswer;
   std::optional<std::string> secretAnswer;  // nullopt: the prompt is cancelled
   std::vector<std::string> secretPrompts;
+  std::vector<std::string> openFileFilters;  // one per dialog shown
   std::string aboutTitle, aboutGroup;
   std::vector<std::string> aboutLines;
   int placeholderRuns = 0;
