@@ -1,5 +1,7 @@
 #include "firmware/FwUpdateHandler.h"
 
+#include "ui/MainWindowTemplate.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -131,8 +133,13 @@ void FwUpdateHandler::OnPageButton(MainDlg& dlg) {
   BrowseFirmwareFile(dlg);
 }
 
-void FwUpdateHandler::OnLayout(MainDlg&) {
+void FwUpdateHandler::OnLayout(MainDlg& dlg) {
   progress_ = {};
+  ShowProgress(dlg);
+}
+
+void FwUpdateHandler::ShowProgress(MainDlg& dlg) const {
+  dlg.dlg.SetProgress(id::kProgressBar, progress_.done, progress_.total);
 }
 
 void FwUpdateHandler::OnPoll(MainDlg& dlg) {
@@ -167,12 +174,14 @@ void FwUpdateHandler::OnPoll(MainDlg& dlg) {
     }
   }
   if (fwresult::IsResult(dlg.run.PollStep)) Finish(dlg);
+  ShowProgress(dlg);
   if (f.TxLen != 0) dlg.clock().WaitMs(kWaitBeforeWriteMs);
 }
 
 void FwUpdateHandler::Finish(MainDlg& dlg) {
   const uint8_t result = dlg.run.PollStep;
   if (result == fwresult::kUpdateOk) progress_.done = progress_.total;
+  ShowProgress(dlg);
   dlg.ShowValue(kOpState, dlg.texts.sFlashSt[result - fwresult::kSystemNotReady]);
   dlg.StopPolling();
   dlg.frame.TxLen = 0;

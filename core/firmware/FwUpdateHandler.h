@@ -61,6 +61,7 @@ class FwUpdateHandler : public PageHandler {
   void BinaryStep(MainDlg& dlg, FwImage& fw);
   bool SRecordImageFits(MainDlg& dlg, const FwImage& fw);
   void Finish(MainDlg& dlg);
+  void ShowProgress(MainDlg& dlg) const;
 
   FwProgress progress_;
   // Binary: ticks spent waiting for the loader's readiness since the last

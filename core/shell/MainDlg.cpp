@@ -227,6 +227,8 @@ void MainDlg::LayoutPageOf(uint8_t p) {
 
   for (size_t c = 0; c < PageControlIds.size(); ++c) dlg.SetVisible(PageControlIds[c], PageControls[p][c] != 0);
   dlg.SetVisible(id::kThirdText, false);
+  dlg.SetVisible(id::kProgressBar, p == page::kFwUpdate);
+  dlg.SetProgress(id::kProgressBar, 0, 0);
   for (int e = 0; e < 8; ++e) dlg.SetVisible(id::kFirstPointEdit + e, false);
 
   dlg.SetText(id::kSecondOption, texts.sTitleString[53]);

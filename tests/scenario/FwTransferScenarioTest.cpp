@@ -166,6 +166,10 @@ TEST_F(SRecordTransfer, ImageGoesAroundTheLoadersOwnRange) {
             progress.texts.end());
   EXPECT_EQ(h.page().Progress().done, 16u);
   EXPECT_EQ(h.page().Progress().total, 16u);
+  const Control& bar = h.dlg.dlg.At(id::kProgressBar);  // what the window's bar shows
+  EXPECT_TRUE(bar.visible);
+  EXPECT_EQ(bar.progress, 16u);
+  EXPECT_EQ(bar.progressMax, 16u);
 
   const sim::ProgrammedImage& image = h.sim.loaders().image;
   EXPECT_TRUE(image.complete);
