@@ -58,7 +58,7 @@ std::string JsonString(const std::string& text) {
 CliSession::CliSession(const CliOptions& options)
     : options_(options), texts_(BuiltInTexts()), port_(std::make_unique<QtSerialPort>()) {
   const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
-  dlg_ = std::make_unique<MainDlg>(texts_, frame_, nullptr, programDir,
+  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), programDir,
                                    MainDlg::Host{*port_, ui_, clock_});
   InstallPages(*dlg_);
 

@@ -9,6 +9,7 @@
 
 #include "CliOptions.h"
 #include "ConsoleUi.h"
+#include "firmware/FwImage.h"
 #include "link/FrameBuf.h"
 #include "shell/Clock.h"
 #include "shell/MainDlg.h"
@@ -56,6 +57,7 @@ class CliSession {
   CliOptions options_;
   Texts texts_;
   FrameBuf frame_;
+  std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
   ConsoleUi ui_;
   SystemClock clock_;
   std::unique_ptr<SerialPort> port_;

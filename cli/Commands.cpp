@@ -6,10 +6,17 @@ std::span<const Command> Commands() {
   static const Command kCommands[] = {
       {"info", "[--follow]", "read the inverter's identity and live values (Device Info page)",
        RunInfo},
+      {"readcmd", "", "read back the grid settings (Read CMD page)", RunReadCmd},
+      {"gridcmd", "ID [VALUE] [--recall] [--read] [--points LOAD:PF,...] | --list",
+       "send a grid command or read its value (Grid CMD page)", RunGridCmd},
+      {"param", "ID [VALUE | --read] | --list",
+       "write or read one inverter setting (Parameter page)", RunParam},
       {"autotest", "", "run the protection self-test and append its report (Auto Test page)",
        RunAutoTest},
       {"productset", "[--serial S] [--model M]",
        "write and verify the serial number and model code (Product Set page)", RunProductSet},
+      {"flash", "FILE", "replace the inverter's firmware from a .mot, .hex or .bin file",
+       RunFlash},
   };
   return kCommands;
 }

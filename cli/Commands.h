@@ -18,7 +18,11 @@ struct Command {
 std::span<const Command> Commands();
 
 int RunInfo(CliOptions& options);
+int RunReadCmd(CliOptions& options);
+int RunGridCmd(CliOptions& options);
+int RunParam(CliOptions& options);
 int RunAutoTest(CliOptions& options);
 int RunProductSet(CliOptions& options);
+int RunFlash(CliOptions& options);
 
 }  // namespace pel::cli

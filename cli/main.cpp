@@ -1,6 +1,7 @@
 // pellator-cli: the pages of the tool without a window, one operation per call.
 
 #include <QCoreApplication>
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ void PrintUsage(FILE* out) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // Qt takes the locale from the environment; the page formats ("%.1f kWh")
+  // are printed with a decimal point whatever the desktop's language.
+  std::setlocale(LC_NUMERIC, "C");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintUsage(args.empty() ? stderr : stdout);

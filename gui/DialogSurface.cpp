@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSerialPortInfo>
@@ -87,7 +88,7 @@ DialogSurface::DialogSurface(Dialog& model, QWidget* parent) : QWidget(parent), 
     QWidget* w = Create(c);
     widgets_[c.tpl.id] = w;
     for (Change what : {Change::Items, Change::Text, Change::Selection, Change::Checked,
-                        Change::Enabled, Change::Icon, Change::Visible})
+                        Change::Enabled, Change::Icon, Change::Progress, Change::Visible})
       Sync(c, what);
   }
   Place();
@@ -113,6 +114,11 @@ QWidget* DialogSurface::Widget(int id) const {
 QWidget* DialogSurface::Create(const Control& c) {
   const int id = c.tpl.id;
   switch (c.tpl.kind) {
+    case ControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(this);
+      bar->setTextVisible(false);
+      return bar;
+    }
     case ControlKind::Tab: {
       auto* tabs = new QTabBar(this);
       tabs->setExpanding(false);
@@ -278,6 +284,13 @@ void DialogSurface::Sync(const Control& c, Change what) {
     case Change::Icon:
       if (auto* label = qobject_cast<QLabel*>(w); label && c.tpl.kind == ControlKind::IconStatic)
         label->setPixmap(IconPixmap(c.icon, devicePixelRatioF()));
+      break;
+    case Change::Progress:
+      if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+        // Qt's bar holds ints; a transfer never has that many blocks.
+        bar->setRange(0, static_cast<int>(std::max<uint32_t>(c.progressMax, 1)));
+        bar->setValue(static_cast<int>(std::min(c.progress, std::max<uint32_t>(c.progressMax, 1))));
+      }
       break;
     case Change::Title:
     case Change::Menu:

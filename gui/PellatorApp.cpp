@@ -11,7 +11,7 @@ namespace pel {
 
 PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTexts()), ui_(mode) {
   MainDlg::Host host{port_, ui_, clock_, [this] { return ticker_->Start(); }};
-  dlg_ = std::make_unique<MainDlg>(texts_, frame_, nullptr, std::move(programDir), host);
+  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), std::move(programDir), host);
   InstallPages(*dlg_);
   ticker_ = std::make_unique<PollThread>(dlg_->run, [this] { dlg_->OnPollMessage(); });
   window_ = std::make_unique<MainWindow>(*dlg_);

@@ -8,6 +8,7 @@
 
 #include "QtSerialPort.h"
 #include "QtUserInterface.h"
+#include "firmware/FwImage.h"
 #include "link/FrameBuf.h"
 #include "shell/Clock.h"
 #include "text/Texts.h"
@@ -35,6 +36,7 @@ class PellatorApp {
  private:
   Texts texts_;
   FrameBuf frame_;
+  std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
   QtSerialPort port_;
   QtUserInterface ui_;
   SystemClock clock_;

@@ -1,8 +1,11 @@
 #include "QtUserInterface.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -59,6 +62,20 @@ bool QtUserInterface::AskOpenFile(const std::string& filter, const std::string& 
   if (chosen.isEmpty()) return false;
   path = QDir::toNativeSeparators(chosen).toStdString();
   return true;
+}
+
+bool QtUserInterface::AskSecret(const std::string& prompt, std::string& secret) {
+  if (mode_ == UiMode::Recording) {
+    if (secretAnswer.empty()) return false;
+    secret = secretAnswer;
+    return true;
+  }
+  bool ok = false;
+  QString typed = QInputDialog::getText(window_, QApplication::applicationName(), Q(prompt),
+                                        QLineEdit::Password, QString(), &ok);
+  if (ok) secret = typed.toStdString();
+  typed.fill(QChar(' '));  // leave no copy of the code behind in this string
+  return ok;
 }
 
 void QtUserInterface::OpenDocument(const std::string& path) {

@@ -31,11 +31,13 @@ class QtUserInterface : public UserInterface {
                 const std::string (&lines)[4]) override;
   void RunPlaceholderDialog() override;
   void EndMainWindow() override;
+  bool AskSecret(const std::string& prompt, std::string& secret) override;
 
   // Recording mode.
   std::vector<Message> messages;
   std::vector<std::string> documents;
   std::string openFileAnswer;  // empty: the file dialog is cancelled
+  std::string secretAnswer;    // empty: the masked entry is cancelled
   int endRequests = 0;
   QWidget* LastDialog() const { return lastDialog_; }
 

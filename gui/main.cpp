@@ -1,6 +1,7 @@
 // pellator: the desktop tool.
 
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Pellator"));
+  // Qt takes the locale from the environment; the page formats ("%.1f kWh")
+  // are printed with a decimal point whatever the desktop's language.
+  std::setlocale(LC_NUMERIC, "C");
   pel::InitArtwork();
   pel::PellatorApp pellator(pel::ProgramDirectory(), pel::UiMode::Modal);
   pellator.Start();

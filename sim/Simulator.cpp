@@ -2,7 +2,8 @@
 
 namespace pel::sim {
 
-Simulator::Simulator(const SimulatorOptions& options) : live_(options.seed), line_(inverter_) {
+Simulator::Simulator(const SimulatorOptions& options)
+    : live_(options.seed), grid_(options.grid), line_(inverter_), loaders_(options.loaders) {
   inverter_.address = options.address;
   line_.SetBaud(options.baud);
   line_.SetFaults(options.faults);
@@ -11,8 +12,11 @@ Simulator::Simulator(const SimulatorOptions& options) : live_(options.seed), lin
   live_.Install(inverter_, [this] { return line_.NowMs(); });
   // Each feature of the inverter installs itself here, one line each: its
   // hooks on inverter_ and, for a dialogue of its own, a protocol on line_.
+  GridSettings::LoadDefaults(inverter_);
+  grid_.Install(inverter_, [this] { return line_.NowMs(); });
   selfTest_.Install(inverter_);
   productSet_.Install(inverter_, line_);
+  InstallFirmwareLoaders(inverter_, line_, loaders_);
 }
 
 }  // namespace pel::sim

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "FaultPlan.h"
+#include "GridSettings.h"
+#include "FirmwareLoaders.h"
 #include "Inverter.h"
 #include "LineResponder.h"
 #include "LiveValues.h"
@@ -21,6 +23,8 @@ struct SimulatorOptions {
   uint32_t seed = 1;  // live values and, unless given, the fault plan
   FaultPlan faults;   // none by default
   bool live = true;   // values drift from read to read
+  GridSettingsOptions grid;  // the unlock code of the grid registers
+  LoaderOptions loaders;  // the firmware loaders' timing and faults
 };
 
 class Simulator {
@@ -32,15 +36,19 @@ class Simulator {
   Inverter& inverter() { return inverter_; }
   LineResponder& line() { return line_; }
   LiveValues& live() { return live_; }
+  GridSettings& grid() { return grid_; }
   SelfTest& selfTest() { return selfTest_; }
   ProductSet& productSet() { return productSet_; }
+  FirmwareLoaders& loaders() { return loaders_; }
 
  private:
   Inverter inverter_;
   LiveValues live_;
+  GridSettings grid_;
   LineResponder line_;
   SelfTest selfTest_;
   ProductSet productSet_;
+  FirmwareLoaders loaders_;
 };
 
 }  // namespace pel::sim

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FaultPlan.h"
+#include "FirmwareLoaders.h"
 #include "RegisterFile.h"
 #include "Simulator.h"
 
@@ -42,11 +43,20 @@ constexpr const char* kUsage =
     "                      drop=0.1,corrupt=0.05,split=0.2,delay=300,silence-after=20\n"
     "                    (also delay-rate=P, silence-for=MS)\n"
     "  --seed N          seed of the faults and of the live values (default 1)\n"
+    "  --unlock-code C   the six characters that unlock the grid registers\n"
+    "                    (default: the code a new unit ships with, as the tool's)\n"
+    "  --no-lock         grid registers open without the unlock, as on older units\n"
     "  --modbus-version V  Modbus protocol version, e.g. 2.14 (default 3.15); below 2.15\n"
     "                    the serial number and model code take the service frames only\n"
     "  --identity-locked acknowledge serial number and model code writes, but keep both\n"
     "  --selftest-fail N the self-test's step N (1..8) trips too late and fails\n"
     "  --selftest-never-start  take the self-test's start command, but never begin\n"
+    "  --firmware-out FILE  write the image each completed firmware update programmed\n"
+    "                    (erased bytes 0xFF) to FILE\n"
+    "  --loader-fault SPEC  faults of the firmware loaders, e.g. erase-silent,lose-ack=3\n"
+    "                    (also erase-refused, refuse-block=N, split-acks, trailing-byte,\n"
+    "                    ignore=start|header|block|next|ready|end|sum)\n"
+    "  --erase-ms N      how long the loaders take to erase the flash (default 2500)\n"
     "  --verbose         log every frame on stderr\n"
     "  --help            this text\n";
 
@@ -74,9 +84,10 @@ uint64_t MonotonicMs(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string linkPath, registersPath, faultSpec;
-  uint32_t address = 1, baud = 0, seed = 1;
+  std::string linkPath, registersPath, faultSpec, firmwareOut, loaderFaultSpec;
+  uint32_t address = 1, baud = 0, seed = 1, eraseMs = pel::sim::LoaderOptions{}.eraseMs;
   bool verbose = false;
+  std::string unlockCode = pel::kDefaultUnlockCode;
   uint32_t modbusVersion = 0, failStep = 0;
   bool identityLocked = false, neverStart = false;
   for (int i = 1; i < argc; ++i) {
@@ -104,6 +115,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--baud") {
       if (!value(v) || !ReadNumber(v, baud) || baud < 50 || baud > 4'000'000)
         return UsageError("--baud needs a rate such as 9600");
+    } else if (arg == "--unlock-code") {
+      if (!value(unlockCode) || !pel::UnlockCode::Acceptable(unlockCode))
+        return UsageError("--unlock-code needs six printable ASCII characters");
+    } else if (arg == "--no-lock") {
+      unlockCode.clear();
     } else if (arg == "--modbus-version") {
       // "2.14" or "214"; stored as hundredths, as register 73 holds it.
       const bool ok = value(v);
@@ -122,6 +138,13 @@ int main(int argc, char** argv) {
         return UsageError("--selftest-fail needs a step 1..8");
     } else if (arg == "--selftest-never-start") {
       neverStart = true;
+    } else if (arg == "--firmware-out") {
+      if (!value(firmwareOut) || firmwareOut.empty())
+        return UsageError("--firmware-out needs a file");
+    } else if (arg == "--loader-fault") {
+      if (!value(loaderFaultSpec)) return UsageError("--loader-fault needs a spec");
+    } else if (arg == "--erase-ms") {
+      if (!value(v) || !ReadNumber(v, eraseMs)) return UsageError("--erase-ms needs a number");
     } else if (arg == "--seed") {
       if (!value(v) || !ReadNumber(v, seed)) return UsageError("--seed needs a number");
     } else {
@@ -133,11 +156,24 @@ int main(int argc, char** argv) {
   options.address = static_cast<uint8_t>(address);
   options.baud = baud;
   options.seed = seed;
+  options.grid.unlockCode = unlockCode;
   std::string error;
   const auto plan = pel::sim::FaultPlan::Parse(faultSpec, seed, &error);
   if (!plan) return UsageError("--fault: " + error);
   options.faults = *plan;
+  const auto loaderFaults = pel::sim::LoaderFaults::Parse(loaderFaultSpec, &error);
+  if (!loaderFaults) return UsageError("--loader-fault: " + error);
+  options.loaders.faults = *loaderFaults;
+  options.loaders.eraseMs = eraseMs;
   pel::sim::Simulator sim(options);
+  sim.loaders().onComplete = [&firmwareOut](const pel::sim::ProgrammedImage& image) {
+    std::fprintf(stderr, "pellator-sim: %s firmware update complete, %u bytes\n",
+                 pel::sim::LoaderName(image.kind), static_cast<unsigned>(image.size));
+    if (firmwareOut.empty()) return;
+    std::string why;
+    if (!pel::sim::WriteProgrammedImage(image, firmwareOut, why))
+      std::fprintf(stderr, "pellator-sim: %s\n", why.c_str());
+  };
   if (!registersPath.empty()) {
     pel::sim::RegisterFile file;
     if (!pel::sim::LoadRegisterFile(registersPath, file, error) ||
@@ -192,9 +228,13 @@ int main(int argc, char** argv) {
   std::printf("%s\n", device.c_str());
   std::fflush(stdout);
   const std::string pacing = baud ? "paced at " + std::to_string(baud) + " baud" : "unpaced";
-  std::fprintf(stderr, "pellator-sim: inverter at address %u on %s%s%s, %s, faults: %s (seed %u)\n",
+  std::fprintf(stderr,
+               "pellator-sim: inverter at address %u on %s%s%s, %s, faults: %s (seed %u), grid "
+               "registers %s\n",
                address, device.c_str(), linked ? " = " : "", linkPath.c_str(), pacing.c_str(),
-               options.faults.Describe().c_str(), seed);
+               options.faults.Describe().c_str(), seed, unlockCode.empty() ? "open" : "locked");
+  if (loaderFaults->Describe() != "none")
+    std::fprintf(stderr, "pellator-sim: loader faults: %s\n", loaderFaults->Describe().c_str());
 
   // The signals are let through only while waiting in ppoll, so a stop request
   // can never slip in between the check and the wait.

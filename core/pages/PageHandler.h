@@ -15,6 +15,10 @@ class PageHandler {
   virtual void OnPageButton(MainDlg&) {}
   // The page has just been laid out (tab change, language change, start-up).
   virtual void OnLayout(MainDlg&) {}
+  // The window has handled a selection in list 1000 or 1050 on this page.
+  virtual void OnListSelection(MainDlg&, int /*listId*/) {}
+  // A polling run has just ended, whoever ended it (the page, Stop, a tab change).
+  virtual void OnStopped(MainDlg&) {}
 };
 
 }  // namespace pel

@@ -227,6 +227,8 @@ void MainDlg::LayoutPageOf(uint8_t p) {
 
   for (size_t c = 0; c < PageControlIds.size(); ++c) dlg.SetVisible(PageControlIds[c], PageControls[p][c] != 0);
   dlg.SetVisible(id::kThirdText, false);
+  dlg.SetVisible(id::kProgressBar, p == page::kFwUpdate);
+  dlg.SetProgress(id::kProgressBar, 0, 0);
   for (int e = 0; e < 8; ++e) dlg.SetVisible(id::kFirstPointEdit + e, false);
 
   dlg.SetText(id::kSecondOption, texts.sTitleString[53]);
@@ -290,6 +292,11 @@ int MainDlg::SelectedParameter() const {
 }
 
 void MainDlg::OnListSelection(int listId) {
+  ListSelection(listId);
+  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnListSelection(*this, listId);
+}
+
+void MainDlg::ListSelection(int listId) {
   const uint8_t p = run.CurrentPage;
   if (listId == id::kParamList) {
     if (p != page::kParameter) return;
@@ -375,6 +382,7 @@ void MainDlg::StopPolling() {
   run.PollPeriodMs = 1000;
   dlg.SetText(id::kStartStop, texts.sButtonVew[0][run.CurrentPage]);
   run.PollStep = 0;
+  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnStopped(*this);
 }
 
 void MainDlg::OnStartStop() {

@@ -137,6 +137,7 @@ class MainDlg {
   void BuildMenu();
   void RunAbout();
   void ResetPageLabels();
+  void ListSelection(int listId);
 
   Host host_;
   std::array<std::unique_ptr<PageHandler>, page::kCount> pages_;

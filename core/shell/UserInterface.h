@@ -23,6 +23,14 @@ class UserInterface {
   // Asks for an existing file; `filter` is "Name (*.a *.b)". False when cancelled.
   virtual bool AskOpenFile(const std::string& filter, const std::string& start,
                            std::string& path) = 0;
+  // Asks for a secret (the Grid CMD page's unlock code) in a masked entry
+  // that shows no characters. False when cancelled. The desktop neither keeps
+  // nor echoes the answer. A desktop without such an entry answers false.
+  virtual bool AskSecret(const std::string& prompt, std::string& secret) {
+    (void)prompt;
+    (void)secret;
+    return false;
+  }
   // Opens a document with the desktop's default viewer; the result is not reported.
   virtual void OpenDocument(const std::string& path) = 0;
   // Runs the About box, whose title and texts the core hands over.

@@ -68,6 +68,14 @@ void Dialog::SetIcon(int id, int icon) {
   Notify(id, Change::Icon);
 }
 
+void Dialog::SetProgress(int id, uint32_t done, uint32_t total) {
+  Control& c = Mutable(id);
+  if (c.progress == done && c.progressMax == total) return;
+  c.progress = done;
+  c.progressMax = total;
+  Notify(id, Change::Progress);
+}
+
 void Dialog::ClearItems(int id) {
   Control& c = Mutable(id);
   c.items.clear();

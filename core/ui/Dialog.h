@@ -24,6 +24,7 @@ enum class ControlKind : uint8_t {
   IconStatic,    // shows the icon in `icon`
   CheckBox,
   GroupBox,
+  ProgressBar,   // `progress` of `progressMax`; 0 of 0 shows an empty bar
 };
 
 struct ControlTemplate {
@@ -42,9 +43,22 @@ struct Control {
   std::vector<std::string> items;
   int selection = -1;
   int icon = 0;
+  uint32_t progress = 0;
+  uint32_t progressMax = 0;
 };
 
-enum class Change : uint8_t { Text, Visible, Enabled, Checked, Items, Selection, Icon, Title, Menu };
+enum class Change : uint8_t {
+  Text,
+  Visible,
+  Enabled,
+  Checked,
+  Items,
+  Selection,
+  Icon,
+  Progress,
+  Title,
+  Menu,
+};
 
 class DialogObserver {
  public:
@@ -89,6 +103,7 @@ class Dialog {
   void SetEnabled(int id, bool enabled);
   void SetChecked(int id, bool checked);
   void SetIcon(int id, int icon);
+  void SetProgress(int id, uint32_t done, uint32_t total);
   void ClearItems(int id);
   void InsertItem(int id, int position, std::string text);
   void SetSelection(int id, int selection);

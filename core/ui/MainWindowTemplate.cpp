@@ -74,6 +74,8 @@ constexpr ControlTemplate kControls[] = {
     {1232, K::LabelRight, 187, 124, 50, 8, true},
     {1231, K::Edit, 240, 121, 26, 14, true},
     {1001, K::Button, 267, 121, 50, 14, true},
+    // not in the label grid: the firmware page's progress, below its step text
+    {1300, K::ProgressBar, 76, 113, 221, 6, false},
 };
 
 }  // namespace

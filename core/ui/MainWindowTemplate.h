@@ -29,6 +29,7 @@ constexpr int kInvAddr = 1060;
 constexpr int kPeriodCaption = 1232;
 constexpr int kSciTime = 1231;
 constexpr int kStartStop = 1001;
+constexpr int kProgressBar = 1300;  // the firmware transfer's blocks, under "Op Step:"
 }  // namespace id
 
 constexpr int kMainDlgWidth = 327;

@@ -1,6 +1,7 @@
 #pragma once
 // A desktop and a clock for tests: messages are recorded, time is virtual.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,16 @@ namespace pel::test {
 class FakeUi : public UserInterface {
  public:
   void ShowMessage(const Message& m) override { messages.push_back(m); }
-  bool AskOpenFile(const std::string&, const std::string&, std::string& path) override {
+  bool AskOpenFile(const std::string& filter, const std::string&, std::string& path) override {
+    openFileFilters.push_back(filter);
     if (openFileAnswer.empty()) return false;
     path = openFileAnswer;
+    return true;
+  }
+  bool AskSecret(const std::string& prompt, std::string& secret) override {
+    secretPrompts.push_back(prompt);
+    if (!secretAnswer) return false;
+    secret = *secretAnswer;
     return true;
   }
   void OpenDocument(const std::string& path) override { documents.push_back(path); }
@@ -30,6 +38,9 @@ class FakeUi : public UserInterface {
   std::vector<Message> messages;
   std::vector<std::string> documents;
   std::string openFileAnswer;
+  std::optional<std::string> secretAnswer;  // nullopt: the prompt is cancelled
+  std::vector<std::string> secretPrompts;
+  std::vector<std::string> openFileFilters;  // one per dialog shown
   std::string aboutTitle, aboutGroup;
   std::vector<std::string> aboutLines;
   int placeholderRuns = 0;

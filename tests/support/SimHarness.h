@@ -7,6 +7,7 @@
 
 #include "SimPort.h"
 #include "Simulator.h"
+#include "firmware/FwImage.h"
 #include "pages/InstallPages.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
@@ -20,7 +21,7 @@ struct SimHarness {
       : sim(options),
         port(sim.line(), clock),
         texts(BuiltInTexts()),
-        dlg(texts, frame, nullptr, dir.str(), {port, ui, clock}) {
+        dlg(texts, frame, fwImage.get(), dir.str(), {port, ui, clock}) {
     InstallPages(dlg);
     dlg.OnInitDialog();
     ui.messages.clear();
@@ -65,6 +66,7 @@ struct SimHarness {
   sim::SimPort port;
   Texts texts;
   FrameBuf frame;
+  std::unique_ptr<FwImage> fwImage = std::make_unique<FwImage>();
   MainDlg dlg;
 };
 

@@ -1,0 +1,182 @@
+// Figures for the firmware update (a program that prints them, not a test):
+//  - the transfer of a 128 KiB image by each loader protocol against the
+//    simulated inverter paced at 9600 baud, on the virtual clock the tool's
+//    ticks and 20 ms waits run on, against the line's own minimum
+//    (bytes x 10 bits / 9600 baud);
+//  - the time to load a file carrying a 256 KiB image of each kind, against
+//    srec_cat (Debian's srecord) reading the same file.
+// Usage: fw_bench [--transfer-only | --load-only]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "firmware/BinaryImageReader.h"
+#include "firmware/IntelHexReader.h"
+#include "firmware/SRecordReader.h"
+#include "support/FirmwareFiles.h"
+#include "support/FwHarness.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+Bytes RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes v(n);
+  for (auto& b : v) b = static_cast<uint8_t>(random());
+  return v;
+}
+
+double LineSeconds(uint64_t bytes) {
+  return static_cast<double>(bytes) * 10 / 9600;
+}
+
+struct Transfer {
+  const char* name;
+  std::string file;  // name in the work directory
+};
+
+void TransferFigures(const fs::path& work) {
+  // 128 KiB of random data in each kind, written by srec_cat where it can be.
+  const Bytes data = RandomBytes(128 * 1024, 11);
+  pel::test::WriteBytes(work / "t.bin", data);
+  const std::string bin = (work / "t.bin").string();
+  pel::test::SrecCat(bin + " -binary -o " + (work / "t.mot").string() +
+                     " -Motorola -address-length=3 -obs=32 -crlf");
+  // The HEX loader's addresses count 16-bit words: 16-byte records whose
+  // addresses step by 8 fill the image without gaps (srec_cat cannot write
+  // such a file, so it is written here).
+  std::string hex;
+  for (uint32_t i = 0; i < data.size(); i += 16) {
+    const uint32_t word = i / 2;
+    if (word % 0x10000 == 0)
+      hex += pel::test::HexRec(
+          4, 0, {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16)});
+    hex += pel::test::HexRec(0, static_cast<uint16_t>(word),
+                             Bytes(data.begin() + i, data.begin() + i + 16));
+  }
+  pel::test::WriteBytes(work / "t.hex", Bytes(hex.begin(), hex.end()));
+
+  const Transfer transfers[] = {{"S-record", "t.mot"}, {"HEX", "t.hex"}, {"binary", "t.bin"}};
+  std::printf("Transfer of a 128 KiB image at 9600 baud (10 bits a byte), virtual clock\n");
+  std::printf("%-9s %8s %9s %10s %10s %8s %10s %8s %9s\n", "protocol", "sent B", "image B",
+              "total s", "blocks s", "min s", "total/min", "blk/min", "sent/min");
+  for (const Transfer& t : transfers) {
+    pel::sim::SimulatorOptions o;
+    o.live = false;
+    o.baud = 9600;
+    pel::test::FwHarness h(o);
+    h.Update((work / t.file).string());
+    const uint64_t start = h.clock.NowMs();
+    uint64_t blocksFrom = 0;
+    const pel::FwProgress& p = h.page().Progress();
+    int ticks = 0;
+    while (h.dlg.run.PollStep != 0 && ticks < 10'000'000) {
+      h.Tick();
+      ++ticks;
+      if (blocksFrom == 0 && p.total != 0) blocksFrom = h.clock.NowMs();
+    }
+    const double total = static_cast<double>(h.clock.NowMs() - start) / 1000;
+    const double blocks = static_cast<double>(h.clock.NowMs() - blocksFrom) / 1000;
+    uint64_t sent = 0;
+    for (const Bytes& w : h.port.written) sent += w.size();
+    // What the loader must receive of the image: the S-record loader skips
+    // its own range 0x400..0x7FFF.
+    const uint64_t image = t.file == "t.mot" ? data.size() - (0x8000 - 0x400) : data.size();
+    const double minimum = LineSeconds(image);
+    std::printf("%-9s %8llu %9llu %10.1f %10.1f %8.1f %10.2f %8.2f %9.2f   %s\n", t.name,
+                static_cast<unsigned long long>(sent), static_cast<unsigned long long>(image),
+                total, blocks, minimum, total / minimum, blocks / minimum,
+                LineSeconds(sent) / minimum, h.Result().c_str());
+  }
+  std::printf(
+      "(sent: every byte the tool wrote; image: the image bytes the loader must get;\n"
+      " min: image bytes x 10 / 9600 s; blocks s: from the first block on; sent/min:\n"
+      " the line time of all bytes sent, framing included, against the minimum)\n\n");
+}
+
+template <typename F>
+double BestSeconds(int runs, F&& f) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return best;
+}
+
+void LoadFigures(const fs::path& work) {
+  // 256 KiB of image in each kind. HEX: 128 KiB of data in byte-addressed
+  // 16-byte records, which the word addressing spreads over 256 KiB.
+  const Bytes data = RandomBytes(256 * 1024, 12);
+  pel::test::WriteBytes(work / "l.bin", data);
+  pel::test::WriteBytes(work / "half.bin", Bytes(data.begin(), data.begin() + 128 * 1024));
+  const std::string bin = (work / "l.bin").string();
+  pel::test::SrecCat(bin + " -binary -o " + (work / "l.mot").string() +
+                     " -Motorola -address-length=3 -obs=32 -crlf");
+  pel::test::SrecCat((work / "half.bin").string() + " -binary -o " + (work / "l.hex").string() +
+                     " -Intel -obs=16 -crlf");
+  pel::test::WriteBytes(work / "empty.mot", {});
+
+  struct Load {
+    const char* name;
+    std::string file;
+    const char* format;
+    bool (*read)(const std::string&, pel::FwImage&);
+  };
+  const Load loads[] = {
+      {"S-record", "l.mot", "-Motorola", pel::ParseSRecord},
+      {"HEX", "l.hex", "-Intel", pel::ParseIntelHex},
+      {"binary", "l.bin", "-binary", pel::ReadBinaryImage},
+  };
+  auto srecCat = [&](const std::string& file, const char* format) {
+    const std::string cmd =
+        "srec_cat " + file + " " + format + " -o /dev/null -binary >/dev/null 2>&1";
+    return BestSeconds(5, [&] {
+      if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "srec_cat failed on %s\n", file.c_str());
+    });
+  };
+  const double startup = srecCat((work / "empty.mot").string(), "-Motorola");
+  std::printf("Loading a file that carries a 256 KiB image (best of 5 runs)\n");
+  std::printf("srec_cat start-up on an empty file: %.1f ms\n", startup * 1000);
+  std::printf("%-9s %10s %10s %12s %14s %8s %14s\n", "kind", "file KiB", "ours ms", "srec_cat ms",
+              "srec_cat-su ms", "ratio", "ratio w/o su");
+  auto fw = std::make_unique<pel::FwImage>();
+  for (const Load& l : loads) {
+    const std::string file = (work / l.file).string();
+    bool ok = true;
+    const double ours = BestSeconds(5, [&] { ok = l.read(file, *fw) && ok; });
+    const double theirs = srecCat(file, l.format);
+    const double net = std::max(theirs - startup, 1e-6);
+    std::printf("%-9s %10.0f %10.2f %12.1f %14.1f %8.3f %14.3f%s\n", l.name,
+                static_cast<double>(fs::file_size(file)) / 1024, ours * 1000, theirs * 1000,
+                net * 1000, ours / theirs, ours / net, ok ? "" : "  (load failed!)");
+  }
+  std::printf("(ratio: our load time / srec_cat's; below 1 is faster than srec_cat)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (!pel::test::HaveSrecCat()) {
+    std::fprintf(stderr, "fw_bench needs srec_cat (package srecord)\n");
+    return 2;
+  }
+  pel::test::TempDir dir;
+  const fs::path work = dir.str();
+  if (only != "--load-only") TransferFigures(work);
+  if (only != "--transfer-only") LoadFigures(work);
+  return 0;
+}

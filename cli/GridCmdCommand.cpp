@@ -1,0 +1,126 @@
+// pellator-cli gridcmd ID [VALUE] [--recall] [--read] [--points LOAD:PF,...]:
+// one grid command through the Grid CMD page (unlock, recall, data, PF mode),
+// or a read of the value behind it.
+
+#include <cstdio>
+
+#include "CliSession.h"
+#include "Commands.h"
+#include "ListRow.h"
+#include "OperationReport.h"
+#include "SecretPrompt.h"
+#include "pages/GridCmdPage.h"
+#include "ui/MainWindowTemplate.h"
+
+namespace pel::cli {
+
+namespace {
+
+constexpr int kPointCount = 4;
+
+// "20:0.9,50:0.95,100:1": up to four points, each LOAD:PF; either half may be
+// empty (the page then takes its own default for it).
+bool ParsePoints(const std::string& spec, std::array<std::string, 8>& edits) {
+  edits.fill("");
+  size_t start = 0;
+  int point = 0;
+  while (start <= spec.size()) {
+    const size_t comma = std::min(spec.find(',', start), spec.size());
+    const std::string item = spec.substr(start, comma - start);
+    const size_t colon = item.find(':');
+    if (point == kPointCount || colon == std::string::npos ||
+        item.find(':', colon + 1) != std::string::npos)
+      return false;
+    edits[static_cast<size_t>(2 * point)] = item.substr(0, colon);
+    edits[static_cast<size_t>(2 * point + 1)] = item.substr(colon + 1);
+    ++point;
+    start = comma + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunGridCmd(CliOptions& options) {
+  const bool list = TakeFlag(options.args, "--list");
+  const bool read = TakeFlag(options.args, "--read");
+  const bool recall = TakeFlag(options.args, "--recall");
+  const std::optional<std::string> points = TakeValue(options.args, "--points");
+  std::vector<std::string>& args = options.args;
+  for (const std::string& a : args)
+    if (a.rfind("--", 0) == 0) return UsageError("gridcmd", "unknown option " + a);
+  if (list) {
+    if (!args.empty() || read || recall || points)
+      return UsageError("gridcmd", "--list takes nothing else");
+  } else if (args.empty() || args.size() > 2) {
+    return UsageError("gridcmd",
+                      "usage: gridcmd ID [VALUE] [--recall] [--read] [--points LOAD:PF,...]");
+  } else if (read && (args.size() == 2 || recall || points)) {
+    return UsageError("gridcmd", "--read takes no VALUE, --recall or --points");
+  }
+
+  CliSession session(options);
+  MainDlg& dlg = session.dlg();
+  session.ShowPage(page::kGridCmd);
+  if (list) {
+    PrintListItems(dlg, id::kGridCmdList);
+    return exitcode::kOk;
+  }
+  const int item = FindListItem(dlg, id::kGridCmdList, args[0]);
+  if (item < 0)
+    return UsageError("gridcmd", "no command " + args[0] + " (gridcmd --list shows them)");
+  SelectListItem(dlg, id::kGridCmdList, item);
+  const std::string name = dlg.dlg.At(id::kGridCmdList).items[static_cast<size_t>(item)];
+  // What the window offers for this command is what the command line accepts.
+  const bool takesValue = dlg.dlg.Visible(id::kValueText);
+  const bool takesPoints = dlg.dlg.Visible(id::kFirstPointEdit);
+  if (read && !dlg.dlg.Visible(id::kSecondOption))
+    return UsageError("gridcmd", name + " cannot be read back");
+  if (!read) {
+    if (args.size() == 2 && !takesValue) return UsageError("gridcmd", name + " takes no VALUE");
+    if (args.size() == 1 && takesValue) return UsageError("gridcmd", name + " needs a VALUE");
+    if (points && !takesPoints) return UsageError("gridcmd", name + " takes no --points");
+    if (!points && takesPoints) return UsageError("gridcmd", name + " needs --points LOAD:PF,...");
+    if (recall && !dlg.dlg.Visible(id::kFirstOption))
+      return UsageError("gridcmd", name + " has no recall");
+  }
+
+  std::array<std::string, 8> edits;
+  if (points && !ParsePoints(*points, edits))
+    return UsageError("gridcmd", "--points takes up to four LOAD:PF pairs joined by commas");
+  for (int e = 0; e < 8; ++e)
+    dlg.dlg.SetText(id::kFirstPointEdit + e, edits[static_cast<size_t>(e)]);
+  dlg.dlg.SetText(id::kValueText, args.size() == 2 ? args[1] : "");
+  dlg.dlg.SetChecked(id::kFirstOption, recall);
+  dlg.dlg.SetChecked(id::kSecondOption, read);
+
+  if (!read) {
+    auto* page = static_cast<GridCmdPage*>(dlg.Page(page::kGridCmd));
+    std::string error;
+    if (!ObtainUnlockCode(page->unlockCode(), error)) return UsageError("gridcmd", error);
+  }
+
+  return RunOperation(session, [&] {
+    std::vector<Pair> pairs;
+    for (Pair& p : session.Pairs()) {
+      // Beside "Grid CMD:" and "CMD Value:" the window shows the list and the
+      // edit; beside the point captions the point edits, for the curve only.
+      if (p.id == LabelControl(1)) p.value = name;
+      if (p.id == LabelControl(3)) p.value = dlg.dlg.Text(id::kValueText);
+      const int point = (p.id - LabelControl(9)) / 2;  // entries 9, 11, 13, 15
+      if (p.id >= LabelControl(9) && p.id <= LabelControl(15)) {
+        if (!takesPoints) continue;
+        const std::string load = dlg.dlg.Text(id::kFirstPointEdit + 2 * point);
+        const std::string pf = dlg.dlg.Text(id::kFirstPointEdit + 2 * point + 1);
+        p.value = load.empty() && pf.empty() ? "" : load + ":" + pf;
+      }
+      pairs.push_back(p);
+    }
+    if (dlg.dlg.Visible(id::kFirstOption))
+      pairs.push_back({id::kFirstOption, dlg.dlg.Text(id::kFirstOption),
+                       dlg.dlg.Checked(id::kFirstOption) ? "1" : "0"});
+    return pairs;
+  });
+}
+
+}  // namespace pel::cli

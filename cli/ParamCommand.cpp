@@ -1,0 +1,58 @@
+// pellator-cli param ID [VALUE | --read]: one inverter setting through the
+// Parameter page, written from VALUE or read back.
+
+#include <cstdio>
+
+#include "CliSession.h"
+#include "Commands.h"
+#include "ListRow.h"
+#include "OperationReport.h"
+#include "ui/MainWindowTemplate.h"
+
+namespace pel::cli {
+
+int RunParam(CliOptions& options) {
+  const bool list = TakeFlag(options.args, "--list");
+  const bool read = TakeFlag(options.args, "--read");
+  std::vector<std::string>& args = options.args;
+  for (const std::string& a : args)
+    if (a.rfind("--", 0) == 0) return UsageError("param", "unknown option " + a);
+  if (list) {
+    if (!args.empty() || read) return UsageError("param", "--list takes nothing else");
+  } else if (args.empty() || args.size() > 2) {
+    return UsageError("param", "usage: param ID [VALUE | --read]");
+  } else if (read && args.size() == 2) {
+    return UsageError("param", "give a VALUE or --read, not both");
+  } else if (!read && args.size() == 1) {
+    return UsageError("param", "give a VALUE to write, or --read");
+  }
+
+  CliSession session(options);
+  MainDlg& dlg = session.dlg();
+  session.ShowPage(page::kParameter);
+  if (list) {
+    PrintListItems(dlg, id::kParamList);
+    return exitcode::kOk;
+  }
+  const int item = FindListItem(dlg, id::kParamList, args[0]);
+  if (item < 0) return UsageError("param", "no setting " + args[0] + " (param --list shows them)");
+  SelectListItem(dlg, id::kParamList, item);
+  if (read && !dlg.dlg.Visible(id::kSecondOption))
+    return UsageError("param", dlg.dlg.At(id::kParamList).items[static_cast<size_t>(item)] +
+                                   " cannot be read back");
+  dlg.dlg.SetChecked(id::kSecondOption, read);
+  dlg.dlg.SetText(id::kValueText, read ? "" : args[1]);
+
+  return RunOperation(session, [&] {
+    std::vector<Pair> pairs = session.Pairs();
+    // Beside "Set ID:" and "Set value:" the window shows the list and the edit.
+    for (Pair& p : pairs) {
+      if (p.id == LabelControl(1))
+        p.value = dlg.dlg.At(id::kParamList).items[static_cast<size_t>(item)];
+      if (p.id == LabelControl(3)) p.value = dlg.dlg.Text(id::kValueText);
+    }
+    return pairs;
+  });
+}
+
+}  // namespace pel::cli

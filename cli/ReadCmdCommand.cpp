@@ -1,0 +1,39 @@
+// pellator-cli readcmd: the Read CMD page, which the window gives no tab:
+// the grid settings read back in two blocks.
+
+#include <cstdio>
+
+#include "CliSession.h"
+#include "Commands.h"
+#include "OperationReport.h"
+
+namespace pel::cli {
+
+int RunReadCmd(CliOptions& options) {
+  if (!options.args.empty()) {
+    std::fprintf(stderr, "readcmd: unexpected argument %s\n", options.args[0].c_str());
+    return exitcode::kUsage;
+  }
+  CliSession session(options);
+  MainDlg& dlg = session.dlg();
+  session.ShowPage(page::kReadCmd);
+  if (!session.Start()) return exitcode::kUsage;
+  // This page repeats an unanswered read without limit: the time-out ends it.
+  if (!session.RunUntil([&dlg] { return dlg.run.PollStep == 0; })) {
+    if (session.Interrupted()) return exitcode::kFailed;
+    std::fprintf(stderr, "The inverter did not answer within %.0f s.\n",
+                 session.options().timeoutSeconds);
+    return exitcode::kFailed;
+  }
+  std::vector<Pair> pairs = session.Pairs();
+  // The curve points stand in the label and value controls of the two pairs
+  // without a caption.
+  for (const int control : {1211, 1212, 1020, 1021}) {
+    const std::string& text = dlg.dlg.Text(control);
+    if (!text.empty()) pairs.push_back({control, "", text});
+  }
+  PrintReport(session, pairs, dlg.texts.sTitleString[6]);
+  return exitcode::kOk;
+}
+
+}  // namespace pel::cli

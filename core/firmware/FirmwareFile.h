@@ -1,0 +1,23 @@
+#pragma once
+// The FW Update page's firmware file: chosen with Browse or typed into the
+// value field, and read into the image at the start of every update run.
+
+namespace pel {
+
+class MainDlg;
+struct FwImage;
+
+// The file dialog's filter: the three kinds the loaders take.
+inline constexpr const char* kFirmwareFileFilter = "Firmware File(*.mot *.hex *.bin)";
+
+// Button 1002: asks for a file; shows its path in the value field and its
+// name beside "Project Name:". Reads nothing.
+void BrowseFirmwareFile(MainDlg& dlg);
+
+// Reads the file named in the value field into `fw` by the exact, case-
+// sensitive extension "mot", "hex" or "bin", and sets the image's figures and
+// the page's texts. FwFileKind stays 0 when nothing usable was read; a path
+// that names nothing stops the polling run with "File Path Wrong".
+void LoadFirmwareFile(MainDlg& dlg, FwImage& fw);
+
+}  // namespace pel

@@ -1,0 +1,22 @@
+#pragma once
+// Page 1, "2 Read CMD": reads back the grid settings in two blocks and shows
+// them as text. The window gives it no tab; the CLI runs it.
+
+#include <cstdint>
+
+#include "pages/PageHandler.h"
+
+namespace pel {
+
+class ReadCmdPage : public PageHandler {
+ public:
+  void OnPoll(MainDlg& dlg) override;
+
+ private:
+  void ShowSettingsBlock(MainDlg& dlg);  // registers 90..134
+  void ShowControlBlock(MainDlg& dlg);   // registers 0..44
+
+  uint8_t pfMode_ = 0;
+};
+
+}  // namespace pel

@@ -1,0 +1,58 @@
+# pellator-cli flash against pellator-sim on a pty, paced at 9600 baud: a file
+# of each kind written by srec_cat from random data is flashed, and the image
+# the simulated inverter programmed is compared with what srec_cat reads from
+# the same file. Then a refused block and a missing file end with status 1.
+source "$(dirname "$0")/lib.sh" "$1"
+command -v srec_cat >/dev/null || { echo "srec_cat missing: skipped"; exit 0; }
+
+head -c 1024 /dev/urandom >"$work/low.bin"
+head -c 2048 /dev/urandom >"$work/high.bin"
+head -c 4096 /dev/urandom >"$work/hex.bin"
+head -c 3000 /dev/urandom >"$work/fw.bin"
+srec_cat "$work/low.bin" -binary "$work/high.bin" -binary -offset 0x8000 \
+  -o "$work/fw.mot" -Motorola -address-length=3 -crlf
+srec_cat "$work/hex.bin" -binary -offset 0x2000 -o "$work/fw.hex" -Intel -obs=16 -crlf
+
+# flash FILE EXPECTED: flashes FILE into a fresh simulator and compares the
+# image it programmed with EXPECTED.
+flash() {
+  local file="$1" expected="$2" out="$work/programmed.bin"
+  rm -f "$out"
+  start_sim --baud 9600 --erase-ms 1000 --firmware-out "$out"
+  "$cli" --port "$port" flash "$file" >"$work/flash.out" 2>"$work/flash.err" ||
+    { cat "$work/flash.out" "$work/flash.err"; fail "flash $file failed"; }
+  expect_line "$work/flash.out" "Update OK"
+  grep -q "^Programming .*100%$" "$work/flash.out" || fail "no progress lines for $file"
+  cmp "$expected" "$out" || fail "programmed image of $file differs"
+}
+
+# S-record: the loader never receives 0x400..0x7FFF, which stays erased.
+srec_cat "$work/fw.mot" -Motorola -fill 0xFF 0x400 0x8000 -o "$work/fw.mot.expected" -binary
+flash "$work/fw.mot" "$work/fw.mot.expected"
+
+# HEX: each address counts a 16-bit word, so the 16 bytes of a record land
+# at twice its offset from the first record; the image is whole blocks of 128.
+srec_cat "$work/fw.hex" -Intel -offset -0x2000 -unsplit 32 0 16 -fill 0xFF 0 8192 \
+  -o "$work/fw.hex.expected" -binary
+flash "$work/fw.hex" "$work/fw.hex.expected"
+
+flash "$work/fw.bin" "$work/fw.bin"
+
+# The loader refuses a block: status 1 with the page's result.
+start_sim --baud 9600 --erase-ms 1000 --loader-fault refuse-block=2
+set +e
+"$cli" --port "$port" flash "$work/fw.mot" >"$work/flash.out" 2>"$work/flash.err"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "refused block gave $status"
+expect_line "$work/flash.err" "Systen Return Error"
+
+# A file that is not there.
+set +e
+"$cli" --port "$port" flash "$work/missing.mot" >"$work/flash.out" 2>"$work/flash.err"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "missing file gave $status"
+expect_line "$work/flash.err" "File Path Wrong"
+expect_line "$work/flash.err" "Read FW File Fail"
+echo "ok"

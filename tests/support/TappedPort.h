@@ -1,0 +1,70 @@
+#pragma once
+// A serial port in front of another that keeps every request the tool
+// writes, and can keep chosen requests from the inverter (it then never sees
+// them, as if the line had swallowed them).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/SerialPort.h"
+
+namespace pel::test {
+
+// A request frame decoded: address, function, register, value or count.
+struct Request {
+  uint8_t address = 0;
+  uint8_t function = 0;
+  uint16_t reg = 0;
+  uint16_t value = 0;
+  bool operator==(const Request&) const = default;
+};
+
+class TappedPort : public SerialPort {
+ public:
+  explicit TappedPort(SerialPort& inner) : inner_(inner) {}
+
+  PortOpenResult Open(const std::string& name, PortFailure& failure) override {
+    return inner_.Open(name, failure);
+  }
+  bool IsOpen() const override { return inner_.IsOpen(); }
+  size_t ReadAvailable(uint8_t* destination, size_t capacity) override {
+    return inner_.ReadAvailable(destination, capacity);
+  }
+  void Write(const uint8_t* bytes, size_t length) override {
+    Request r;
+    if (length >= 6) {
+      r = {bytes[0], bytes[1], static_cast<uint16_t>(bytes[2] << 8 | bytes[3]),
+           static_cast<uint16_t>(bytes[4] << 8 | bytes[5])};
+    }
+    requests.push_back(r);
+    if (lost && lost(r, requests.size())) return;
+    inner_.Write(bytes, length);
+  }
+  void Close() override { inner_.Close(); }
+
+  // Writes (function 6) as (register, value) pairs, in the order sent.
+  std::vector<std::pair<uint16_t, uint16_t>> Writes() const {
+    std::vector<std::pair<uint16_t, uint16_t>> w;
+    for (const Request& r : requests)
+      if (r.function == 6) w.emplace_back(r.reg, r.value);
+    return w;
+  }
+  // The registers of the requests, in the order sent.
+  std::vector<uint16_t> Registers() const {
+    std::vector<uint16_t> regs;
+    for (const Request& r : requests) regs.push_back(r.reg);
+    return regs;
+  }
+
+  std::vector<Request> requests;
+  // Requests for which this returns true never reach the inverter; `sent`
+  // counts the requests so far, this one included.
+  std::function<bool(const Request&, size_t sent)> lost;
+
+ private:
+  SerialPort& inner_;
+};
+
+}  // namespace pel::test
