@@ -33,8 +33,11 @@ int RunInfo(CliOptions& options) {
   do {
     if (!session.RunUntil(refreshed)) {
       if (session.Interrupted() && refreshes > 0) return exitcode::kOk;
-      std::fprintf(stderr, "The inverter did not answer within %.0f s.\n",
-                   session.options().timeoutSeconds);
+      if (session.Interrupted())
+        std::fprintf(stderr, "Interrupted before the inverter had answered every block.\n");
+      else
+        std::fprintf(stderr, "The inverter did not answer within %.0f s.\n",
+                     session.options().timeoutSeconds);
       return exitcode::kFailed;
     }
     if (refreshes++ > 0 && follow && !options.json) std::printf("\n");

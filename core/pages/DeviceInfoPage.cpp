@@ -89,7 +89,9 @@ PvPair ApportionPvEnergy(PvPair e, uint32_t acEnergy, uint8_t pvInputCount) {
   const int64_t sum = e.first + e.second;
   if (sum >= estimate) return e;
   if (sum > 0) {
-    const int64_t first = e.first * estimate / sum;
+    // E1 × E / sum taken as E1 + E1 × (E − sum) / sum: both 32-bit energies
+    // near their top would overflow the plain product even in 64 bits.
+    const int64_t first = e.first + e.first * (estimate - sum) / sum;
     return {first, estimate - first};
   }
   if (pvInputCount == 1) return {estimate, 0};

@@ -58,6 +58,15 @@ status=$?
 set -e
 [ $status -eq 1 ] || fail "silent inverter gave $status"
 
+# Ctrl+C before anything was shown is told as such, not as a time-out.
+set +e
+timeout --preserve-status -s INT 1 "$cli" --port "$port" --addr 7 --period 100 --timeout 20 info \
+  >/dev/null 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "interrupted run gave $status"
+grep -q "^Interrupted" "$work/err.txt" || fail "interrupt told as: $(cat "$work/err.txt")"
+
 # A port that does not exist: exit 2 with the program's message.
 set +e
 "$cli" --port /dev/does-not-exist --timeout 2 info >/dev/null 2>"$work/err.txt"

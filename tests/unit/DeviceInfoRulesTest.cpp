@@ -40,6 +40,8 @@ TEST(DeviceInfoRules, PvEnergyApportioning) {
       {{300, 100}, 975, 2, {750, 250}},
       {{0, 0}, 975, 1, {1000, 0}},
       {{0, 0}, 975, 2, {500, 500}},
+      // Energies near the top of their 32 bits: the share must not overflow.
+      {{3000000000u, 1000000000u}, 0xFFFFFFFFu, 2, {3303820995, 1101273666}},
   };
   for (const auto& c : cases) {
     const PvPair got = ApportionPvEnergy(c.read, c.ac, c.inputs);

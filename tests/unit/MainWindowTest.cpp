@@ -91,6 +91,84 @@ TEST_F(MainWindowTest, TitleFollowsThePage) {
   }
 }
 
+// Every control of the window with its kind, place and size in dialog units,
+// as the window has always been laid out. Only the number field 1027 takes
+// digits alone; address and period are plain edits whose text is checked
+// when it is read. The port field is an edit that also offers the system's ports.
+TEST(MainWindowTemplate, EveryControlHasItsKindPlaceAndSize) {
+  using K = ControlKind;
+  struct Row {
+    int id;
+    K kind;
+    int x, y, w, h;
+    bool visible;
+  };
+  const std::vector<Row> rows = {
+      {1025, K::Tab, 0, 1, 320, 13, true},
+      {1000, K::DropList, 76, 17, 88, 143, true},
+      {1050, K::DropList, 76, 16, 89, 173, true},
+      {1028, K::Edit, 76, 16, 91, 14, true},
+      {1003, K::Edit, 76, 45, 64, 14, true},
+      {1027, K::EditNumber, 139, 45, 27, 14, true},
+      {1051, K::EditPassword, 76, 44, 66, 14, true},
+      {1002, K::Button, 175, 45, 58, 14, true},
+      {1024, K::IconStatic, 241, 41, 20, 20, true},
+      {1062, K::CheckBox, 76, 64, 88, 10, true},
+      {1061, K::CheckBox, 76, 76, 98, 10, true},
+      {1052, K::Edit, 241, 16, 30, 14, true},
+      {1053, K::Edit, 284, 16, 30, 14, true},
+      {1054, K::Edit, 241, 46, 30, 14, true},
+      {1055, K::Edit, 284, 46, 30, 14, true},
+      {1056, K::Edit, 241, 74, 30, 14, true},
+      {1057, K::Edit, 284, 74, 30, 14, true},
+      {1058, K::Edit, 241, 101, 30, 14, true},
+      {1059, K::Edit, 284, 101, 30, 14, true},
+      {1022, K::LabelRight, 12, 124, 20, 8, true},
+      {1004, K::PortEdit, 35, 121, 29, 14, true},
+      {1023, K::LabelRight, 66, 124, 36, 8, false},
+      {1005, K::EditPassword, 94, 121, 21, 14, false},
+      {1230, K::LabelRight, 111, 124, 53, 8, true},
+      {1060, K::Edit, 167, 121, 19, 14, true},
+      {1232, K::LabelRight, 187, 124, 50, 8, true},
+      {1231, K::Edit, 240, 121, 26, 14, true},
+      {1001, K::Button, 267, 121, 50, 14, true},
+  };
+  // The label grid: per row its y, then caption and value of the left and the
+  // right column (x 13 / 76 and 175 / 241). Two values span both columns.
+  const struct {
+    int y, leftCaption, leftValue, rightCaption, rightValue, leftValueWidth;
+  } grid[] = {
+      {18, 1006, 1007, 1014, 1015, 0},    {32, 1201, 1202, 1207, 1208, 0},
+      {48, 1008, 1009, 1016, 1017, 0},    {63, 1203, 1204, 1209, 1210, 0},
+      {77, 1010, 1011, 1018, 1019, 236},  {90, 1205, 1206, 1211, 1212, 0},
+      {104, 1012, 1013, 1020, 1021, 221},
+  };
+  const Dialog d(kMainDlgWidth, kMainDlgHeight, {"Arial", 10}, MainWindowTemplate());
+  for (const auto& g : grid) {
+    for (const auto& [id, x] : {std::pair{g.leftCaption, 13}, {g.leftValue, 76},
+                                {g.rightCaption, 175}, {g.rightValue, 241}}) {
+      const ControlTemplate& t = d.At(id).tpl;
+      EXPECT_EQ(t.kind, K::Label) << id;
+      EXPECT_EQ(t.x, x) << id;
+      EXPECT_EQ(t.y, g.y) << id;
+      EXPECT_TRUE(t.visible) << id;
+    }
+    if (g.leftValueWidth) {
+      EXPECT_EQ(d.At(g.leftValue).tpl.w, g.leftValueWidth);
+    }
+  }
+  for (const Row& r : rows) {
+    ASSERT_TRUE(d.Has(r.id)) << r.id;
+    const ControlTemplate& t = d.At(r.id).tpl;
+    EXPECT_EQ(static_cast<int>(t.kind), static_cast<int>(r.kind)) << r.id;
+    EXPECT_EQ((std::vector<int>{t.x, t.y, t.w, t.h}), (std::vector<int>{r.x, r.y, r.w, r.h}))
+        << r.id;
+    EXPECT_EQ(t.visible, r.visible) << r.id;
+  }
+  EXPECT_EQ(d.Width(), 327);
+  EXPECT_EQ(d.Height(), 151);
+}
+
 TEST_F(MainWindowTest, PagesShowOnlyTheirControls) {
   Start();
   ChooseTab(2);  // Parameter
@@ -170,6 +248,28 @@ TEST_F(MainWindowTest, FailedOpenShowsTheMessageAndStartsNothing) {
   EXPECT_EQ(ui.messages[0].caption, "Error");
   EXPECT_EQ(ui.messages[0].detail, "No such device.");
   EXPECT_EQ(dlg.run.PollStep, 0);
+}
+
+TEST_F(MainWindowTest, AddressAndPeriodThatAreNoNumbersAreRefusedWhenRead) {
+  Start();
+  const struct {
+    const char* address;
+    const char* period;
+    uint32_t addressKept, periodKept;
+  } cases[] = {
+      {"7", "fast", 7, 495},
+      {"-1", " 250 ", 7, 250},
+      {"", "4294967296", 7, 250},
+  };
+  for (const auto& c : cases) {
+    ui.messages.clear();
+    dlg.dlg.SetText(id::kInvAddr, c.address);
+    dlg.dlg.SetText(id::kSciTime, c.period);
+    const bool bothNumbers = dlg.ReadFields();
+    EXPECT_EQ(ui.messages.size(), bothNumbers ? 0u : 1u) << c.address << " " << c.period;
+    EXPECT_EQ(dlg.settings.InvAddr, c.addressKept) << c.address;
+    EXPECT_EQ(dlg.settings.SciTime, c.periodKept) << c.period;
+  }
 }
 
 TEST_F(MainWindowTest, OpenButUnconfiguredPortIsClosedByTheNextStart) {
