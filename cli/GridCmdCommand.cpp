@@ -20,13 +20,13 @@ constexpr int kPointCount = 4;
 
 // "20:0.9,50:0.95,100:1": up to four points, each LOAD:PF; either half may be
 // empty (the page then takes its own default for it).
-bool ParsePoints(const std::string& spec, std::array<std::string, 8>& edits) {
+bool ParsePoints(const std::string& list, std::array<std::string, 8>& edits) {
   edits.fill("");
   size_t start = 0;
   int point = 0;
-  while (start <= spec.size()) {
-    const size_t comma = std::min(spec.find(',', start), spec.size());
-    const std::string item = spec.substr(start, comma - start);
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string item = list.substr(start, comma - start);
     const size_t colon = item.find(':');
     if (point == kPointCount || colon == std::string::npos ||
         item.find(':', colon + 1) != std::string::npos)

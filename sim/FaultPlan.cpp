@@ -13,7 +13,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool ReadProbability(std::string_view text, double& out) {
-  // from_chars for double is in g++ 12; it ignores the locale, as a spec must.
+  // from_chars for double is in g++ 12; it ignores the locale, as a fault plan must.
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end && out >= 0 && out <= 1;
@@ -30,19 +30,19 @@ bool ReadCount(std::string_view text, uint32_t& out) {
 FaultPlan::FaultPlan(const FaultSettings& settings, uint32_t seed)
     : settings_(settings), random_(seed) {}
 
-std::optional<FaultPlan> FaultPlan::Parse(std::string_view spec, uint32_t seed,
+std::optional<FaultPlan> FaultPlan::Parse(std::string_view plan, uint32_t seed,
                                           std::string* error) {
   FaultSettings s;
   auto fail = [&](std::string why) -> std::optional<FaultPlan> {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  spec = Trim(spec);
-  if (spec.empty() || spec == "none") return FaultPlan(s, seed);
-  while (!spec.empty()) {
-    const size_t comma = spec.find(',');
-    const std::string_view item = Trim(spec.substr(0, comma));
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+  plan = Trim(plan);
+  if (plan.empty() || plan == "none") return FaultPlan(s, seed);
+  while (!plan.empty()) {
+    const size_t comma = plan.find(',');
+    const std::string_view item = Trim(plan.substr(0, comma));
+    plan = comma == std::string_view::npos ? std::string_view() : plan.substr(comma + 1);
     const size_t eq = item.find('=');
     if (eq == std::string_view::npos) return fail("fault item without '=': " + std::string(item));
     const std::string_view key = Trim(item.substr(0, eq));

@@ -15,7 +15,7 @@
 //   silence-after=N   after N answers the inverter falls silent: it ignores
 //                     the line (requests are neither answered nor applied) ...
 //   silence-for=MS    ... for MS ms, then it is back (default: for good)
-// An empty spec or "none" is a plan without faults. Every answer draws the
+// An empty plan or "none" is a plan without faults. Every answer draws the
 // same numbers in the same order whatever the plan holds, so changing one
 // probability leaves the other faults of a seed where they were.
 
@@ -52,9 +52,9 @@ class FaultPlan {
   FaultPlan() : FaultPlan(FaultSettings{}, 1) {}
   FaultPlan(const FaultSettings& settings, uint32_t seed);
 
-  // Reads a spec as documented above; on a malformed spec returns nothing
+  // Reads a plan as documented above; on a malformed plan returns nothing
   // and says why in `error`.
-  static std::optional<FaultPlan> Parse(std::string_view spec, uint32_t seed,
+  static std::optional<FaultPlan> Parse(std::string_view plan, uint32_t seed,
                                         std::string* error = nullptr);
 
   const FaultSettings& Settings() const { return settings_; }

@@ -59,14 +59,14 @@ const char* LoaderName(LoaderKind kind) {
   return "none";
 }
 
-std::optional<LoaderFaults> LoaderFaults::Parse(std::string_view spec, std::string* error) {
+std::optional<LoaderFaults> LoaderFaults::Parse(std::string_view plan, std::string* error) {
   LoaderFaults f;
-  spec = Trim(spec);
-  if (spec.empty() || spec == "none") return f;
-  while (!spec.empty()) {
-    const size_t comma = spec.find(',');
-    const std::string_view item = Trim(spec.substr(0, comma));
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+  plan = Trim(plan);
+  if (plan.empty() || plan == "none") return f;
+  while (!plan.empty()) {
+    const size_t comma = plan.find(',');
+    const std::string_view item = Trim(plan.substr(0, comma));
+    plan = comma == std::string_view::npos ? std::string_view() : plan.substr(comma + 1);
     const size_t eq = item.find('=');
     const std::string_view key = Trim(item.substr(0, eq));
     const std::string_view value = eq == std::string_view::npos ? "" : Trim(item.substr(eq + 1));

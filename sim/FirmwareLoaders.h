@@ -20,7 +20,7 @@
 // The image received is kept in ProgrammedImage (erased bytes 0xFF); when an
 // update completes, onComplete is called (pellator-sim --firmware-out).
 //
-// Faults on demand, written as a comma-separated spec (pellator-sim
+// Faults on demand, written as a comma-separated plan (pellator-sim
 // --loader-fault), for example "erase-silent,lose-ack=3":
 //   erase-silent     the erase is never confirmed
 //   erase-refused    the S-record loader answers the erase with 0x07
@@ -71,7 +71,7 @@ struct LoaderFaults {
   bool splitAcks = false;
   bool trailingByte = false;
 
-  static std::optional<LoaderFaults> Parse(std::string_view spec, std::string* error = nullptr);
+  static std::optional<LoaderFaults> Parse(std::string_view plan, std::string* error = nullptr);
   std::string Describe() const;
 };
 

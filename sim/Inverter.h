@@ -21,7 +21,7 @@
 // Simulator.cpp, one Install call per feature).
 //
 // pellator-sim (main.cpp) runs one Simulator on a raw pseudo-terminal; its
-// --registers file is read by RegisterFile.h, its --fault spec by
+// --registers file is read by RegisterFile.h, its --fault plan by
 // FaultPlan.h, where both formats are described.
 
 #include <cstdint>

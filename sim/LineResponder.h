@@ -121,7 +121,6 @@ class LineResponder {
 
   std::deque<OutByte> out_;   // answer bytes for the tool
   uint64_t outLastUs_ = 0;    // end of the last answer on the line
-  bool cutReleased_ = false;  // the tool read up to a cut: the rest goes next call
 
   bool attached_ = false;
   Log log_;

@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "                      holding 23 text = \"AB12345678\"\n"
     "                      input 3 = 3500        input 5 s32 = -1000\n"
     "                      holding 44 = 0x0200   live off      # comment\n"
-    "  --fault SPEC      faults on the answers, e.g.\n"
+    "  --fault PLAN      faults on the answers, e.g.\n"
     "                      drop=0.1,corrupt=0.05,split=0.2,delay=300,silence-after=20\n"
     "                    (also delay-rate=P, silence-for=MS)\n"
     "  --seed N          seed of the faults and of the live values (default 1)\n"
@@ -53,7 +53,7 @@ constexpr const char* kUsage =
     "  --selftest-never-start  take the self-test's start command, but never begin\n"
     "  --firmware-out FILE  write the image each completed firmware update programmed\n"
     "                    (erased bytes 0xFF) to FILE\n"
-    "  --loader-fault SPEC  faults of the firmware loaders, e.g. erase-silent,lose-ack=3\n"
+    "  --loader-fault PLAN  faults of the firmware loaders, e.g. erase-silent,lose-ack=3\n"
     "                    (also erase-refused, refuse-block=N, split-acks, trailing-byte,\n"
     "                    ignore=start|header|block|next|ready|end|sum)\n"
     "  --erase-ms N      how long the loaders take to erase the flash (default 2500)\n"
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--registers") {
       if (!value(registersPath)) return UsageError("--registers needs a file");
     } else if (arg == "--fault") {
-      if (!value(faultSpec)) return UsageError("--fault needs a spec");
+      if (!value(faultSpec)) return UsageError("--fault needs a plan");
     } else if (arg == "--addr") {
       if (!value(v) || !ReadNumber(v, address) || address < 1 || address > 255)
         return UsageError("--addr needs a number 1..255");
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
       if (!value(firmwareOut) || firmwareOut.empty())
         return UsageError("--firmware-out needs a file");
     } else if (arg == "--loader-fault") {
-      if (!value(loaderFaultSpec)) return UsageError("--loader-fault needs a spec");
+      if (!value(loaderFaultSpec)) return UsageError("--loader-fault needs a plan");
     } else if (arg == "--erase-ms") {
       if (!value(v) || !ReadNumber(v, eraseMs)) return UsageError("--erase-ms needs a number");
     } else if (arg == "--seed") {

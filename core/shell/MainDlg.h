@@ -106,7 +106,7 @@ class MainDlg {
   int SelectedGridCommand() const;  // -1 when none
   int SelectedParameter() const;    // -1 when none
 
-  // Part 2.1, on the window's port.
+  // The window's own port: open with the failure messages, read, write, close.
   bool OpenPort(const std::string& name);
   size_t ReadAvailable(uint8_t* destination, size_t position, size_t capacity);
   void WriteFrame(const uint8_t* bytes, size_t length);

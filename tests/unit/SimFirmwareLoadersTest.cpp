@@ -1,5 +1,5 @@
 // The simulator's firmware loaders on their own: how each is entered, the
-// checks behind their final answers, and the faults' spec.
+// checks behind their final answers, and the faults' plan.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -30,9 +30,9 @@ struct SimLine : ::testing::Test {
     got.resize(line.ToTool(got.data(), got.size(), atMs));
     return got;
   }
-  void Faults(const char* spec, uint32_t seed = 7) {
+  void Faults(const char* text, uint32_t seed = 7) {
     std::string error;
-    auto plan = FaultPlan::Parse(spec, seed, &error);
+    auto plan = FaultPlan::Parse(text, seed, &error);
     ASSERT_TRUE(plan) << error;
     line.SetFaults(*plan);
   }
