@@ -5,7 +5,32 @@
 #include "PortFailureText.h"
 #include "SerialLineSettings.h"
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace pel {
+
+namespace {
+
+// QSerialPort on Unix reports a read that finds nothing as a read error, or,
+// depending on what errno happens to hold, as a resource error. That happens
+// when the device has gone away, and also when a tick has taken the bytes
+// directly in the same event-loop turn in which the port's notifier saw them
+// arrive: the notifier then reads an empty queue. Only a device that has gone
+// away leaves its descriptor hung up (or closed).
+bool DeviceGone(const QSerialPort& port) {
+#ifdef Q_OS_UNIX
+  pollfd p{static_cast<int>(port.handle()), POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return true;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+  (void)port;
+  return true;
+#endif
+}
+
+}  // namespace
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
@@ -76,6 +101,12 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
   ++errorReports_;
   if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
   if (lost_ || !port_.isOpen()) return;
+  if (!DeviceGone(port_)) {
+    // Nothing was lost: the bytes are already in the tick's hands. The next
+    // read turns the port's notifier on again if the report turned it off.
+    port_.clearError();
+    return;
+  }
   // The device went away (adapter pulled, the other end of a pty closed).
   // QSerialPort would go on reporting it many thousand times a second, so the
   // port counts as closed at once and is closed as soon as this report is
