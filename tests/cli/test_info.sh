@@ -67,6 +67,12 @@ set -e
 [ $status -eq 1 ] || fail "interrupted run gave $status"
 grep -q "^Interrupted" "$work/err.txt" || fail "interrupt told as: $(cat "$work/err.txt")"
 
+# A serial number that is no UTF-8 still gives valid JSON.
+printf 'holding 23 text = "AB\\xFF345678"\n' >"$work/bad-serial.txt"
+start_sim --registers "$work/bad-serial.txt"
+"$cli" --port "$port" --period 100 --json info >"$work/bad.json"
+grep -qF '"value":"AB\ufffd345678"' "$work/bad.json" || fail "raw byte in JSON: $(cat "$work/bad.json")"
+
 # A port that does not exist: exit 2 with the program's message.
 set +e
 "$cli" --port /dev/does-not-exist --timeout 2 info >/dev/null 2>"$work/err.txt"
