@@ -11,39 +11,14 @@
 #include <chrono>
 
 #include "Pty.h"
+#include "SimOnPty.h"
 #include "Simulator.h"
 #include "WindowFixture.h"
 
 namespace pel::test {
 namespace {
 
-uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
 
-// Carries the bytes between the pty and the simulator while the event loop runs.
-class SimOnPty {
- public:
-  explicit SimOnPty(Pty& pty) : pty_(pty) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Pump(); });
-    timer_.start(1);
-  }
-  void Pump() {
-    uint8_t buf[512];
-    const uint64_t now = NowMs();
-    const size_t in = pty_.ReadNow(buf, sizeof buf);
-    if (in > 0) sim.line().FromTool(buf, in, now);
-    const size_t out = sim.line().ToTool(buf, sizeof buf, now);
-    if (out > 0) pty_.Send(std::vector<uint8_t>(buf, buf + out));
-  }
-  sim::Simulator sim;
-
- private:
-  Pty& pty_;
-  QTimer timer_;
-};
 
 TEST(DeviceInfoRun, StartShowsTheInverterStopKeepsTheValues) {
   Pty pty;
