@@ -13,7 +13,7 @@ enum class GridValueType : uint8_t {
   PowerFactor = 3,
   TenthsTo500 = 4,
   PfCurve = 5,
-  SpecPassword = 6,
+  ChangePassword = 6,
   Integer = 7,
   Tenths = 8,
   Hundredths = 9,

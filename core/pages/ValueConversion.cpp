@@ -367,7 +367,7 @@ Conversion ConvertGridEntry(int index, std::string_view text, bool recall) {
       break;
     }
     case GridValueType::PfCurve:
-    case GridValueType::SpecPassword:
+    case GridValueType::ChangePassword:
       return InputError(text);
   }
   if (!accepted) return InputError(text);

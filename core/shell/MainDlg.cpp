@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kParamChangeTotalEnergy = 30;
 constexpr int kGridCmdUserPfLine = 6;
-constexpr int kGridCmdSpecPassword = 13;
+constexpr int kGridCmdChangePassword = 13;
 constexpr const char* kLanguageFileMissing = "Language File Not Founded.";
 constexpr const char* kNotAnUnsignedNumber = "Please enter a positive whole number.";
 
@@ -315,7 +315,7 @@ void MainDlg::ListSelection(int listId) {
   const GridCommand& row = kGridCommands[static_cast<size_t>(c)];
   const bool gridPage = p == page::kGridCmd;
   for (int e = 0; e < 8; ++e) dlg.SetVisible(id::kFirstPointEdit + e, gridPage && c == kGridCmdUserPfLine);
-  if (gridPage && c == kGridCmdSpecPassword) {
+  if (gridPage && c == kGridCmdChangePassword) {
     dlg.SetVisible(id::kValueText, false);
     dlg.SetVisible(id::kThirdText, true);
   } else {
