@@ -19,7 +19,7 @@ const std::array<GridCommand, kGridCommandCount> kGridCommands = {{
     {1, 107, 0, 0, 0, T::Switch, 1, 1},        // 10 Enable LVFRT
     {1, 100, 0, 0, 0, T::Percent, 1, 1},       // 11 Set FL Rate
     {1, 98, 0, 0, 0, T::Percent, 1, 1},        // 12 Local Test
-    {4, 135, 0, 0, 0, T::ChangePassword, 0, 0},  // 13 Change Spec PW
+    {4, 135, 0, 0, 0, T::ChangePassword, 0, 0},  // 13 the password change
     {1, 116, 0, 0, 0, T::Switch, 1, 1},        // 14 6KW System
     {1, 120, 0, 0, 0, T::Percent, 1, 1},       // 15 ReactiveRate
     {1, 117, 0, 0, 0, T::Switch, 1, 1},        // 16 Enable FrqLoad

@@ -33,7 +33,7 @@ struct GridCommand {
 
 constexpr int kGridCommandCount = 43;
 extern const std::array<GridCommand, kGridCommandCount> kGridCommands;
-// Which commands are listed; "Change Spec PW" (13) is not.
+// Which commands are listed; the password change (13) is not.
 extern const std::array<uint8_t, kGridCommandCount> GridCmdEnabled;
 
 constexpr uint16_t kRecallRegister = 2;
