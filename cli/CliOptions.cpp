@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace pel::cli {
@@ -60,18 +61,24 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
     } else if (name == "--addr") {
       auto v = value();
       auto n = v ? ParseUnsignedArg(*v) : std::nullopt;
-      if (!n || *n > 255) return error = "--addr needs an address from 0 to 255", false;
+      // Address 0 is the broadcast: the inverter applies a write and answers
+      // nothing, so no outcome could be told. Only the address change of the
+      // Parameter page uses it on purpose (its command checks that).
+      if (!n || *n > kMaxAddr) return error = "--addr needs an address from 1 to 255", false;
       o.addr = *n;
     } else if (name == "--period") {
       auto v = value();
       auto n = v ? ParseUnsignedArg(*v) : std::nullopt;
-      if (!n || *n < 10) return error = "--period needs a period of at least 10 ms", false;
+      if (!n || *n < kMinPeriodMs || *n > kMaxPeriodMs)
+        return error = "--period needs a period from 10 to 60000 ms", false;
       o.periodMs = *n;
     } else if (name == "--timeout") {
       auto v = value();
       char* end = nullptr;
       const double s = v ? std::strtod(v->c_str(), &end) : 0;
-      if (!v || end == v->c_str() || *end != '\0' || s <= 0) return error = "--timeout needs seconds", false;
+      if (!v || end == v->c_str() || *end != '\0' || !std::isfinite(s) || s <= 0 ||
+          s > kMaxTimeoutSeconds)
+        return error = "--timeout needs seconds, more than 0 and at most 604800 (a week)", false;
       o.timeoutSeconds = s;
     } else {
       return error = "unknown option " + name, false;
@@ -80,6 +87,8 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
   }
   if (i >= a.size()) return error = "no command given", false;
   o.command = a[i++];
+  if (o.addr && *o.addr < kMinAddr && o.command != "param")
+    return error = "--addr needs an address from 1 to 255 (0, the broadcast, only for param \"COM Addr\")", false;
   o.args.assign(a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
   return true;
 }

@@ -8,6 +8,13 @@
 
 namespace pel::cli {
 
+// Bounds of the global options: what the inverter and the ticker can keep.
+constexpr uint32_t kMinAddr = 1;
+constexpr uint32_t kMaxAddr = 255;
+constexpr uint32_t kMinPeriodMs = 10;
+constexpr uint32_t kMaxPeriodMs = 60000;
+constexpr double kMaxTimeoutSeconds = 604800;
+
 struct CliOptions {
   std::optional<std::string> port;
   std::optional<uint32_t> addr;

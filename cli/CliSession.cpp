@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "QtSerialPort.h"
 #include "pages/InstallPages.h"
@@ -18,8 +22,30 @@ namespace pel::cli {
 namespace {
 
 std::atomic<bool> interrupted{false};
+// The signal handler's wake-up of the event loop: a byte into a pipe whose
+// read end the loop watches, so a period of a minute is not waited out.
+int wakePipe[2] = {-1, -1};
 
-void OnInterrupt(int) { interrupted = true; }
+void OnInterrupt(int) {
+  // A second request ends the program whatever it is doing.
+  if (interrupted.exchange(true)) _exit(130);
+  if (wakePipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(wakePipe[1], &byte, 1);
+  }
+}
+
+void InstallInterruptHandlers() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read that waits for the terminal (the unlock prompt)
+  // returns at once instead of going on waiting.
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 }  // namespace
 
@@ -100,17 +126,22 @@ CliSession::CliSession(const CliOptions& options)
   // The configuration beside the program gives the defaults; the command line
   // overrides them. The CLI never rewrites the file.
   Settings settings;
-  if (!ReadConfigFile(ConfigFilePath(programDir), settings)) settings = Settings{};
+  ConfigNotes notes;
+  if (!ReadConfigFile(ConfigFilePath(programDir), settings, &notes)) settings = Settings{};
+  for (const std::string& key : notes.defaultedKeys)
+    std::fprintf(stderr, "pellator-cli: %s: %s is out of range; its default is used\n",
+                 ConfigFilePath(programDir).c_str(), key.c_str());
   if (options.port) settings.ComName = *options.port;
   if (options.addr) settings.InvAddr = *options.addr;
   if (options.periodMs) settings.SciTime = *options.periodMs;
-  LoadLanguage(texts_, programDir, settings.LanguageId);
+  // As the window does: say so, keep the built-in texts and go on.
+  if (!LoadLanguage(texts_, programDir, settings.LanguageId))
+    std::fprintf(stderr, "Language File Not Founded.\n");
   dlg_->settings = settings;
   dlg_->ShowFields();
   dlg_->ApplyLanguage();
 
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  InstallInterruptHandlers();
 }
 
 CliSession::~CliSession() {
@@ -145,7 +176,11 @@ bool CliSession::RunUntil(const std::function<bool()>& done) {
     QEventLoop loop;
     QTimer::singleShot(std::max<uint32_t>(dlg_->run.PollPeriodMs, 1), Qt::PreciseTimer, &loop,
                        &QEventLoop::quit);
+    QSocketNotifier wake(wakePipe[0], QSocketNotifier::Read);
+    wake.setEnabled(wakePipe[0] >= 0);
+    QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
     loop.exec();
+    if (interrupted) break;
     if (dlg_->run.PollStep != 0) dlg_->OnPollMessage();
     if (done()) return true;
     if (Clock::now() >= deadline) return false;

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "ListRow.h"
 #include "OperationReport.h"
+#include "pages/ParameterTable.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel::cli {
@@ -37,6 +38,10 @@ int RunParam(CliOptions& options) {
   const int item = FindListItem(dlg, id::kParamList, args[0]);
   if (item < 0) return UsageError("param", "no setting " + args[0] + " (param --list shows them)");
   SelectListItem(dlg, id::kParamList, item);
+  // A broadcast write is applied by every inverter on the line and answered
+  // by none: only the address change knows how to carry on from it.
+  if (options.addr && *options.addr == 0 && (read || dlg.SelectedParameter() != kParamComAddr))
+    return UsageError("param", "--addr 0 (the broadcast) is only for writing \"COM Addr\"");
   if (read && !dlg.dlg.Visible(id::kSecondOption))
     return UsageError("param", dlg.dlg.At(id::kParamList).items[static_cast<size_t>(item)] +
                                    " cannot be read back");

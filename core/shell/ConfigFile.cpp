@@ -1,10 +1,17 @@
 #include "shell/ConfigFile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "text/EntryScanner.h"
 
@@ -33,7 +40,73 @@ std::optional<int64_t> ParseDecimal(const std::string& value) {
   return negative ? -n : n;
 }
 
+const SettingRange* RangeOf(const std::string& key) {
+  for (const SettingRange& r : kSettingRanges)
+    if (key == r.key) return &r;
+  return nullptr;
+}
+
+std::string Failure(const std::string& path, int error) {
+  return path + ": " + std::strerror(error);
+}
+
+#ifndef _WIN32
+// Writes all of `content` to a new file and makes it durable.
+bool WriteDurably(const std::string& path, const std::string& content, int& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return error = errno, false;
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    error = errno;
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) return error = errno, false;
+  return true;
+}
+
+// The rename itself lives in the folder: sync it too. Not every file system
+// can sync a folder; the file's own bytes are on disk by then.
+void SyncFolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+#else
+bool WriteDurably(const std::string& path, const std::string& content, int& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return error = errno ? errno : EACCES, false;
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.flush();
+  out.close();
+  if (out.fail()) return error = errno ? errno : ENOSPC, false;
+  return true;
+}
+void SyncFolderOf(const std::string&) {}
+#endif
+
 }  // namespace
+
+// Language ids 0..3; any slave address a byte holds, 0 being the broadcast
+// the Parameter page uses on purpose; a period the ticker can keep.
+const SettingRange kSettingRanges[3] = {
+    {"Language", 0, 3},
+    {"Invaddr", 0, 255},
+    {"SCItime", 10, 60000},
+};
 
 std::string ConfigFilePath(const std::string& programDir) {
   return (std::filesystem::path(programDir) / "Pel_config.ini").string();
@@ -51,11 +124,12 @@ std::string ConfigFileText(const Settings& s) {
   return text;
 }
 
-bool ReadConfigFile(const std::string& path, Settings& settings) {
+bool ReadConfigFile(const std::string& path, Settings& settings, ConfigNotes* notes) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
 
   Settings read = settings;
+  ConfigNotes found;
   int count = 0;
   bool refused = false;
   std::string previousSection;
@@ -74,7 +148,12 @@ bool ReadConfigFile(const std::string& path, Settings& settings) {
         self->Stop();
         return;
       }
-      const std::optional<int64_t> n = ParseDecimal(e.value);
+      std::optional<int64_t> n = ParseDecimal(e.value);
+      const SettingRange* range = RangeOf(e.key);
+      if (n && range && (*n < range->low || *n > range->high)) {
+        found.defaultedKeys.push_back(e.key);
+        n.reset();
+      }
       target = n ? static_cast<std::remove_reference_t<decltype(target)>>(*n) : fallback;
       ++count;
     };
@@ -98,33 +177,40 @@ bool ReadConfigFile(const std::string& path, Settings& settings) {
   self = &scanner;
   if (!ScanFile(path, scanner) || refused || count <= 3) return false;
   settings = read;
+  if (notes) *notes = std::move(found);
   return true;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& content) {
+bool ReplaceFile(const std::string& path, const std::string& content, std::string* failure) {
   const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    // Closing flushes the last bytes; a full disk shows up only here.
-    out.close();
-    if (out.fail()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
+  int error = 0;
+  if (!WriteDurably(temporary, content, error)) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(temporary, ignored)) std::remove(temporary.c_str());
+    if (failure) *failure = Failure(path, error);
+    return false;
   }
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
     std::remove(temporary.c_str());
+    if (failure) *failure = path + ": " + ec.message();
     return false;
   }
+  SyncFolderOf(path);
   return true;
 }
 
-bool WriteConfigFile(const std::string& path, const Settings& settings) {
-  return ReplaceFile(path, ConfigFileText(settings));
+std::string KeepRefusedConfig(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  const std::string kept = path + ".bad";
+  std::filesystem::rename(path, kept, ec);
+  return ec ? std::string() : kept;
+}
+
+bool WriteConfigFile(const std::string& path, const Settings& settings, std::string* failure) {
+  return ReplaceFile(path, ConfigFileText(settings), failure);
 }
 
 }  // namespace pel

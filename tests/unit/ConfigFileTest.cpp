@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "shell/ConfigFile.h"
 #include "support/ScratchDir.h"
@@ -106,12 +107,10 @@ TEST(ConfigFile, ReaderCountsAcceptedEntries) {
        "Pel.Sysconfig.Language[=]3[;]" + e + "COM[=]COM5[;]" + e + "Invaddr[=]4[;]" + e +
            "SCItime[=]100[;]",
        false, before},
-      {"the language keeps its low byte; blanks and trailing text are skipped",
-       e + "Language[=]258[;]" + e + "COM[=]COM1[;]" + e + "Invaddr[=]  17 (RS485)[;]" + e +
+      {"blanks and trailing text are skipped",
+       e + "Language[=]2[;]" + e + "COM[=]COM1[;]" + e + "Invaddr[=]  17 (RS485)[;]" + e +
            "SCItime[=]+1000ms[;]",
        true, Make(2, "COM1", 17, 1000, "old.bin")},
-      {"a negative address reads back as printed", kDefaultFile + e + "Invaddr[=]-1[;]", true,
-       Make(0, "COM1", 0xFFFFFFFFu, 495, "")},
       {"a value that is no number gives that setting's default",
        e + "Language[=]2[;]" + e + "COM[=]COM3[;]" + e + "Invaddr[=]x7[;]" + e + "SCItime[=]fast[;]",
        true, Make(2, "COM3", 1, 495, "old.bin")},
@@ -126,6 +125,66 @@ TEST(ConfigFile, ReaderCountsAcceptedEntries) {
     EXPECT_EQ(ReadConfigFile(dir.Write("Pel_config.ini", c.file), s), c.accepted) << c.what;
     EXPECT_EQ(Show(s), Show(c.expected)) << c.what;
   }
+}
+
+TEST(ConfigFile, ValueOutOfRangeTakesThatKeysDefaultAndIsNamed) {
+  const std::string e = "Pel.sysconfig.";
+  auto file = [&](const std::string& language, const std::string& addr, const std::string& period) {
+    return e + "Language[=]" + language + "[;]" + e + "COM[=]COM3[;]" + e + "Invaddr[=]" + addr +
+           "[;]" + e + "SCItime[=]" + period + "[;]";
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    Settings expected;
+    std::vector<std::string> defaulted;
+  };
+  const Case cases[] = {
+      {"every bound itself is kept", file("3", "255", "60000"), Make(3, "COM3", 255, 60000, ""), {}},
+      {"the lowest values are kept", file("0", "0", "10"), Make(0, "COM3", 0, 10, ""), {}},
+      {"an address of 999 is no address 231", file("1", "999", "495"),
+       Make(1, "COM3", 1, 495, ""), {"Invaddr"}},
+      {"a negative address", file("1", "-1", "495"), Make(1, "COM3", 1, 495, ""), {"Invaddr"}},
+      {"a period of 0 would poll every millisecond", file("1", "5", "0"),
+       Make(1, "COM3", 5, 495, ""), {"SCItime"}},
+      {"a period that never ends", file("1", "5", "4294967295"), Make(1, "COM3", 5, 495, ""),
+       {"SCItime"}},
+      {"a language that does not exist", file("258", "5", "200"), Make(0, "COM3", 5, 200, ""),
+       {"Language"}},
+      {"all three at once", file("9", "300", "5"), Make(0, "COM3", 1, 495, ""),
+       {"Language", "Invaddr", "SCItime"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Settings s;
+    ConfigNotes notes;
+    ASSERT_TRUE(ReadConfigFile(dir.Write("Pel_config.ini", c.file), s, &notes)) << c.what;
+    EXPECT_EQ(Show(s), Show(c.expected)) << c.what;
+    EXPECT_EQ(notes.defaultedKeys, c.defaulted) << c.what;
+  }
+}
+
+TEST(ConfigFile, RefusedFileIsKeptAsideBeforeTheDefaultsReplaceIt) {
+  ScratchDir dir;
+  const std::string path = ConfigFilePath(dir.Dir());
+  const std::string refused = "Pel.sysconfig.COM[=]/dev/ttyUSB3[;]Pel.sysconfig.Invaddr[=][;]";
+  dir.Write("Pel_config.ini", refused);
+  Settings s;
+  ASSERT_FALSE(ReadConfigFile(path, s));
+  EXPECT_EQ(KeepRefusedConfig(path), path + ".bad");
+  ASSERT_TRUE(WriteConfigFile(path, Settings{}));
+  EXPECT_EQ(ReadBytes(path + ".bad"), refused);
+  EXPECT_EQ(ReadBytes(path), kDefaultFile);
+  // Nothing to keep when there is no file.
+  EXPECT_EQ(KeepRefusedConfig(dir.File("none.ini")), "");
+}
+
+TEST(ConfigFile, FailedSaveSaysWhereAndWhy) {
+  ScratchDir dir;
+  std::string failure;
+  EXPECT_FALSE(WriteConfigFile(dir.File("no-such-dir/Pel_config.ini"), Settings{}, &failure));
+  EXPECT_NE(failure.find("no-such-dir/Pel_config.ini"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("No such file or directory"), std::string::npos) << failure;
 }
 
 TEST(ConfigFile, MissingFileIsRefused) {

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Options and settings outside what the inverter and the ticker can keep are
+# refused before anything is opened; an interrupt ends a run at once.
+source "$(dirname "$0")/lib.sh"
+
+start_sim
+log="$work/requests.txt"
+
+# Usage errors, exit 2, for every bound of the global options.
+for args in "--period 2147483648 info" "--period 0 info" "--period 9 info" "--period 60001 info" \
+  "--timeout inf info" "--timeout nan info" "--timeout 1e308 info" "--timeout 0 info" \
+  "--timeout -1 info" "--addr 256 info" "--addr 0 info" "--addr 0 readcmd" \
+  "--addr 0 param 10 --read" "--addr 0 param 10 5"; do
+  set +e
+  "$cli" --port "$port" $args >/dev/null 2>"$work/err.txt"
+  status=$?
+  set -e
+  [ $status -eq 2 ] || fail "'$args' gave $status: $(cat "$work/err.txt")"
+  grep -q "^pellator-cli: --\|^param: --addr 0" "$work/err.txt" || fail "'$args' told as: $(cat "$work/err.txt")"
+done
+
+# A configuration value out of range takes its default, and is named.
+cfg="$work/prog/Pel_config.ini"
+printf 'Pel.sysconfig.Language[=]0[;]Pel.sysconfig.COM[=]%s[;]Pel.sysconfig.Invaddr[=]999[;]Pel.sysconfig.SCItime[=]0[;]' \
+  "$port" >"$cfg"
+set +e
+"$cli" --timeout 10 info >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 0 ] || fail "defaulted configuration gave $status: $(cat "$work/err.txt")"
+grep -q "Invaddr is out of range" "$work/err.txt" || fail "address not named: $(cat "$work/err.txt")"
+grep -q "SCItime is out of range" "$work/err.txt" || fail "period not named: $(cat "$work/err.txt")"
+rm -f "$cfg"
+
+# A long period does not hold up an interrupt: the run ends within a second.
+start=$(date +%s%N)
+set +e
+timeout --preserve-status -s INT 1 "$cli" --port "$port" --addr 7 --period 60000 info \
+  >/dev/null 2>"$work/err.txt"
+status=$?
+set -e
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+[ $status -eq 1 ] || fail "interrupted run gave $status"
+[ $elapsed_ms -lt 5000 ] || fail "interrupt took ${elapsed_ms} ms"
+echo "ok"
