@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "link/RequestLedger.h"
+
 namespace pel {
 
 struct FrameBuf {
@@ -14,6 +16,12 @@ struct FrameBuf {
   uint8_t TxLen = 0;    // TxBuf bytes to write when the page handler returns
   uint8_t RxStart = 0;  // RxBuf position at which the next read appends
   uint8_t RxLen = 0;    // RxBuf position after the last read
+
+  // The requests on the line still waiting for their answers, and whether
+  // the answer this tick read belongs to one of them rather than to the
+  // request in TxBuf (settled once per tick, see SettleAnswer).
+  RequestLedger ledger;
+  bool RxAnswersEarlier = false;
 
   uint8_t* RxBuf() { return bytes.data(); }
   const uint8_t* RxBuf() const { return bytes.data(); }

@@ -85,7 +85,7 @@ void BuildRequest(FrameBuf& frame, uint8_t address, uint8_t function, uint16_t r
   frame.TxLen = 8;
 }
 
-bool CheckAnswer(const FrameBuf& frame) {
+bool WholeAnswer(const FrameBuf& frame) {
   const uint8_t* rx = frame.RxBuf();
   const uint8_t function = rx[1];
   size_t covered = 6;
@@ -97,5 +97,21 @@ bool CheckAnswer(const FrameBuf& frame) {
   const uint16_t crc = Crc16(rx, covered);
   return crc == (rx[covered] << 8 | rx[covered + 1]);
 }
+
+bool CheckAnswer(const FrameBuf& frame) {
+  return WholeAnswer(frame) && FitsRequest(frame.RxBuf(), frame.TxBuf()) && !frame.RxAnswersEarlier;
+}
+
+void BeginTick(FrameBuf& frame) {
+  frame.ledger.OnTick();
+  frame.RxAnswersEarlier = false;
+}
+
+void SettleAnswer(FrameBuf& frame) {
+  frame.RxAnswersEarlier =
+      WholeAnswer(frame) && frame.ledger.AnswersEarlierRequest(frame.RxBuf(), frame.TxBuf());
+}
+
+void NoteSent(FrameBuf& frame) { frame.ledger.OnSent(frame.TxBuf(), frame.TxLen); }
 
 }  // namespace pel

@@ -17,9 +17,20 @@ uint16_t Crc16(const uint8_t* source, size_t length);
 void BuildRequest(FrameBuf& frame, uint8_t address, uint8_t function, uint16_t reg,
                   uint16_t value);
 
-// True when RxBuf holds one whole answer with a correct CRC. Compares neither
-// the address nor the function with the request.
+// True when RxBuf holds one whole answer with a correct CRC that answers the
+// request in TxBuf: the same slave, for a read the same function and byte
+// count, for a write its echo; and not the late answer of an earlier request
+// (SettleAnswer).
 bool CheckAnswer(const FrameBuf& frame);
+
+// True when RxBuf holds one whole answer with a correct CRC, whatever it answers.
+bool WholeAnswer(const FrameBuf& frame);
+
+// The poll cycle's bookkeeping of the requests on the line: a tick begins,
+// its read has filled RxBuf, a request has gone out.
+void BeginTick(FrameBuf& frame);
+void SettleAnswer(FrameBuf& frame);
+void NoteSent(FrameBuf& frame);
 
 // Register k of a read answer, high byte first.
 inline uint16_t AnswerRegister(const FrameBuf& frame, int k) {

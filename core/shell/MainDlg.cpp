@@ -413,6 +413,7 @@ void MainDlg::OnStartStop() {
     run.RetryCount = 0;
     run.AuxCounter = 0;
     frame.RxStart = 0;
+    frame.ledger.Clear();
     run.PollPeriodMs = settings.SciTime;
     if (run.RemoteMode == 1) run.Timer1PeriodMs = 200;
     ResetPageLabels();
@@ -422,6 +423,7 @@ void MainDlg::OnStartStop() {
 
 void MainDlg::OnPollMessage() {
   uint8_t* rx = frame.RxBuf();
+  BeginTick(frame);
   if (run.RemoteMode == 2) {
     if (run.RemoteState == 3) return;
   } else {
@@ -434,11 +436,23 @@ void MainDlg::OnPollMessage() {
     }
     if (run.RemoteMode == 2 && run.RemoteState == 3) return;
   }
+  SettleAnswer(frame);
   frame.RxStart = 0;
   PageHandler* handler = pages_[run.CurrentPage].get();
   if (!handler) return;
   handler->OnPoll(*this);
-  if (frame.TxLen != 0) WriteFrame(frame.TxBuf(), frame.TxLen);
+  if (frame.TxLen == 0) return;
+  // What still waits when a new request goes out belongs to an earlier one;
+  // a page that collects an answer over several ticks keeps its bytes.
+  if (frame.RxStart == 0) DiscardWaiting();
+  WriteFrame(frame.TxBuf(), frame.TxLen);
+  NoteSent(frame);
+}
+
+void MainDlg::DiscardWaiting() {
+  uint8_t scratch[SerialPort::kMaxRead];
+  for (int reads = 0; reads < 4 && PortOpen(); ++reads)
+    if (host_.port.ReadAvailable(scratch, sizeof scratch) == 0) break;
 }
 
 void MainDlg::OnTimer1() {

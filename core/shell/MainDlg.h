@@ -111,6 +111,8 @@ class MainDlg {
   size_t ReadAvailable(uint8_t* destination, size_t position, size_t capacity);
   void WriteFrame(const uint8_t* bytes, size_t length);
   void ClosePort();
+  // Drops the bytes already received and not yet read.
+  void DiscardWaiting();
   bool PortOpen() const { return host_.port.IsOpen(); }
 
   Texts& texts;

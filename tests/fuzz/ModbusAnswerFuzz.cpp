@@ -1,7 +1,9 @@
-// One answer in RxBuf for CheckAnswer. Input byte 0, when odd, asks for the
-// right CRC behind the answer; the rest is the start of RxBuf (0xFF after it,
-// as the poll cycle fills it). CheckAnswer must agree with the protocol's rule
-// and never look past RxBuf: TxBuf is poisoned where the sanitizer runs.
+// One answer in RxBuf for WholeAnswer and CheckAnswer. Input byte 0, when
+// odd, asks for the right CRC behind the answer; the rest is the start of
+// RxBuf (0xFF after it, as the poll cycle fills it). WholeAnswer must agree
+// with the protocol's rule and never look past RxBuf: TxBuf is poisoned where
+// the sanitizer runs. CheckAnswer must then accept it exactly when it also
+// answers the read the answer's own bytes describe.
 
 #include "fuzz/ModbusAnswerFuzz.h"
 
@@ -34,8 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       covered != 0 && rx[covered] == (crc & 0xFF) && rx[covered + 1] == (crc >> 8);
 
   ASAN_POISON_MEMORY_REGION(frame->TxBuf(), pel::FrameBuf::kTxSize);
-  const bool accepted = pel::CheckAnswer(*frame);
+  const bool whole = pel::WholeAnswer(*frame);
   ASAN_UNPOISON_MEMORY_REGION(frame->TxBuf(), pel::FrameBuf::kTxSize);
-  if (accepted != expected) std::abort();
+  if (whole != expected) std::abort();
+
+  // The read of rx[2] / 2 registers from slave rx[0] with function rx[1].
+  const uint8_t function = rx[1];
+  pel::BuildRequest(*frame, rx[0], function, 0, static_cast<uint16_t>(rx[2] / 2));
+  const bool read = function == 3 || function == 4;
+  const bool fits = read ? rx[2] % 2 == 0 : function != 6 || std::equal(rx, rx + 6, frame->TxBuf());
+  if (pel::CheckAnswer(*frame) != (expected && fits)) std::abort();
   return 0;
 }

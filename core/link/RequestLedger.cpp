@@ -1,0 +1,55 @@
+#include "link/RequestLedger.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pel {
+
+bool FitsRequest(const uint8_t* answer, const uint8_t* request) {
+  if (answer[0] != request[0]) return false;
+  const uint8_t function = request[1];
+  if (function == 3 || function == 4) {
+    const uint32_t count = static_cast<uint32_t>(request[4] << 8 | request[5]);
+    return answer[1] == function && answer[2] == 2 * count;
+  }
+  if (function == 6) return answer[1] == 6 && std::memcmp(answer, request, 6) == 0;
+  return true;
+}
+
+void RequestLedger::Clear() { count_ = 0; }
+
+void RequestLedger::OnTick() {
+  ++tick_;
+  size_t expired = 0;
+  while (expired < count_ && tick_ - waiting_[expired].tick > kWaitTicks) ++expired;
+  Forget(expired);
+}
+
+void RequestLedger::OnSent(const uint8_t* request, size_t length) {
+  if (length != 8) return;
+  if (count_ == kCapacity) Forget(1);
+  Sent& s = waiting_[count_++];
+  std::copy(request, request + 8, s.bytes.begin());
+  s.tick = tick_;
+}
+
+bool RequestLedger::AnswersEarlierRequest(const uint8_t* answer, const uint8_t* latest) {
+  for (size_t i = 0; i < count_; ++i) {
+    if (!FitsRequest(answer, waiting_[i].bytes.data())) continue;
+    const bool earlier = std::memcmp(waiting_[i].bytes.data(), latest, 8) != 0;
+    // Requests before the answered one will not be answered any more: the
+    // line answers in order.
+    Forget(i + 1);
+    return earlier;
+  }
+  return false;
+}
+
+void RequestLedger::Forget(size_t n) {
+  if (n == 0) return;
+  std::move(waiting_.begin() + static_cast<std::ptrdiff_t>(n),
+            waiting_.begin() + static_cast<std::ptrdiff_t>(count_), waiting_.begin());
+  count_ -= n;
+}
+
+}  // namespace pel
