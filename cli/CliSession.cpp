@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 
 #include "QtSerialPort.h"
 #include "pages/InstallPages.h"
 #include "shell/ConfigFile.h"
+#include "shell/FileLocations.h"
 #include "text/LanguageFile.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -92,19 +94,25 @@ std::string JsonString(const std::string& text) {
 
 CliSession::CliSession(const CliOptions& options)
     : options_(options), texts_(BuiltInTexts()), port_(std::make_unique<QtSerialPort>()) {
-  const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
-  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), programDir,
+  // Beside the program, or for an installed program the user's folders: the
+  // core's folder is where the pages write their documents (the self-test
+  // report), as the window's is.
+  locations_ = LocateFiles(QCoreApplication::applicationDirPath().toStdString());
+  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations_.documentsDir,
                                    MainDlg::Host{*port_, ui_, clock_});
   InstallPages(*dlg_);
 
-  // The configuration beside the program gives the defaults; the command line
-  // overrides them. The CLI never rewrites the file.
+  // The configuration file gives the defaults; the command line overrides
+  // them. The CLI never rewrites the file.
   Settings settings;
-  if (!ReadConfigFile(ConfigFilePath(programDir), settings)) settings = Settings{};
+  if (!ReadConfigFile(ConfigFilePath(locations_.configDir), settings)) settings = Settings{};
   if (options.port) settings.ComName = *options.port;
   if (options.addr) settings.InvAddr = *options.addr;
   if (options.periodMs) settings.SciTime = *options.periodMs;
-  LoadLanguage(texts_, programDir, settings.LanguageId);
+  const std::string language =
+      FindInDirs(locations_.languageDirs, LanguageFileName(settings.LanguageId));
+  if (!language.empty())
+    LoadLanguage(texts_, std::filesystem::path(language).parent_path().string(), settings.LanguageId);
   dlg_->settings = settings;
   dlg_->ShowFields();
   dlg_->ApplyLanguage();
