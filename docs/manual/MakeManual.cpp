@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
@@ -22,11 +23,35 @@
 
 namespace {
 
+// Less than the text width of an A4 page with our margins at 96 pixels an inch.
+constexpr double kMaxPictureWidth = 600;
+
+// Each chapter starts on a new page, so that no heading is left alone at the
+// foot of a page before its chapter.
+void BreakBeforeChapters(QTextDocument& doc) {
+  bool first = true;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    if (block.blockFormat().headingLevel() != 1) continue;
+    if (!first) {
+      QTextBlockFormat format = block.blockFormat();
+      format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+      QTextCursor(block).setBlockFormat(format);
+    }
+    first = false;
+  }
+}
+
 // Loads every picture the document shows from the file it names beside the
 // manual, and returns those that are missing. Loaded here, the pictures travel
 // with the copy of the document that printing lays out.
 QStringList LoadPictures(QTextDocument& doc, const QDir& base) {
   QStringList missing;
+  struct Resize {
+    int position;
+    int length;
+    QTextImageFormat format;
+  };
+  QList<Resize> resized;  // applied after the walk, which a change would upset
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
@@ -35,11 +60,26 @@ QStringList LoadPictures(QTextDocument& doc, const QDir& base) {
       const QUrl url(name);
       const QString path = url.isLocalFile() ? url.toLocalFile() : base.filePath(name);
       const QImage image(path);
-      if (image.isNull())
+      if (image.isNull()) {
         missing << name;
-      else
-        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        continue;
+      }
+      doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+      // The page is laid out in screen pixels; a screenshot wider than the
+      // text would be cut off at the margin.
+      if (image.width() > kMaxPictureWidth) {
+        QTextImageFormat format = fragment.charFormat().toImageFormat();
+        format.setWidth(kMaxPictureWidth);
+        format.setHeight(image.height() * kMaxPictureWidth / image.width());
+        resized.append({fragment.position(), fragment.length(), format});
+      }
     }
+  }
+  for (const Resize& r : resized) {
+    QTextCursor cursor(&doc);
+    cursor.setPosition(r.position);
+    cursor.setPosition(r.position + r.length, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(r.format);
   }
   return missing;
 }
@@ -72,6 +112,7 @@ int main(int argc, char** argv) {
   doc.setMarkdown(QString::fromUtf8(file.readAll()), QTextDocument::MarkdownDialectGitHub);
   doc.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Pellator User Manual"));
 
+  BreakBeforeChapters(doc);
   const QStringList missing = LoadPictures(doc, base);
   if (!missing.isEmpty()) {
     for (const QString& m : missing)
