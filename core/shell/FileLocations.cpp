@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "shell/Edition.h"
+
 namespace pel {
 namespace {
 
@@ -115,6 +117,24 @@ std::string FindInDirs(const std::vector<std::string>& dirs, const std::string& 
     if (fs::is_regular_file(p, ec)) return p.string();
   }
   return {};
+}
+
+std::string ManualFileName(uint8_t languageId) {
+  // Named like the language files, so a translator names both alike.
+  static const char* const kLanguage[] = {"", "German", "Italian", "SimpleChinese"};
+  std::string name = std::string(EditionTable[0].Title) + " User Manual";
+  if (languageId > 0 && languageId < std::size(kLanguage))
+    name += std::string(" (") + kLanguage[languageId] + ")";
+  return name + ".pdf";
+}
+
+ManualChoice FindManual(const FileLocations& locations, uint8_t languageId) {
+  for (const uint8_t id : {languageId, uint8_t{0}}) {
+    const std::string path = FindInDirs(locations.manualDirs, ManualFileName(id));
+    if (!path.empty()) return {path, true};
+  }
+  const std::string first = locations.manualDirs.empty() ? "" : locations.manualDirs.front();
+  return {(fs::path(first) / ManualFileName(0)).string(), false};
 }
 
 bool MakeFolder(const std::string& dir) {

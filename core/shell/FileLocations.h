@@ -7,6 +7,7 @@
 // reads its language files from the install's share folder, where a copy in
 // the user's configuration folder wins.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,19 @@ std::string DocumentsDirFromUserDirs(const std::string& text, const std::string&
 
 // The first of `dirs` that holds `fileName`, or empty when none does.
 std::string FindInDirs(const std::vector<std::string>& dirs, const std::string& fileName);
+
+// The user manual's file name: "Pellator User Manual.pdf", and for another
+// language "Pellator User Manual (German).pdf" and so on.
+std::string ManualFileName(uint8_t languageId);
+
+// The manual to open for `languageId`: its translation where one exists,
+// otherwise the English one. When neither exists, the English manual's path
+// in the first folder it is looked for in, to name it in the message.
+struct ManualChoice {
+  std::string path;
+  bool found = false;
+};
+ManualChoice FindManual(const FileLocations& locations, uint8_t languageId);
 
 // Makes `dir` and its parents; true when it exists afterwards.
 bool MakeFolder(const std::string& dir);

@@ -124,6 +124,28 @@ TEST(FileLocations, UsersOwnLanguageFileWinsOverTheShippedOne) {
             (std::filesystem::path(share) / "Pel_Language_Italian.ini").string());
 }
 
+TEST(FileLocations, ManualInTheWindowsLanguageElseEnglishElseNamedWhereExpected) {
+  ScratchDir scratch;
+  std::filesystem::create_directories(scratch.File("share"));
+  std::filesystem::create_directories(scratch.File("bin"));
+  FileLocations where;
+  where.manualDirs = {scratch.File("share"), scratch.File("bin")};
+  const std::string english = "Pellator User Manual.pdf";
+  const std::string german = "Pellator User Manual (German).pdf";
+
+  ManualChoice none = FindManual(where, 1);
+  EXPECT_FALSE(none.found);
+  EXPECT_EQ(none.path, scratch.File("share/" + english));
+
+  scratch.Write("bin/" + english, "%PDF-");
+  EXPECT_EQ(FindManual(where, 1).path, scratch.File("bin/" + english));  // no translation
+  EXPECT_TRUE(FindManual(where, 1).found);
+  scratch.Write("share/" + german, "%PDF-");
+  EXPECT_EQ(FindManual(where, 1).path, scratch.File("share/" + german));
+  EXPECT_EQ(FindManual(where, 0).path, scratch.File("bin/" + english));
+  EXPECT_EQ(FindManual(where, 9).path, scratch.File("bin/" + english));  // unknown language
+}
+
 TEST(FileLocations, WritableFolderIsProbedAndLeftClean) {
   ScratchDir scratch;
   EXPECT_TRUE(FolderWritable(scratch.Dir()));
