@@ -1,7 +1,7 @@
 // pellator-cli autotest: the Auto Test page. Identifies the inverter, starts
 // its protection self-test, prints each step as the report records it and
-// ends with the page's verdict. The report is the window's, in the program's
-// directory.
+// ends with the page's verdict. The report is the window's, beside the
+// program or, installed, in the documents folder's Pellator/.
 
 #include <cstdio>
 #include <string>
@@ -29,6 +29,9 @@ int RunAutoTest(CliOptions& options) {
     return exitcode::kUsage;
   }
   CliSession session(options);
+  if (!session.locations().besideProgram && !MakeFolder(session.locations().documentsDir))
+    std::fprintf(stderr, "autotest: cannot make the folder %s for the report\n",
+                 session.locations().documentsDir.c_str());
   session.ShowPage(page::kAutoTest);
   MainDlg& dlg = session.dlg();
   auto* page = static_cast<AutoTestPage*>(dlg.Page(page::kAutoTest));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include "QtSerialPort.h"
 #include "pages/InstallPages.h"
 #include "shell/ConfigFile.h"
+#include "shell/FileLocations.h"
 #include "text/LanguageFile.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -118,24 +120,31 @@ std::string JsonString(const std::string& text) {
 
 CliSession::CliSession(const CliOptions& options)
     : options_(options), texts_(BuiltInTexts()), port_(std::make_unique<QtSerialPort>()) {
-  const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
-  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), programDir,
+  // Beside the program, or for an installed program the user's folders: the
+  // core's folder is where the pages write their documents (the self-test
+  // report), as the window's is.
+  locations_ = LocateFiles(QCoreApplication::applicationDirPath().toStdString());
+  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations_.documentsDir,
                                    MainDlg::Host{*port_, ui_, clock_});
   InstallPages(*dlg_);
 
-  // The configuration beside the program gives the defaults; the command line
-  // overrides them. The CLI never rewrites the file.
+  // The configuration file gives the defaults; the command line overrides
+  // them. The CLI never rewrites the file.
   Settings settings;
   ConfigNotes notes;
-  if (!ReadConfigFile(ConfigFilePath(programDir), settings, &notes)) settings = Settings{};
+  const std::string configPath = ConfigFilePath(locations_.configDir);
+  if (!ReadConfigFile(configPath, settings, &notes)) settings = Settings{};
   for (const std::string& key : notes.defaultedKeys)
     std::fprintf(stderr, "pellator-cli: %s: %s is out of range; its default is used\n",
-                 ConfigFilePath(programDir).c_str(), key.c_str());
+                 configPath.c_str(), key.c_str());
   if (options.port) settings.ComName = *options.port;
   if (options.addr) settings.InvAddr = *options.addr;
   if (options.periodMs) settings.SciTime = *options.periodMs;
   // As the window does: say so, keep the built-in texts and go on.
-  if (!LoadLanguage(texts_, programDir, settings.LanguageId))
+  const std::string language =
+      FindInDirs(locations_.languageDirs, LanguageFileName(settings.LanguageId));
+  if (language.empty() ||
+      !LoadLanguage(texts_, std::filesystem::path(language).parent_path().string(), settings.LanguageId))
     std::fprintf(stderr, "Language File Not Founded.\n");
   dlg_->settings = settings;
   dlg_->ShowFields();

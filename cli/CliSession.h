@@ -12,6 +12,7 @@
 #include "firmware/FwImage.h"
 #include "link/FrameBuf.h"
 #include "shell/Clock.h"
+#include "shell/FileLocations.h"
 #include "shell/MainDlg.h"
 #include "text/Texts.h"
 
@@ -38,6 +39,7 @@ class CliSession {
   MainDlg& dlg() { return *dlg_; }
   ConsoleUi& ui() { return ui_; }
   const CliOptions& options() const { return options_; }
+  const FileLocations& locations() const { return locations_; }
 
   // Lays the page out as the window would (pages without a tab included).
   void ShowPage(uint8_t page);
@@ -55,6 +57,7 @@ class CliSession {
 
  private:
   CliOptions options_;
+  FileLocations locations_;
   Texts texts_;
   FrameBuf frame_;
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();

@@ -9,6 +9,8 @@
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "shell/Edition.h"
+#include "shell/FileLocations.h"
 
 namespace {
 
@@ -16,7 +18,9 @@ void PrintUsage(FILE* out) {
   std::fprintf(out,
                "usage: pellator-cli [--port NAME] [--addr N] [--period MS] [--timeout S] [--json]\n"
                "                    COMMAND [ARGS]\n\n"
-               "Port, address and period default to the configuration file beside the program.\n\n"
+               "       pellator-cli --version\n\n"
+               "Port, address and period default to the configuration file (see --version for\n"
+               "the folders in use).\n\n"
                "commands:\n");
   for (const pel::cli::Command& c : pel::cli::Commands())
     std::fprintf(out, "  %-10s %-40s %s\n", std::string(c.name).c_str(),
@@ -24,6 +28,24 @@ void PrintUsage(FILE* out) {
   std::fprintf(out,
                "\nexit status: 0 done, 1 the inverter refused or did not answer, 2 usage or port "
                "error\n");
+}
+
+// The version and the folders this copy reads and writes, so that a user can
+// find the configuration file and the self-test reports.
+void PrintVersion() {
+  const pel::FileLocations where =
+      pel::LocateFiles(QCoreApplication::applicationDirPath().toStdString());
+  auto list = [](const std::vector<std::string>& dirs) {
+    std::string out;
+    for (const std::string& d : dirs) out += (out.empty() ? "" : ", ") + d;
+    return out;
+  };
+  std::printf("pellator-cli %s\n", std::string(pel::VersionString).c_str());
+  std::printf("files: %s\n", where.besideProgram ? "beside the program" : "in the user's folders");
+  std::printf("configuration: %s\n", where.configDir.c_str());
+  std::printf("documents: %s\n", where.documentsDir.c_str());
+  std::printf("language files: %s\n", list(where.languageDirs).c_str());
+  std::printf("manual: %s\n", list(where.manualDirs).c_str());
 }
 
 }  // namespace
@@ -37,6 +59,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintUsage(args.empty() ? stderr : stdout);
     return args.empty() ? pel::cli::exitcode::kUsage : 0;
+  }
+  if (args[0] == "--version") {
+    PrintVersion();
+    return 0;
   }
   pel::cli::CliOptions options;
   std::string error;
