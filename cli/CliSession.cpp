@@ -91,7 +91,10 @@ std::string JsonString(const std::string& text) {
 }
 
 CliSession::CliSession(const CliOptions& options)
-    : options_(options), texts_(BuiltInTexts()), port_(std::make_unique<QtSerialPort>()) {
+    : options_(options), texts_(BuiltInTexts()) {
+  auto port = std::make_unique<QtSerialPort>();
+  port->UseTexts(&texts_);  // its failures speak the configured language
+  port_ = std::move(port);
   const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), programDir,
                                    MainDlg::Host{*port_, ui_, clock_});
