@@ -81,8 +81,7 @@ constexpr KindTexts kKindTexts[] = {
     {OpenFailureKind::NotSerialPort, tooltext::kPortNotSerial, tooltext::kPortNotSerialRemedy},
     {OpenFailureKind::Directory, tooltext::kPortDirectory, tooltext::kPortDirectoryRemedy},
     {OpenFailureKind::InUse, tooltext::kPortInUse, tooltext::kPortInUseRemedy},
-    {OpenFailureKind::PermissionDenied, tooltext::kPortPermission,
-     tooltext::kPortPermissionRemedy},
+    {OpenFailureKind::PermissionDenied, tooltext::kPortPermission, tooltext::kPortPermissionRemedy},
     {OpenFailureKind::Other, tooltext::kPortNotOpened, kNoRemedy},
 };
 
@@ -100,8 +99,9 @@ PortFailure DescribeOpenFailure(const Texts& texts, const QString& name, OpenFai
     if (group.empty()) group = "dialout";
   }
   std::string reason = FillIn(texts.sToolText[row->reason], {location});
-  const std::string remedy =
-      row->remedy == kNoRemedy ? std::string() : FillIn(texts.sToolText[row->remedy], {group, group});
+  const std::string remedy = row->remedy == kNoRemedy
+                                 ? std::string()
+                                 : FillIn(texts.sToolText[row->remedy], {group, group});
   if (!systemText.isEmpty()) reason += " (" + systemText.toStdString() + ")";
   return {reason, remedy};
 }

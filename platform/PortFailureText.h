@@ -11,7 +11,14 @@
 
 namespace pel {
 
-enum class OpenFailureKind { NoSuchDevice, NotSerialPort, Directory, InUse, PermissionDenied, Other };
+enum class OpenFailureKind {
+  NoSuchDevice,
+  NotSerialPort,
+  Directory,
+  InUse,
+  PermissionDenied,
+  Other
+};
 
 // The device path a port name stands for ("ttyUSB0" is /dev/ttyUSB0).
 QString PortSystemLocation(const QString& name);

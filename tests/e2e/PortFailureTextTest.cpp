@@ -53,20 +53,13 @@ TEST(PortFailureText, EachCauseIsNamedWithItsOwnRemedyInTheWindowsLanguage) {
     Cause cause;
   } cases[] = {
       {dir.filePath(QStringLiteral("ttyGONE0")),
-       {"missing", tooltext::kPortMissing,
-        tooltext::kPortMissingRemedy}},
-      {file,
-       {"regular file", tooltext::kPortNotSerial,
-        tooltext::kPortNotSerialRemedy}},
-      {folder,
-       {"directory", tooltext::kPortDirectory,
-        tooltext::kPortDirectoryRemedy}},
+       {"missing", tooltext::kPortMissing, tooltext::kPortMissingRemedy}},
+      {file, {"regular file", tooltext::kPortNotSerial, tooltext::kPortNotSerialRemedy}},
+      {folder, {"directory", tooltext::kPortDirectory, tooltext::kPortDirectoryRemedy}},
       {QStringLiteral("/dev/null"),
-       {"device that is no terminal", tooltext::kPortNotSerial,
-        tooltext::kPortNotSerialRemedy}},
+       {"device that is no terminal", tooltext::kPortNotSerial, tooltext::kPortNotSerialRemedy}},
       {QString::fromStdString(pty.path()),
-       {"held by another user", tooltext::kPortInUse,
-        tooltext::kPortInUseRemedy}},
+       {"held by another user", tooltext::kPortInUse, tooltext::kPortInUseRemedy}},
   };
 
   const Texts german = German();

@@ -167,8 +167,9 @@ TEST(QtSerialPort, PermissionDeniedNamesTheGroupThatOwnsTheDevice) {
     EXPECT_EQ(ClassifyOpenFailure(device, QSerialPort::PermissionError),
               OpenFailureKind::NotSerialPort);
   }
-  const PortFailure f = DescribeOpenFailure(BuiltInTexts(), device, OpenFailureKind::PermissionDenied,
-                                            QStringLiteral("Permission denied"));
+  const PortFailure f =
+      DescribeOpenFailure(BuiltInTexts(), device, OpenFailureKind::PermissionDenied,
+                          QStringLiteral("Permission denied"));
   EXPECT_NE(f.reason.find("Permission denied on " + path.toStdString()), std::string::npos);
   EXPECT_NE(f.remedy.find("member of the group \"" + group + "\""), std::string::npos) << f.remedy;
 }

@@ -148,7 +148,10 @@ const std::vector<Shown>& ShownTexts() {
          for (const std::string& e : t.sGridErrorTable) v.push_back(e);
          return v;
        }},
-      {2, id::kFirstOption, [](const Texts& t) { return Titles(t, {54, 55}); }},
+      {2, id::kFirstOption,
+       [](const Texts& t) {
+         return Titles(t, {54, 55});
+       }},
       {2, id::kSecondOption, [](const Texts& t) { return Titles(t, {53}); }},
       {2, id::kPageButton,
        [](const Texts& t) { return std::vector<std::string>{WithoutColon(t.sTitleString[79])}; }},
@@ -161,7 +164,10 @@ const std::vector<Shown>& ShownTexts() {
        }},
       {3, id::kSecondOption, [](const Texts& t) { return Titles(t, {53}); }},
       // Auto Test: state, step with its result, the values
-      {4, 1013, [](const Texts& t) { return Titles(t, {65, 66, 67, 68, 69, 70}); }},
+      {4, 1013,
+       [](const Texts& t) {
+         return Titles(t, {65, 66, 67, 68, 69, 70});
+       }},
       {4, 1015, StepCaptions},
       {4, 1017, [](const Texts&) { return StepValues(0); }},
       {4, 1019, [](const Texts&) { return StepValues(1); }},
@@ -175,8 +181,13 @@ const std::vector<Shown>& ShownTexts() {
        }},
       // Product Set: the set state and the counter button
       {6, 1015,
-       [](const Texts& t) { return Titles(t, {8, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24}); }},
-      {6, id::kPageButton, [](const Texts& t) { return Titles(t, {0, 1}); }},
+       [](const Texts& t) {
+         return Titles(t, {8, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24});
+       }},
+      {6, id::kPageButton,
+       [](const Texts& t) {
+         return Titles(t, {0, 1});
+       }},
   };
   return shown;
 }
@@ -194,13 +205,12 @@ void ExpectFits(Window& w, int page, int id, const std::string& text, const std:
   const Room room = RoomOf(widget);
   const Laid laid = Layout(widget->font(), Q(text), room.width, room.wrap);
   EXPECT_TRUE(laid.widest <= room.width && laid.lines <= room.lines)
-      << where << ": \"" << text << "\" takes " << laid.lines << " line(s), widest "
-      << laid.widest << " px; the control gives " << room.lines << " line(s) of " << room.width
-      << " px";
+      << where << ": \"" << text << "\" takes " << laid.lines << " line(s), widest " << laid.widest
+      << " px; the control gives " << room.lines << " line(s) of " << room.width << " px";
   if (laid.lines < 2) return;
-  const QRect drawn(widget->geometry().topLeft(),
-                    QSize(static_cast<int>(laid.widest) + 1,
-                          laid.lines * QFontMetrics(widget->font()).height()));
+  const QRect drawn(
+      widget->geometry().topLeft(),
+      QSize(static_cast<int>(laid.widest) + 1, laid.lines * QFontMetrics(widget->font()).height()));
   for (int entry = 0; entry < 28; ++entry) {
     const int other = LabelControl(entry);
     if (other == id || !SlotInUse(w.dlg().texts, page, entry)) continue;

@@ -13,12 +13,13 @@ TEST(FillIn, PlaceholdersTakeTheValuesInOrderAndNothingElseIsInterpreted) {
     const char* expected;
   } cases[] = {
       {"There is no device %s.", {"/dev/ttyUSB0"}, "There is no device /dev/ttyUSB0."},
-      {"group \"%s\": usermod -aG %s $USER", {"dialout", "dialout"},
+      {"group \"%s\": usermod -aG %s $USER",
+       {"dialout", "dialout"},
        "group \"dialout\": usermod -aG dialout $USER"},
-      {"%s: %s", {"a"}, "a: "},                      // a value short: nothing
-      {"%s", {"x", "y"}, "x"},                       // a value over: unused
+      {"%s: %s", {"a"}, "a: "},  // a value short: nothing
+      {"%s", {"x", "y"}, "x"},   // a value over: unused
       {"100%% done, %d %n %x %", {"v"}, "100% done, %d %n %x %"},
-      {"%s", {"%s%n"}, "%s%n"},                      // a value is never a pattern
+      {"%s", {"%s%n"}, "%s%n"},  // a value is never a pattern
       {"", {"x"}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FillIn(c.pattern, c.values), c.expected) << c.pattern;
