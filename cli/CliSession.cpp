@@ -119,7 +119,10 @@ std::string JsonString(const std::string& text) {
 }
 
 CliSession::CliSession(const CliOptions& options)
-    : options_(options), texts_(BuiltInTexts()), port_(std::make_unique<QtSerialPort>()) {
+    : options_(options), texts_(BuiltInTexts()) {
+  auto port = std::make_unique<QtSerialPort>();
+  port->UseTexts(&texts_);  // its failures speak the configured language
+  port_ = std::move(port);
   // Beside the program, or for an installed program the user's folders: the
   // core's folder is where the pages write their documents (the self-test
   // report), as the window's is.

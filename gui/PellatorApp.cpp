@@ -10,6 +10,7 @@
 namespace pel {
 
 PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTexts()), ui_(mode) {
+  port_.UseTexts(&texts_);  // its failures speak the window's language
   MainDlg::Host host{port_, ui_, clock_, [this] { return ticker_->Start(); }};
   dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), std::move(programDir), host);
   InstallPages(*dlg_);

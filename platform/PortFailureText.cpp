@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "text/FillIn.h"
+
 #ifdef Q_OS_UNIX
 #include <grp.h>
 #include <sys/stat.h>
@@ -21,12 +23,24 @@ QString PortSystemLocation(const QString& name) {
 
 OpenFailureKind ClassifyOpenFailure(const QString& location, QSerialPort::SerialPortError error) {
 #ifdef Q_OS_UNIX
-  (void)error;
   const QByteArray path = QFile::encodeName(location);
   struct stat st {};
   if (::stat(path.constData(), &st) != 0) return OpenFailureKind::NoSuchDevice;
+  // A regular file or a folder opens (or fails) for reasons of its own; it is
+  // never a port in use.
+  if (S_ISDIR(st.st_mode)) return OpenFailureKind::Directory;
+  if (!S_ISCHR(st.st_mode)) return OpenFailureKind::NotSerialPort;
   if (::access(path.constData(), R_OK | W_OK) != 0) return OpenFailureKind::PermissionDenied;
-  return OpenFailureKind::InUse;
+  switch (error) {
+    case QSerialPort::PermissionError:  // busy, or its lock file is held
+      return OpenFailureKind::InUse;
+    case QSerialPort::UnsupportedOperationError:  // a device that is no terminal
+      return OpenFailureKind::NotSerialPort;
+    case QSerialPort::DeviceNotFoundError:  // gone between the open and the look
+      return OpenFailureKind::NoSuchDevice;
+    default:
+      return OpenFailureKind::Other;
+  }
 #else
   (void)location;
   // Windows opens a COM port exclusively: access denied means another program holds it.
@@ -53,38 +67,43 @@ QString OwningGroup(const QString& location) {
 #endif
 }
 
-PortFailure DescribeOpenFailure(const QString& name, OpenFailureKind kind,
+namespace {
+
+// Which of our texts say what happened and what to do, by kind.
+struct KindTexts {
+  OpenFailureKind kind;
+  size_t reason;
+  size_t remedy;  // kNoRemedy: nothing the technician can do that we know of
+};
+constexpr size_t kNoRemedy = tooltext::kCount;
+constexpr KindTexts kKindTexts[] = {
+    {OpenFailureKind::NoSuchDevice, tooltext::kPortMissing, tooltext::kPortMissingRemedy},
+    {OpenFailureKind::NotSerialPort, tooltext::kPortNotSerial, tooltext::kPortNotSerialRemedy},
+    {OpenFailureKind::Directory, tooltext::kPortDirectory, tooltext::kPortDirectoryRemedy},
+    {OpenFailureKind::InUse, tooltext::kPortInUse, tooltext::kPortInUseRemedy},
+    {OpenFailureKind::PermissionDenied, tooltext::kPortPermission, tooltext::kPortPermissionRemedy},
+    {OpenFailureKind::Other, tooltext::kPortNotOpened, kNoRemedy},
+};
+
+}  // namespace
+
+PortFailure DescribeOpenFailure(const Texts& texts, const QString& name, OpenFailureKind kind,
                                 const QString& systemText) {
-  const QString location = PortSystemLocation(name);
-  QString reason;
-  QString remedy;
-  switch (kind) {
-    case OpenFailureKind::NoSuchDevice:
-      reason = QStringLiteral("There is no device %1.").arg(location);
-      remedy = QStringLiteral(
-          "Check the cable and the USB adapter, and choose the port from the list of the "
-          "port field.");
-      break;
-    case OpenFailureKind::InUse:
-      reason = QStringLiteral("%1 is in use by another program.").arg(location);
-      remedy =
-          QStringLiteral("Close the other program that holds the port, then press Start again.");
-      break;
-    case OpenFailureKind::PermissionDenied: {
-      reason = QStringLiteral("Permission denied on %1.").arg(location);
-      const QString group = OwningGroup(location);
-      remedy = QStringLiteral(
-                   "Your user must be a member of the group \"%1\" that owns the device: "
-                   "sudo usermod -aG %1 $USER, then log out and in again.")
-                   .arg(group.isEmpty() ? QStringLiteral("dialout") : group);
-      break;
-    }
-    case OpenFailureKind::Other:
-      reason = QStringLiteral("%1 could not be opened.").arg(location);
-      break;
+  const std::string location = PortSystemLocation(name).toStdString();
+  const KindTexts* row = &kKindTexts[std::size(kKindTexts) - 1];
+  for (const KindTexts& k : kKindTexts)
+    if (k.kind == kind) row = &k;
+  std::string group;
+  if (kind == OpenFailureKind::PermissionDenied) {
+    group = OwningGroup(QString::fromStdString(location)).toStdString();
+    if (group.empty()) group = "dialout";
   }
-  if (!systemText.isEmpty()) reason += QStringLiteral(" (") + systemText + QStringLiteral(")");
-  return {reason.toStdString(), remedy.toStdString()};
+  std::string reason = FillIn(texts.sToolText[row->reason], {location});
+  const std::string remedy = row->remedy == kNoRemedy
+                                 ? std::string()
+                                 : FillIn(texts.sToolText[row->remedy], {group, group});
+  if (!systemText.isEmpty()) reason += " (" + systemText.toStdString() + ")";
+  return {reason, remedy};
 }
 
 }  // namespace pel

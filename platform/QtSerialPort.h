@@ -5,6 +5,7 @@
 #include <QSerialPort>
 
 #include "link/SerialPort.h"
+#include "text/Texts.h"
 
 namespace pel {
 
@@ -26,6 +27,9 @@ class QtSerialPort : public QObject, public SerialPort {
   // How many error reports the port made since it was opened last.
   int ErrorReports() const { return errorReports_; }
   const QSerialPort& Port() const { return port_; }
+  // The texts an open failure is worded in, read when it happens so that it
+  // speaks the language of the moment; the built-in English ones when unset.
+  void UseTexts(const Texts* texts) { texts_ = texts; }
 
  private:
   void OnError(QSerialPort::SerialPortError error);
@@ -34,6 +38,7 @@ class QtSerialPort : public QObject, public SerialPort {
   bool lost_ = false;
   int lostCount_ = 0;
   int errorReports_ = 0;
+  const Texts* texts_ = nullptr;
 };
 
 }  // namespace pel

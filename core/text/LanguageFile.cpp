@@ -58,6 +58,8 @@ bool StoreLanguageEntry(Texts& t, const Entry& entry) {
       {"sButtonVew", Flat(t.sButtonVew), 32},
       {"sAboutText", Flat(t.sAboutText), 5},
       {"sMenuText", Flat(t.sMenuText), 10},
+      // Ours, after the fifteen: every entry comes from a file.
+      {"sToolText", Flat(t.sToolText), tooltext::kCount},
   };
   for (const Section& s : sections) {
     if (s.name != entry.section) continue;

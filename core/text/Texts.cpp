@@ -656,6 +656,7 @@ Texts BuiltInTexts() {
       "",
       "",
   }};
+  t.sToolText = BuiltInToolTexts();
   return t;
 }
 // clang-format on

@@ -1,11 +1,13 @@
 #pragma once
-// The fifteen text arrays. Every text the tool shows is read from here each
-// time it is shown, so a language change reaches every later label and message.
-// Texts are UTF-8 byte strings.
+// The fifteen text arrays, and one of our own. Every text the tool shows is
+// read from here each time it is shown, so a language change reaches every
+// later label and message. Texts are UTF-8 byte strings.
 
 #include <array>
 #include <cstddef>
 #include <string>
+
+#include "text/ToolTexts.h"
 
 namespace pel {
 
@@ -25,6 +27,8 @@ struct Texts {
   std::array<std::array<std::string, 8>, 4> sButtonVew;  // [row][page]
   std::array<std::string, 5> sAboutText;
   std::array<std::string, 11> sMenuText;
+  // Ours: indices in text/ToolTexts.h, section "sToolText" of the language files.
+  ToolTextArray sToolText;
 };
 
 // The built-in English texts.

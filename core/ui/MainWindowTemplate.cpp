@@ -6,14 +6,17 @@ namespace {
 using K = ControlKind;
 
 // Label grid: two columns of seven rows, caption then value. Widths of the
-// captions and values are ours; two values span both columns.
+// captions and values are ours; two values span both columns. The value of
+// the first right-hand slot is two lines high: it carries the self-test's step
+// with its result and the product set's state, longer than one line in some
+// languages, on pages that leave the row below it free.
 constexpr ControlTemplate kControls[] = {
     {1025, K::Tab, 0, 1, 320, 13, true},
     // row 1 (y 18)
     {1006, K::Label, 13, 18, 62, 8, true},
     {1007, K::Label, 76, 18, 97, 8, true},
     {1014, K::Label, 175, 18, 65, 8, true},
-    {1015, K::Label, 241, 18, 84, 8, true},
+    {1015, K::Label, 241, 18, 84, 16, true},
     // row 2 (y 32)
     {1201, K::Label, 13, 32, 62, 8, true},
     {1202, K::Label, 76, 32, 97, 8, true},
@@ -51,7 +54,11 @@ constexpr ControlTemplate kControls[] = {
     {1003, K::Edit, 76, 45, 64, 14, true},
     {1027, K::EditNumber, 139, 45, 27, 14, true},
     {1051, K::EditPassword, 76, 44, 66, 14, true},
-    {1002, K::Button, 175, 45, 58, 14, true},
+    // Between the third and the fifth row of the right column, where no page
+    // that shows the button has a caption: beside the field it serves on the
+    // firmware and product pages, clear of the curve's point captions on
+    // Grid CMD.
+    {1002, K::Button, 175, 61, 58, 14, true},
     {1024, K::IconStatic, 241, 41, 20, 20, true},
     {1062, K::CheckBox, 76, 64, 88, 10, true},
     {1061, K::CheckBox, 76, 76, 98, 10, true},

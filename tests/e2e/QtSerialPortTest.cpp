@@ -163,11 +163,13 @@ TEST(QtSerialPort, PermissionDeniedNamesTheGroupThatOwnsTheDevice) {
   } else {
     ::chmod(path.constData(), 0);
     group = ::getgrgid(::getegid())->gr_name;
+    // What the path is comes before who may open it: a file is no port.
     EXPECT_EQ(ClassifyOpenFailure(device, QSerialPort::PermissionError),
-              OpenFailureKind::PermissionDenied);
+              OpenFailureKind::NotSerialPort);
   }
-  const PortFailure f = DescribeOpenFailure(device, OpenFailureKind::PermissionDenied,
-                                            QStringLiteral("Permission denied"));
+  const PortFailure f =
+      DescribeOpenFailure(BuiltInTexts(), device, OpenFailureKind::PermissionDenied,
+                          QStringLiteral("Permission denied"));
   EXPECT_NE(f.reason.find("Permission denied on " + path.toStdString()), std::string::npos);
   EXPECT_NE(f.remedy.find("member of the group \"" + group + "\""), std::string::npos) << f.remedy;
 }

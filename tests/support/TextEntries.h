@@ -1,5 +1,5 @@
 #pragma once
-// The fifteen text arrays laid out flat under their section names, written out
+// The fifteen text arrays and ours laid out flat under their section names, written out
 // here field by field so that a test does not lean on the reader's own table.
 
 #include <string>
@@ -48,6 +48,7 @@ inline std::vector<TextSection> Sections(Texts& t) {
   add("sButtonVew", t.sButtonVew, 32);
   add("sAboutText", t.sAboutText, 5);
   add("sMenuText", t.sMenuText, 10);
+  add("sToolText", t.sToolText, 25);
   return s;
 }
 

@@ -69,7 +69,21 @@ TEST(LanguageFile, StoresEachEntryWhereItsSectionAndPositionSay) {
   flatExpected.sButtonVew[1][0] = "b8";
   flatExpected.sButtonVew[1][1] = "b9";
 
+  std::string toolEntries;
+  for (size_t i = 0; i <= tooltext::kCount; ++i)
+    toolEntries += "Pel.sToolText." + std::to_string(i) + "[=]T" + std::to_string(i) + "[;]\r\n";
+  Texts toolExpected = BuiltInTexts();
+  for (size_t i = 0; i < tooltext::kCount; ++i) toolExpected.sToolText[i] = "T" + std::to_string(i);
+
   const FileCase cases[] = {
+      {"our own section fills our array; an entry beyond it is dropped", toolEntries,
+       toolExpected},
+      {"our section between two runs is a section like any other",
+       "Pel.sMenuText.a[=]A[;]\r\nPel.sToolText.0[=]T[;]\r\nPel.sMenuText.b[=]B[;]\r\n",
+       BuiltInWith([](Texts& t) {
+         t.sMenuText[0] = "B";
+         t.sToolText[0] = "T";
+       })},
       {"only the first menu text", "Pel.sMenuText.a[=]Datei[;]",
        BuiltInWith([](Texts& t) { t.sMenuText[0] = "Datei"; })},
       {"a second run of a section starts again at entry 0",

@@ -92,7 +92,8 @@ TEST_F(MainWindowTest, TitleFollowsThePage) {
 }
 
 // Every control of the window with its kind, place and size in dialog units,
-// as the window has always been laid out. Only the number field 1027 takes
+// as the window has always been laid out, but for the page button, which sits
+// below the third row so that it covers no caption of Grid CMD. Only the number field 1027 takes
 // digits alone; address and period are plain edits whose text is checked
 // when it is read. The port field is an edit that also offers the system's ports.
 TEST(MainWindowTemplate, EveryControlHasItsKindPlaceAndSize) {
@@ -111,7 +112,7 @@ TEST(MainWindowTemplate, EveryControlHasItsKindPlaceAndSize) {
       {1003, K::Edit, 76, 45, 64, 14, true},
       {1027, K::EditNumber, 139, 45, 27, 14, true},
       {1051, K::EditPassword, 76, 44, 66, 14, true},
-      {1002, K::Button, 175, 45, 58, 14, true},
+      {1002, K::Button, 175, 61, 58, 14, true},
       {1024, K::IconStatic, 241, 41, 20, 20, true},
       {1062, K::CheckBox, 76, 64, 88, 10, true},
       {1061, K::CheckBox, 76, 76, 98, 10, true},

@@ -145,5 +145,32 @@ TEST(ShippedLanguageFiles, TranslationsKeepFormatsAndOuterBlanks) {
   }
 }
 
+// Our section stands after the fifteen: a reader that knows only those reads
+// every shipped file exactly as it would without our section.
+TEST(ShippedLanguageFiles, AReaderWithoutOurSectionReadsTheFifteenAsBefore) {
+  for (uint8_t language = 0; language < 4; ++language) {
+    const char* name = LanguageFileName(language);
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadBytes(kLangDir + name);
+    Texts older;
+    EntryScanner scanner([&older](const Entry& e) {
+      if (e.section != "sToolText") StoreLanguageEntry(older, e);
+    });
+    scanner.Feed(bytes);
+    Texts ours;
+    ASSERT_TRUE(LoadLanguage(ours, kLangDir, language));
+    auto a = Sections(older);
+    auto b = Sections(ours);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t s = 0; s < a.size(); ++s) {
+      if (a[s].name == "sToolText") continue;
+      for (size_t i = 0; i < a[s].entries.size(); ++i)
+        EXPECT_EQ(*a[s].entries[i], *b[s].entries[i]) << a[s].name << "[" << i << "]";
+    }
+    for (size_t i = 0; i < tooltext::kCount; ++i)
+      EXPECT_FALSE(ours.sToolText[i].empty()) << "sToolText[" << i << "]";
+  }
+}
+
 }  // namespace
 }  // namespace pel

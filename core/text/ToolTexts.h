@@ -1,0 +1,57 @@
+#pragma once
+// Texts of our own, beyond the fifteen arrays: the port failures with their
+// remedies, the field warnings, the self-test report's troubles, the questions
+// before a running transfer or self-test is stopped, the configuration file's
+// troubles and the missing manual. Language files carry them in a section
+// "sToolText" after the fifteen, which a reader that knows only those skips.
+// A "%s" in a text is filled in with FillIn (text/FillIn.h), never by printf:
+// the pattern comes from a language file.
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace pel {
+
+namespace tooltext {
+// Port failures: what happened (%s the device path) and what to do.
+constexpr size_t kPortMissing = 0;           // "There is no device %s."
+constexpr size_t kPortMissingRemedy = 1;     // check the cable, choose from the list
+constexpr size_t kPortNotSerial = 2;         // "%s is not a serial port."
+constexpr size_t kPortNotSerialRemedy = 3;   // choose the adapter's device
+constexpr size_t kPortDirectory = 4;         // "%s is a directory, not a serial port."
+constexpr size_t kPortDirectoryRemedy = 5;   // enter the device itself, not its folder
+constexpr size_t kPortInUse = 6;             // "%s is in use by another program."
+constexpr size_t kPortInUseRemedy = 7;       // close the other program
+constexpr size_t kPortPermission = 8;        // "Permission denied on %s."
+constexpr size_t kPortPermissionRemedy = 9;  // %s twice: the group that owns the device
+constexpr size_t kPortNotOpened = 10;        // "%s could not be opened."
+// Fields that fail validation.
+constexpr size_t kNotAWholeNumber = 11;  // "Please enter a positive whole number."
+constexpr size_t kFieldInvalid = 12;     // %s: the field's caption; nothing starts
+// The self-test report.
+constexpr size_t kReportNotWritten = 13;    // "The test report cannot be written:"
+constexpr size_t kReportNotStarted = 14;    // "The self-test has not been started."
+constexpr size_t kReportNotRecorded = 15;   // steps shown but not recorded
+constexpr size_t kUnknownSystemError = 16;  // "Unknown error"
+constexpr size_t kReportStepNotRead = 17;   // "not read": a step's result never read
+constexpr size_t kReportIncomplete = 18;    // "Report incomplete"
+// Questions before a running operation is stopped (Cancel, Escape, Exit, close).
+constexpr size_t kStopFirmwareUpdate = 19;  // "A firmware update is running. ... Stop anyway?"
+constexpr size_t kStopSelfTest = 20;        // "The self-test is running. ... Stop anyway?"
+// Grid CMD: the prompt for the unlock code.
+constexpr size_t kUnlockPrompt = 21;  // "Unlock code (6 characters):"
+// The configuration file and the manual.
+constexpr size_t kConfigRefused = 22;   // %s the file, %s where it was kept (.bad)
+constexpr size_t kConfigNotSaved = 23;  // %s the file, %s the system's reason
+constexpr size_t kManualMissing = 24;   // "User manual not found: %s"
+
+constexpr size_t kCount = 25;
+}  // namespace tooltext
+
+using ToolTextArray = std::array<std::string, tooltext::kCount>;
+
+// The built-in English texts of our own section.
+ToolTextArray BuiltInToolTexts();
+
+}  // namespace pel
