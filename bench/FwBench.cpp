@@ -3,8 +3,9 @@
 //    simulated inverter paced at 9600 baud, on the virtual clock the tool's
 //    ticks and 20 ms waits run on, against the line's own minimum
 //    (bytes x 10 bits / 9600 baud);
-//  - the time to load a file carrying a 256 KiB image of each kind, against
-//    srec_cat (Debian's srecord) reading the same file.
+//  - the time to load a file carrying a 256 KiB image of each kind (written
+//    by srec_cat at bench time), against srec_cat reading the same file: min
+//    and median over repeats, and how many times faster ours is.
 // Usage: fw_bench [--transfer-only | --load-only]
 
 #include <algorithm>
@@ -104,15 +105,20 @@ void TransferFigures(const fs::path& work) {
       " the line time of all bytes sent, framing included, against the minimum)\n\n");
 }
 
+struct Times {
+  double min, median;  // seconds
+};
+
 template <typename F>
-double BestSeconds(int runs, F&& f) {
-  double best = 1e9;
+Times Measure(int runs, F&& f) {
+  std::vector<double> t;
   for (int i = 0; i < runs; ++i) {
     const auto t0 = Clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    t.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  return best;
+  std::sort(t.begin(), t.end());
+  return {t.front(), t[t.size() / 2]};
 }
 
 void LoadFigures(const fs::path& work) {
@@ -126,44 +132,44 @@ void LoadFigures(const fs::path& work) {
                      " -Motorola -address-length=3 -obs=32 -crlf");
   pel::test::SrecCat((work / "half.bin").string() + " -binary -o " + (work / "l.hex").string() +
                      " -Intel -obs=16 -crlf");
-  pel::test::WriteBytes(work / "empty.mot", {});
 
   struct Load {
     const char* name;
     std::string file;
     const char* format;
-    bool (*read)(const std::string&, pel::FwImage&);
+    bool (*read)(const std::string&, pel::FwImage&, pel::FwFileFailure&);
   };
   const Load loads[] = {
       {"S-record", "l.mot", "-Motorola", pel::ParseSRecord},
       {"HEX", "l.hex", "-Intel", pel::ParseIntelHex},
       {"binary", "l.bin", "-binary", pel::ReadBinaryImage},
   };
-  auto srecCat = [&](const std::string& file, const char* format) {
-    const std::string cmd =
-        "srec_cat " + file + " " + format + " -o /dev/null -binary >/dev/null 2>&1";
-    return BestSeconds(5, [&] {
-      if (std::system(cmd.c_str()) != 0)
-        std::fprintf(stderr, "srec_cat failed on %s\n", file.c_str());
-    });
-  };
-  const double startup = srecCat((work / "empty.mot").string(), "-Motorola");
-  std::printf("Loading a file that carries a 256 KiB image (best of 5 runs)\n");
-  std::printf("srec_cat start-up on an empty file: %.1f ms\n", startup * 1000);
-  std::printf("%-9s %10s %10s %12s %14s %8s %14s\n", "kind", "file KiB", "ours ms", "srec_cat ms",
-              "srec_cat-su ms", "ratio", "ratio w/o su");
+  constexpr int kOurRuns = 41, kTheirRuns = 11;
+  std::printf(
+      "Loading a file that carries a 256 KiB image: our reader %d runs, srec_cat %d runs\n"
+      "(srec_cat FILE FORMAT -o /dev/null -binary, as a process); goal: ours >= 15x faster\n",
+      kOurRuns, kTheirRuns);
+  std::printf("%-9s %8s %9s %9s %11s %11s %9s %9s\n", "kind", "file KiB", "ours min", "ours med",
+              "srec_cat min", "srec_cat med", "x (min)", "x (med)");
   auto fw = std::make_unique<pel::FwImage>();
   for (const Load& l : loads) {
     const std::string file = (work / l.file).string();
+    pel::FwFileFailure why;
     bool ok = true;
-    const double ours = BestSeconds(5, [&] { ok = l.read(file, *fw) && ok; });
-    const double theirs = srecCat(file, l.format);
-    const double net = std::max(theirs - startup, 1e-6);
-    std::printf("%-9s %10.0f %10.2f %12.1f %14.1f %8.3f %14.3f%s\n", l.name,
-                static_cast<double>(fs::file_size(file)) / 1024, ours * 1000, theirs * 1000,
-                net * 1000, ours / theirs, ours / net, ok ? "" : "  (load failed!)");
+    const Times ours = Measure(kOurRuns, [&] { ok = l.read(file, *fw, why) && ok; });
+    const std::string cmd =
+        "srec_cat " + file + " " + l.format + " -o /dev/null -binary >/dev/null 2>&1";
+    const Times theirs = Measure(kTheirRuns, [&] {
+      if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "srec_cat failed on %s\n", file.c_str());
+    });
+    std::printf("%-9s %8.0f %7.2fms %7.2fms %9.1fms %9.1fms %8.1fx %8.1fx%s\n", l.name,
+                static_cast<double>(fs::file_size(file)) / 1024, ours.min * 1000,
+                ours.median * 1000, theirs.min * 1000, theirs.median * 1000, theirs.min / ours.min,
+                theirs.median / ours.median,
+                ok ? "" : ("  (load failed: " + pel::DescribeFwFileFailure(why) + ")").c_str());
   }
-  std::printf("(ratio: our load time / srec_cat's; below 1 is faster than srec_cat)\n");
+  std::printf("(x: srec_cat's time / ours, min against min and median against median)\n");
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ BinaryImageReader::BinaryImageReader(FwImage& fw) : fw_(fw) {
 }
 
 PieceResult BinaryImageReader::Feed(const uint8_t* data, size_t length) {
-  if (failed_) return PieceResult::Failed;
+  if (failure_.cause != FwFileCause::None) return PieceResult::Failed;
   if (length > kFwImageCapacity - fw_.FwImageSize) {
-    failed_ = true;
+    failure_ = {0, FwFileCause::BeyondImage};
     return PieceResult::Failed;
   }
   std::memcpy(fw_.bytes.data() + fw_.FwImageSize, data, length);
@@ -21,15 +21,19 @@ PieceResult BinaryImageReader::Feed(const uint8_t* data, size_t length) {
 }
 
 bool BinaryImageReader::Finish() {
-  return !failed_ && fw_.FwImageSize >= kMinLength;
+  if (failure_.cause != FwFileCause::None) return false;
+  if (fw_.FwImageSize < kMinLength) failure_ = {0, FwFileCause::TooShort};
+  return failure_.cause == FwFileCause::None;
 }
 
 bool ReadBinaryImage(const std::string& path, FwImage& fw) {
+  FwFileFailure why;
+  return ReadBinaryImage(path, fw, why);
+}
+
+bool ReadBinaryImage(const std::string& path, FwImage& fw, FwFileFailure& why) {
   BinaryImageReader reader(fw);
-  const FileReadResult r = ReadFileInPieces(
-      path, [&reader](const uint8_t* data, size_t n) { return reader.Feed(data, n); });
-  if (r == FileReadResult::Failed || r == FileReadResult::ReadFailed) return false;
-  return reader.Finish();
+  return ReadFileWith(path, reader, why);
 }
 
 }  // namespace pel

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "firmware/FilePieces.h"
+#include "firmware/FwFileFailure.h"
 #include "firmware/FwImage.h"
 
 namespace pel {
@@ -19,14 +20,17 @@ class BinaryImageReader {
   PieceResult Feed(const uint8_t* data, size_t length);
   // True when the file is longer than 2048 bytes; FwImageSize is its length.
   bool Finish();
+  const FwFileFailure& Failure() const { return failure_; }
 
   static constexpr uint32_t kMinLength = 2049;
 
  private:
   FwImage& fw_;
-  bool failed_ = false;
+  FwFileFailure failure_;
 };
 
 bool ReadBinaryImage(const std::string& path, FwImage& fw);
+// The same, with the reason of a refusal.
+bool ReadBinaryImage(const std::string& path, FwImage& fw, FwFileFailure& why);
 
 }  // namespace pel

@@ -1,11 +1,19 @@
 #include "firmware/FilePieces.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace pel {
 
 FileReadResult ReadFileInPieces(const std::string& path,
                                 const std::function<PieceResult(const uint8_t*, size_t)>& piece) {
+  // Opening a FIFO waits for a writer, and reading a device may never end:
+  // only a regular file (or a link to one) is opened.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec) return FileReadResult::ReadFailed;
+  if (!std::filesystem::is_regular_file(status)) return FileReadResult::NotRegular;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return FileReadResult::ReadFailed;
   uint8_t buffer[kFilePieceSize];
@@ -24,7 +32,6 @@ FileReadResult ReadFileInPieces(const std::string& path,
       }
     }
     if (got < sizeof buffer) {
-      // A directory opens on some systems and then fails its first read.
       if (std::ferror(file)) result = FileReadResult::ReadFailed;
       break;
     }

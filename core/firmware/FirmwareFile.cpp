@@ -3,10 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "firmware/BinaryImageReader.h"
-#include "firmware/FwChecksum.h"
-#include "firmware/IntelHexReader.h"
-#include "firmware/SRecordReader.h"
+#include "firmware/ReadFwFile.h"
 #include "shell/MainDlg.h"
 #include "text/Format.h"
 #include "ui/MainWindowTemplate.h"
@@ -36,12 +33,13 @@ void BrowseFirmwareFile(MainDlg& dlg) {
   dlg.ShowValue(kProjectName, std::filesystem::path(path).filename().string());
 }
 
-void LoadFirmwareFile(MainDlg& dlg, FwImage& fw) {
+void LoadFirmwareFile(MainDlg& dlg, FwImage& fw, FwFileFailure* why) {
   const Texts& t = dlg.texts;
   fw.FwFileKind = fwkind::kNone;
   dlg.ReadFields();
   dlg.settings.FirmwarePath = dlg.fields.ValueText;  // a typed path counts like a chosen one
   const std::string path = dlg.settings.FirmwarePath;
+  if (why) *why = {0, FwFileCause::ReadFailed};
 
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) {
@@ -51,35 +49,10 @@ void LoadFirmwareFile(MainDlg& dlg, FwImage& fw) {
     return;
   }
   dlg.ShowValue(kOpStep, t.sTitleString[64]);
-  fw.FwOffset = 0;
-
-  // The last three characters, compared exactly: "x.MOT" is not read.
-  const std::string extension = path.size() >= 3 ? path.substr(path.size() - 3) : path;
-  bool read = true;
-  if (extension == "mot") {
-    if (ParseSRecord(path, fw)) {
-      fw.FwFileKind = fwkind::kSRecord;
-      fw.FwBlockCount = (fw.FwOffset + kFwBlockSize - 1) / kFwBlockSize;
-      fw.FwImageSize = fw.FwBlockCount * kFwBlockSize;
-    }
-  } else if (extension == "hex") {
-    if (ParseIntelHex(path, fw)) {
-      fw.FwOffset = fw.FwImageSize;
-      fw.FwFileKind = fwkind::kIntelHex;
-      fw.FwBlockCount = (fw.FwImageSize + kFwBlockSize - 1) / kFwBlockSize;
-      fw.FwImageSize = fw.FwBlockCount * kFwBlockSize;
-    }
-  } else if (extension == "bin") {
-    if (ReadBinaryImage(path, fw)) {
-      fw.FwFileKind = fwkind::kBinary;
-      fw.FwBlockCount = (fw.FwImageSize + kFwBinBlockSize - 1) / kFwBinBlockSize;
-    }
-    fw.FwOffset = fw.FwImageSize;
-  } else {
-    read = false;
-  }
-  fw.FwBlockIndex = 0;
-  ComputeFwChecksum(fw);
+  FwFileFailure failure;
+  ReadFwFile(path, fw, failure);
+  if (why) *why = failure;
+  const bool read = failure.cause != FwFileCause::UnknownKind;
 
   dlg.ShowValue(kProjectName, read ? FullPath(path) : "");
   dlg.ShowValue(kOpState, Format("%d %s", static_cast<int>(fw.FwOffset), "Bytes"));

@@ -2,6 +2,8 @@
 // The FW Update page's firmware file: chosen with Browse or typed into the
 // value field, and read into the image at the start of every update run.
 
+#include "firmware/FwFileFailure.h"
+
 namespace pel {
 
 class MainDlg;
@@ -17,7 +19,8 @@ void BrowseFirmwareFile(MainDlg& dlg);
 // Reads the file named in the value field into `fw` by the exact, case-
 // sensitive extension "mot", "hex" or "bin", and sets the image's figures and
 // the page's texts. FwFileKind stays 0 when nothing usable was read; a path
-// that names nothing stops the polling run with "File Path Wrong".
-void LoadFirmwareFile(MainDlg& dlg, FwImage& fw);
+// that names nothing stops the polling run with "File Path Wrong". `why`,
+// when given, receives the reason a file was not taken.
+void LoadFirmwareFile(MainDlg& dlg, FwImage& fw, FwFileFailure* why = nullptr);
 
 }  // namespace pel

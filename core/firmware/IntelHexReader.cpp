@@ -1,8 +1,7 @@
 #include "firmware/IntelHexReader.h"
 
 #include <algorithm>
-
-#include "firmware/RecordDigits.h"
+#include <cstring>
 
 namespace pel {
 namespace {
@@ -14,130 +13,95 @@ constexpr uint8_t kSegmentAddress = 2;
 constexpr uint8_t kLinearAddress = 4;
 constexpr uint32_t kNoBase = 0xFFFFFFFF;
 
-}  // namespace
-
-IntelHexReader::IntelHexReader(FwImage& fw) : fw_(fw) {
-  fw_.bytes.fill(0xFF);
-  fw_.FwImageSize = 0;
-  fw_.FwBaseAddress = kNoBase;
+// Where a data record's bytes go; false when any would fall outside the image.
+bool PlaceData(FwImage& fw, uint32_t absolute, uint8_t count, uint32_t& offset) {
+  if (fw.FwBaseAddress == kNoBase) fw.FwBaseAddress = absolute;
+  if (absolute < fw.FwBaseAddress) return false;  // below the first record: no offset for it
+  const uint64_t at = 2 * static_cast<uint64_t>(absolute - fw.FwBaseAddress);
+  if (at + count > kFwImageCapacity) return false;
+  offset = static_cast<uint32_t>(at);
+  return true;
 }
 
-PieceResult IntelHexReader::Fail() {
-  state_ = State::Failed;
-  return PieceResult::Failed;
+}  // namespace
+
+IntelHexReader::IntelHexReader(FwImage& fw) : rules_{fw} {
+  fw.bytes.fill(0xFF);
+  fw.FwImageSize = 0;
+  fw.FwBaseAddress = kNoBase;
 }
 
 PieceResult IntelHexReader::Feed(const uint8_t* data, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    const uint8_t c = data[i];
-    switch (state_) {
-      case State::RecordStart:
-        if (c != ':') return Fail();
-        index_ = 0;
-        sum_ = 0;
-        loadAddress_ = 0;
-        highDigitSeen_ = false;
-        state_ = State::Body;
-        break;
-      case State::Body:
-        if (!highDigitSeen_) {
-          highDigit_ = RecordDigit(c);
-          highDigitSeen_ = true;
-          break;
-        }
-        highDigitSeen_ = false;
-        if (!Byte(static_cast<uint8_t>(highDigit_ << 4 | RecordDigit(c)))) return Fail();
-        break;
-      case State::LineEnd:
-        // The two line-end characters are skipped unexamined.
-        if (--lineEndLeft_ == 0) state_ = State::RecordStart;
-        break;
-      case State::Done:
-        return PieceResult::Done;
-      case State::Failed:
-        return PieceResult::Failed;
-    }
-    if (state_ == State::Done) return PieceResult::Done;
-  }
-  return PieceResult::More;
+  return lexer_.Feed(data, length, rules_);
 }
 
-// A data record: where its bytes go, refused when any would fall outside the image.
-bool IntelHexReader::StartData() {
-  const uint32_t absolute = upperAddress_ + loadAddress_;
-  if (fw_.FwBaseAddress == kNoBase) fw_.FwBaseAddress = absolute;
-  if (absolute < fw_.FwBaseAddress) return false;  // below the first record: no offset for it
-  const uint64_t offset = 2 * static_cast<uint64_t>(absolute - fw_.FwBaseAddress);
-  if (offset + count_ > kFwImageCapacity) return false;
-  dataOffset_ = static_cast<uint32_t>(offset);
-  fw_.FwOffset = dataOffset_;
-  return true;
+FwFileCause IntelHexReader::Rules::Count(const uint8_t*, uint8_t count, size_t& after) const {
+  after = count + 4u;
+  return FwFileCause::None;
 }
 
-bool IntelHexReader::Byte(uint8_t b) {
-  const uint32_t k = index_++;
-  sum_ = static_cast<uint8_t>(sum_ + b);
-  if (k == 0) {
-    count_ = b;
-    return true;
-  }
-  const uint32_t checksumIndex = 4u + count_;
-  if (k == 1 || k == 2) {
-    loadAddress_ = static_cast<uint16_t>(loadAddress_ << 8 | b);
-    return true;
-  }
-  if (k == 3) {
-    type_ = b;
-    switch (type_) {
-      case kData:
-        return StartData();
-      case kEndOfFile:
-        return true;
-      case kSegmentAddress:
-      case kLinearAddress:
-        return count_ >= 2;
-      default:
-        return false;  // 03 start segment, 05 start linear and anything else
+RecordStep IntelHexReader::Rules::Record(const uint8_t*, const uint8_t* bytes, size_t n,
+                                         FwFileCause& why) {
+  const uint8_t count = bytes[0];
+  const uint16_t loadAddress = static_cast<uint16_t>(bytes[1] << 8 | bytes[2]);
+  const uint8_t type = bytes[3];
+  const uint8_t* data = bytes + 4;
+  switch (type) {
+    case kData: {
+      uint32_t offset = 0;
+      if (!PlaceData(fw, upperAddress + loadAddress, count, offset)) {
+        why = FwFileCause::BeyondImage;
+        return RecordStep::Failed;
+      }
+      // Stored before the checksum is known, as always: a refused record's
+      // data stays in the image, which is then not used.
+      std::memcpy(fw.bytes.data() + offset, data, count);
+      fw.FwOffset = offset;
+      if (count != 0) fw.FwImageSize = std::max(fw.FwImageSize, offset + count);
+      break;
     }
-  }
-  if (k < checksumIndex) {
-    const uint32_t i = k - 4;
-    if (type_ == kData) {
-      fw_.bytes[dataOffset_ + i] = b;
-      fw_.FwImageSize = std::max(fw_.FwImageSize, dataOffset_ + i + 1);
-    } else if ((type_ == kSegmentAddress || type_ == kLinearAddress) && i < 2) {
-      upperBytes_[i] = b;
-    }
-    return true;
+    case kEndOfFile:
+      break;
+    case kSegmentAddress:
+    case kLinearAddress:
+      if (count < 2) {
+        why = FwFileCause::BadByteCount;
+        return RecordStep::Failed;
+      }
+      break;
+    default:  // 03 start segment, 05 start linear and anything else
+      why = FwFileCause::BadRecordType;
+      return RecordStep::Failed;
   }
   // The checksum byte: the two's complement of the sum of the others.
-  if (sum_ != 0) return false;
-  if (type_ == kEndOfFile) {
-    state_ = State::Done;
-    return true;
+  uint8_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+  if (sum != 0) {
+    why = FwFileCause::BadChecksum;
+    return RecordStep::Failed;
   }
-  if (type_ == kSegmentAddress || type_ == kLinearAddress)
-    upperAddress_ = static_cast<uint32_t>(upperBytes_[0] << 8 | upperBytes_[1]) << 16;
-  state_ = State::LineEnd;
-  lineEndLeft_ = 2;
-  return true;
+  if (type == kEndOfFile) return RecordStep::End;
+  if (type == kSegmentAddress || type == kLinearAddress)
+    upperAddress = static_cast<uint32_t>(data[0] << 8 | data[1]) << 16;
+  return RecordStep::Next;
 }
 
 bool IntelHexReader::Finish() {
-  // A file that stops inside a record is cut short: its data cannot be trusted.
-  if (state_ != State::RecordStart && state_ != State::LineEnd && state_ != State::Done) {
-    state_ = State::Failed;
-    return false;
-  }
+  if (!lexer_.Finish()) return false;
+  // A file that stops before its end record may have lost records at a line end.
+  if (!lexer_.Ended()) return lexer_.Refuse(FwFileCause::NoEndRecord, lexer_.Line());
+  if (rules_.fw.FwImageSize == 0) return lexer_.Refuse(FwFileCause::EmptyImage, 0);
   return true;
 }
 
 bool ParseIntelHex(const std::string& path, FwImage& fw) {
+  FwFileFailure why;
+  return ParseIntelHex(path, fw, why);
+}
+
+bool ParseIntelHex(const std::string& path, FwImage& fw, FwFileFailure& why) {
   IntelHexReader reader(fw);
-  const FileReadResult r = ReadFileInPieces(
-      path, [&reader](const uint8_t* data, size_t n) { return reader.Feed(data, n); });
-  if (r == FileReadResult::Failed || r == FileReadResult::ReadFailed) return false;
-  return reader.Finish();
+  return ReadFileWith(path, reader, why);
 }
 
 }  // namespace pel

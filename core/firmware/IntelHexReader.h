@@ -8,7 +8,9 @@
 #include <string>
 
 #include "firmware/FilePieces.h"
+#include "firmware/FwFileFailure.h"
 #include "firmware/FwImage.h"
+#include "firmware/RecordLexer.h"
 
 namespace pel {
 
@@ -18,33 +20,32 @@ class IntelHexReader {
   explicit IntelHexReader(FwImage& fw);
 
   PieceResult Feed(const uint8_t* data, size_t length);
-  // The end of the input: true when it ended between records (or after the
-  // end-of-file record). FwImageSize is then the highest offset written + 1.
+  // The end of the input: true when the end-of-file record was read and some
+  // data before it. FwImageSize is then the highest offset written + 1.
   bool Finish();
+  const FwFileFailure& Failure() const { return lexer_.Failure(); }
+
+  // The HEX rules the lexer reads a record by.
+  struct Rules {
+    static constexpr size_t kHeadChars = 1;  // ":"
+    // Load address, type and checksum follow the count and its data bytes.
+    static constexpr size_t kMaxBytesAfterCount = 255 + 4;
+    static bool HeadChar(size_t, uint8_t c) { return c == ':'; }
+    FwFileCause Count(const uint8_t* head, uint8_t count, size_t& after) const;
+    RecordStep Record(const uint8_t* head, const uint8_t* bytes, size_t n, FwFileCause& why);
+
+    FwImage& fw;
+    uint32_t upperAddress = 0;
+  };
 
  private:
-  enum class State : uint8_t { RecordStart, Body, LineEnd, Done, Failed };
-
-  PieceResult Fail();
-  bool Byte(uint8_t b);
-  bool StartData();
-
-  FwImage& fw_;
-  State state_ = State::RecordStart;
-  bool highDigitSeen_ = false;
-  uint8_t highDigit_ = 0;
-  uint32_t index_ = 0;  // record byte: 0 count, 1-2 load address, 3 type, data, checksum
-  uint8_t count_ = 0;
-  uint16_t loadAddress_ = 0;
-  uint8_t type_ = 0;
-  uint8_t sum_ = 0;
-  uint8_t upperBytes_[2] = {0, 0};
-  uint32_t upperAddress_ = 0;
-  uint32_t dataOffset_ = 0;
-  uint8_t lineEndLeft_ = 0;
+  Rules rules_;
+  RecordLexer<Rules> lexer_;
 };
 
 // Reads `path` into `fw`; true on success.
 bool ParseIntelHex(const std::string& path, FwImage& fw);
+// The same, with the reason of a refusal.
+bool ParseIntelHex(const std::string& path, FwImage& fw, FwFileFailure& why);
 
 }  // namespace pel

@@ -1,12 +1,20 @@
 #include "firmware/SRecordReader.h"
 
-#include "firmware/RecordDigits.h"
+#include <cstring>
 
 namespace pel {
 namespace {
 
 bool IsDataRecord(uint8_t type) {
   return type >= 1 && type <= 3;
+}
+
+bool IsCountRecord(uint8_t type) {
+  return type == 5 || type == 6;
+}
+
+bool IsEndRecord(uint8_t type) {
+  return type >= 7;
 }
 
 // Address bytes by record type. The others (4..9) carry nothing we use: only
@@ -25,112 +33,85 @@ uint8_t AddressLength(uint8_t type) {
   }
 }
 
-}  // namespace
-
-SRecordReader::SRecordReader(FwImage& fw) : fw_(fw) {
-  fw_.bytes.fill(0x00);
-  fw_.FwOffset = 0;
+uint8_t Type(const uint8_t* head) {
+  return static_cast<uint8_t>(head[1] - '0');
 }
 
-PieceResult SRecordReader::Fail() {
-  state_ = State::Failed;
-  return PieceResult::Failed;
+}  // namespace
+
+SRecordReader::SRecordReader(FwImage& fw) : rules_{fw} {
+  fw.bytes.fill(0x00);
+  fw.FwOffset = 0;
 }
 
 PieceResult SRecordReader::Feed(const uint8_t* data, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    const uint8_t c = data[i];
-    switch (state_) {
-      case State::RecordStart:
-        if (c != 'S') return Fail();
-        state_ = State::Type;
-        break;
-      case State::Type:
-        if (c < '0' || c > '9') return Fail();
-        type_ = static_cast<uint8_t>(c - '0');
-        addressLength_ = AddressLength(type_);
-        index_ = 0;
-        address_ = 0;
-        sum_ = 0;
-        highDigitSeen_ = false;
-        state_ = State::Body;
-        break;
-      case State::Body:
-        if (!highDigitSeen_) {
-          highDigit_ = RecordDigit(c);
-          highDigitSeen_ = true;
-          break;
-        }
-        highDigitSeen_ = false;
-        if (!Byte(static_cast<uint8_t>(highDigit_ << 4 | RecordDigit(c)))) return Fail();
-        break;
-      case State::LineEnd:
-        // The two line-end characters are skipped unexamined.
-        if (--lineEndLeft_ == 0) state_ = State::RecordStart;
-        break;
-      case State::Done:
-        return PieceResult::Done;
-      case State::Failed:
-        return PieceResult::Failed;
-    }
-    if (state_ == State::Done) return PieceResult::Done;
-  }
-  return PieceResult::More;
+  return lexer_.Feed(data, length, rules_);
 }
 
-bool SRecordReader::Byte(uint8_t b) {
-  const uint32_t k = index_++;
-  if (k == 0) {
-    count_ = b;
-    // Too long for the record counter, or too short to hold its address and checksum.
-    if (count_ > kMaxCount || count_ < addressLength_ + 1) return false;
-    sum_ = b;
-    return true;
-  }
-  sum_ = static_cast<uint8_t>(sum_ + b);
-  if (k <= addressLength_) {
-    address_ = address_ << 8 | b;
-    if (k == addressLength_ && IsDataRecord(type_)) {
-      // S3 addresses lose their top byte: the image has 24 address bits.
-      address_ &= 0xFFFFFF;
-      const uint32_t dataLength = count_ - addressLength_ - 1u;
-      if (address_ + dataLength > kFwImageCapacity) return false;
-      fw_.FwOffset = address_;
+FwFileCause SRecordReader::Rules::Count(const uint8_t* head, uint8_t count, size_t& after) const {
+  // Too long for the record counter, or too short to hold its address and checksum.
+  if (count > kMaxCount || count < AddressLength(Type(head)) + 1) return FwFileCause::BadByteCount;
+  after = count;
+  return FwFileCause::None;
+}
+
+RecordStep SRecordReader::Rules::Record(const uint8_t* head, const uint8_t* bytes, size_t n,
+                                        FwFileCause& why) {
+  const uint8_t type = Type(head);
+  if (IsDataRecord(type)) {
+    const uint8_t addressLength = AddressLength(type);
+    uint32_t address = 0;
+    for (uint8_t i = 1; i <= addressLength; ++i) address = address << 8 | bytes[i];
+    // S3 addresses lose their top byte: the image has 24 address bits.
+    address &= 0xFFFFFF;
+    const uint32_t dataLength = bytes[0] - addressLength - 1u;
+    if (address + dataLength > kFwImageCapacity) {
+      why = FwFileCause::BeyondImage;
+      return RecordStep::Failed;
     }
-    return true;
-  }
-  if (k < count_) {
-    if (IsDataRecord(type_)) fw_.bytes[fw_.FwOffset++] = b;
-    return true;
+    // Stored before the checksum is known, as always: a refused record's
+    // data stays in the image, which is then not used.
+    std::memcpy(fw.bytes.data() + address, bytes + 1 + addressLength, dataLength);
+    fw.FwOffset = address + dataLength;
   }
   // The checksum byte: the ones' complement of the sum of the others.
-  if (sum_ != 0xFF) return false;
-  if (IsDataRecord(type_)) lastDataEnd_ = fw_.FwOffset;
-  if (type_ == 9) {
-    state_ = State::Done;
-  } else {
-    state_ = State::LineEnd;
-    lineEndLeft_ = 2;
+  uint8_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+  if (sum != 0xFF) {
+    why = FwFileCause::BadChecksum;
+    return RecordStep::Failed;
   }
-  return true;
+  if (IsDataRecord(type)) {
+    lastDataEnd = fw.FwOffset;
+    ++dataRecords;
+  }
+  endRecordLast = IsEndRecord(type);
+  if (IsCountRecord(type)) {
+    // Its value: the bytes between the count and the checksum (2 for S5, 3 for S6).
+    uint32_t counted = 0;
+    for (size_t i = 1; i + 1 < n; ++i) counted = counted << 8 | bytes[i];
+    endRecordLast = n - 2 == type - 3u && counted == dataRecords;
+  }
+  return type == 9 ? RecordStep::End : RecordStep::Next;
 }
 
 bool SRecordReader::Finish() {
-  // A file that stops inside a record is cut short: its data cannot be trusted.
-  if (state_ != State::RecordStart && state_ != State::LineEnd && state_ != State::Done) {
-    state_ = State::Failed;
-    return false;
-  }
-  fw_.FwOffset = lastDataEnd_;
+  if (!lexer_.Finish()) return false;
+  // A file that stops before its end record may have lost records at a line end.
+  if (!rules_.endRecordLast) return lexer_.Refuse(FwFileCause::NoEndRecord, lexer_.Line());
+  rules_.fw.FwOffset = rules_.lastDataEnd;
+  if (rules_.lastDataEnd == 0) return lexer_.Refuse(FwFileCause::EmptyImage, 0);
   return true;
 }
 
 bool ParseSRecord(const std::string& path, FwImage& fw) {
+  FwFileFailure why;
+  return ParseSRecord(path, fw, why);
+}
+
+bool ParseSRecord(const std::string& path, FwImage& fw, FwFileFailure& why) {
   SRecordReader reader(fw);
-  const FileReadResult r = ReadFileInPieces(
-      path, [&reader](const uint8_t* data, size_t n) { return reader.Feed(data, n); });
-  if (r == FileReadResult::Failed || r == FileReadResult::ReadFailed) return false;
-  return reader.Finish();
+  return ReadFileWith(path, reader, why);
 }
 
 }  // namespace pel

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "firmware/FilePieces.h"
+#include "firmware/FwFileFailure.h"
 #include "firmware/FwImage.h"
+#include "firmware/RecordLexer.h"
 
 namespace pel {
 
@@ -17,34 +19,39 @@ class SRecordReader {
   explicit SRecordReader(FwImage& fw);
 
   PieceResult Feed(const uint8_t* data, size_t length);
-  // The end of the input. True when it ended between records (or after S9);
+  // The end of the input. True when the file is whole and carried data;
   // FwOffset is then the end of the last data record, the loaded length.
+  // Whole means: S9 was read (it ends the read), or the last record is S7 or
+  // S8, or it is an S5 or S6 count record that counts every data record
+  // (srec_cat ends its files so when it knows no start address).
   bool Finish();
+  const FwFileFailure& Failure() const { return lexer_.Failure(); }
 
   // A record's byte count is kept in 8 bits as characters, (count + 1) * 2.
   static constexpr uint8_t kMaxCount = 126;
 
+  // The S-record rules the lexer reads a record by.
+  struct Rules {
+    static constexpr size_t kHeadChars = 2;  // "S" and the type digit
+    static constexpr size_t kMaxBytesAfterCount = kMaxCount;
+    static bool HeadChar(size_t i, uint8_t c) { return i == 0 ? c == 'S' : c >= '0' && c <= '9'; }
+    FwFileCause Count(const uint8_t* head, uint8_t count, size_t& after) const;
+    RecordStep Record(const uint8_t* head, const uint8_t* bytes, size_t n, FwFileCause& why);
+
+    FwImage& fw;
+    uint32_t lastDataEnd = 0;
+    uint32_t dataRecords = 0;
+    bool endRecordLast = false;  // the last record read ends the file, see Finish
+  };
+
  private:
-  enum class State : uint8_t { RecordStart, Type, Body, LineEnd, Done, Failed };
-
-  PieceResult Fail();
-  bool Byte(uint8_t b);  // one byte of the record's body; false refuses the record
-
-  FwImage& fw_;
-  State state_ = State::RecordStart;
-  uint8_t type_ = 0;
-  bool highDigitSeen_ = false;
-  uint8_t highDigit_ = 0;
-  uint32_t index_ = 0;  // body byte: 0 the count, then address, data, checksum
-  uint8_t count_ = 0;
-  uint8_t addressLength_ = 0;
-  uint32_t address_ = 0;
-  uint8_t sum_ = 0;
-  uint8_t lineEndLeft_ = 0;
-  uint32_t lastDataEnd_ = 0;
+  Rules rules_;
+  RecordLexer<Rules> lexer_;
 };
 
 // Reads `path` into `fw`; true on success (FwOffset holds the loaded length).
 bool ParseSRecord(const std::string& path, FwImage& fw);
+// The same, with the reason of a refusal.
+bool ParseSRecord(const std::string& path, FwImage& fw, FwFileFailure& why);
 
 }  // namespace pel

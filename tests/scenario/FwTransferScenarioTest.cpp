@@ -328,18 +328,12 @@ TEST_F(HexTransfer, ImageArrivesWholeAfterTheFramedDialogue) {
   ExpectWaitBeforeEveryWrite(h);
 }
 
-TEST_F(HexTransfer, EmptyImageIsPreparedErasedStartedAndEnded) {
+TEST_F(HexTransfer, EmptyImageIsRefusedBeforeAnythingIsSent) {
   test::FwHarness h(Loaders(""));
-  h.Update(h.Write("empty.hex", ""));
+  h.Update(h.Write("empty.hex", ":00000001FF\r\n"));
   h.RunToEnd();
-  EXPECT_EQ(h.Result(), "Update OK");
-  const auto& w = h.port.written;
-  ASSERT_EQ(w.size(), 5u);
-  EXPECT_EQ(w[1], (Bytes{0x0A, 0x00, 'F', 0x00, 0x50}));
-  EXPECT_EQ(w[2], (Bytes{0x0A, 0x00, 'W', 0x00, 0x61}));
-  // No data record: the base address stays all ones; block count 0.
-  EXPECT_EQ(w[3], (Bytes{0x0A, 0x06, 'S', 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x04, 0x5F}));
-  EXPECT_EQ(w[4], (Bytes{0x0A, 0x00, 'E', 0x00, 0x4F}));
+  EXPECT_EQ(h.Result(), "Read FW File Fail");
+  EXPECT_TRUE(h.port.written.empty());
 }
 
 TEST_F(HexTransfer, PeriodsOfThePhases) {

@@ -44,9 +44,9 @@ TEST(FwUpdatePage, LoadingSetsTheImageFiguresAndTheTexts) {
       {"binary of 2049 bytes", "b.bin", Text(Repeat(0x01, 2049)), 3, 2049, 27, "2049 Bytes", 0xFF},
       // The 224 fill bytes 0xFF of the rounded image count: 48 + 224 * 0xFF = 80 (mod 256).
       {"HEX records at 0x8000 and 0x8040", "c.hex",
-       HexRec(0, 0x8000, Repeat(0x01, 16)) + HexRec(0, 0x8040, Repeat(0x02, 16)), 2, 256, 2,
-       "144 Bytes", static_cast<uint8_t>(0xFF - 80)},
-      {"empty S-record file", "e.mot", "", 1, 0, 0, "0 Bytes", 0xFF},
+       HexRec(0, 0x8000, Repeat(0x01, 16)) + HexRec(0, 0x8040, Repeat(0x02, 16)) +
+           ":00000001FF\r\n",
+       2, 256, 2, "144 Bytes", static_cast<uint8_t>(0xFF - 80)},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,6 +83,11 @@ TEST(FwUpdatePage, FilesThatCannotBeLoadedEndWithReadFwFileFailAndSendNothing) {
       {"broken S-record", "a.mot", SRec('1', {0, 0}, {1}, "\n") + SRec('1', {0, 1}, {1}), "path"},
       {"HEX start record type 05", "a.hex", HexRec(5, 0, {0, 0, 0, 0}), "path"},
       {"binary of 2048 bytes", "a.bin", Text(Repeat(0x00, 2048)), "path"},
+      // Each would erase the inverter and then program nothing or part of an image.
+      {"empty S-record file", "e.mot", "", "path"},
+      {"S-record header and end record only", "h.mot", SRec('0', {0, 0}, {'h'}) + "S9030000FC\r\n",
+       "path"},
+      {"HEX file cut at a line boundary", "c.hex", HexRec(0, 0, {1}), "path"},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,7 +145,7 @@ TEST(FwUpdatePage, BrowseOffersTheThreeKindsAndShowsTheChoice) {
 
 TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
   test::FwHarness h;
-  h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1})));
+  h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n"));
   h.Ticks(3);
   ASSERT_NE(h.dlg.run.PollStep, 0);
   const int fwTab = h.dlg.dlg.Selection(id::kTabs);
@@ -163,7 +168,7 @@ TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
   h.dlg.run.RemoteState = 2;
   int pushes = 0;
   h.page().pushImage = [&pushes](MainDlg&) { ++pushes; };
-  h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1})));
+  h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n"));
   h.Ticks(3);  // load, checksum, then over to the push
   EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
   EXPECT_EQ(h.dlg.run.PollPeriodMs, 50u);

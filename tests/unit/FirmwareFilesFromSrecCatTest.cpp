@@ -43,6 +43,20 @@ class FirmwareFilesFromSrecCat : public ::testing::Test {
     return args.str();
   }
 
+  // A copy of `path` as srec_cat writes it without -crlf (LF line ends) and
+  // with lower-case digits, as other Unix tools write them.
+  std::string LfLowerCopy(const std::string& path) {
+    std::vector<uint8_t> bytes = test::ReadBytes(path);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r') continue;
+      out.push_back(bytes[i] >= 'A' && bytes[i] <= 'F' ? bytes[i] - 'A' + 'a' : bytes[i]);
+    }
+    const std::string copy = path + ".lf" + path.substr(path.size() - 4);
+    test::WriteBytes(copy, out);
+    return copy;
+  }
+
   test::TempDir dir;
   std::unique_ptr<FwImage> fw = std::make_unique<FwImage>();
 };
@@ -66,6 +80,7 @@ TEST_F(FirmwareFilesFromSrecCat, SRecordImageIsWhatSrecCatReads) {
     SCOPED_TRACE(f.addressLength * 1000 + f.recordBytes);
     const std::string mot = (dir / "f.mot").string(), expected = (dir / "e.bin").string();
     const uint32_t top = f.topByte << 24;
+    // Without a start address srec_cat ends the file with its S5/S6 count record.
     ASSERT_TRUE(test::SrecCat(RandomInputs(f.ranges, seed++) + "-offset " + std::to_string(top) +
                               " -o " + mot +
                               " -Motorola -address-length=" + std::to_string(f.addressLength) +
@@ -76,11 +91,14 @@ TEST_F(FirmwareFilesFromSrecCat, SRecordImageIsWhatSrecCatReads) {
     const std::vector<uint8_t> e = test::ReadBytes(expected);
     ASSERT_EQ(e.size(), f.ranges.back().end);
 
-    ASSERT_TRUE(ParseSRecord(mot, *fw));
-    EXPECT_EQ(fw->FwOffset, e.size());
-    EXPECT_TRUE(std::equal(e.begin(), e.end(), fw->bytes.begin()));
-    EXPECT_TRUE(std::all_of(fw->bytes.begin() + static_cast<long>(e.size()), fw->bytes.end(),
-                            [](uint8_t b) { return b == 0x00; }));
+    for (const std::string& file : {mot, LfLowerCopy(mot)}) {
+      SCOPED_TRACE(file);
+      ASSERT_TRUE(ParseSRecord(file, *fw));
+      EXPECT_EQ(fw->FwOffset, e.size());
+      EXPECT_TRUE(std::equal(e.begin(), e.end(), fw->bytes.begin()));
+      EXPECT_TRUE(std::all_of(fw->bytes.begin() + static_cast<long>(e.size()), fw->bytes.end(),
+                              [](uint8_t b) { return b == 0x00; }));
+    }
   }
 }
 
@@ -121,10 +139,13 @@ TEST_F(FirmwareFilesFromSrecCat, HexImageIsWhatSrecCatReadsAtWordAddresses) {
       size = 2 * record + a % f.recordBytes + 1;
     }
 
-    ASSERT_TRUE(ParseIntelHex(hex, *fw));
-    EXPECT_EQ(fw->FwBaseAddress, f.base);
-    EXPECT_EQ(fw->FwImageSize, size);
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), fw->bytes.begin()));
+    for (const std::string& file : {hex, LfLowerCopy(hex)}) {
+      SCOPED_TRACE(file);
+      ASSERT_TRUE(ParseIntelHex(file, *fw));
+      EXPECT_EQ(fw->FwBaseAddress, f.base);
+      EXPECT_EQ(fw->FwImageSize, size);
+      EXPECT_TRUE(std::equal(image.begin(), image.end(), fw->bytes.begin()));
+    }
   }
 }
 

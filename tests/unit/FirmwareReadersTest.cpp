@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <random>
@@ -8,6 +9,7 @@
 
 #include "firmware/BinaryImageReader.h"
 #include "firmware/FwChecksum.h"
+#include "firmware/FwFileFailure.h"
 #include "firmware/IntelHexReader.h"
 #include "firmware/SRecordReader.h"
 #include "support/FirmwareFiles.h"
@@ -22,14 +24,14 @@ using test::SRec;
 
 enum class Kind { SRecord, IntelHex, Binary };
 
-bool Read(Kind kind, const std::string& path, FwImage& fw) {
+bool Read(Kind kind, const std::string& path, FwImage& fw, FwFileFailure& why) {
   switch (kind) {
     case Kind::SRecord:
-      return ParseSRecord(path, fw);
+      return ParseSRecord(path, fw, why);
     case Kind::IntelHex:
-      return ParseIntelHex(path, fw);
+      return ParseIntelHex(path, fw, why);
     case Kind::Binary:
-      return ReadBinaryImage(path, fw);
+      return ReadBinaryImage(path, fw, why);
   }
   return false;
 }
@@ -53,13 +55,11 @@ struct FileCase {
   bool loads;
   uint32_t length;
   std::vector<std::pair<uint32_t, uint8_t>> bytes;  // offset, expected value
+  FwFileFailure failure;                            // of a refused file
 };
 
-std::string Lower(std::string record, const std::string& digits) {
-  const size_t at = record.find(digits, 4);
-  for (size_t i = at; i < at + digits.size(); ++i)
-    record[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(record[i])));
-  return record;
+FwFileFailure At(uint32_t line, FwFileCause cause) {
+  return {line, cause};
 }
 
 std::string BadChecksum(std::string record) {
@@ -68,56 +68,80 @@ std::string BadChecksum(std::string record) {
   return record;
 }
 
+using C = FwFileCause;
+
 std::vector<FileCase> SRecordCases() {
   const auto d = Counting(16, 0xA0);
   const std::string s9 = "S9030000FC\r\n";  // as srec_cat writes it
   // clang-format off
   return {
       {"one S1 record at 0 and S9", Kind::SRecord, SRec('1', {0, 0}, d) + s9, true, 16,
-       {{0, 0xA0}, {15, 0xAF}, {16, 0x00}, {127, 0x00}}},
-      {"S3 address top byte ignored", Kind::SRecord, SRec('3', {0x12, 0, 0, 0x10}, d), true, 0x20,
-       {{0x0F, 0x00}, {0x10, 0xA0}, {0x1F, 0xAF}}},
-      {"S2 data", Kind::SRecord, SRec('2', {0x01, 0x00, 0x00}, d), true, 0x10010,
-       {{0x10000, 0xA0}}},
-      {"single LF line ends", Kind::SRecord,
-       SRec('1', {0, 0}, d, "\n") + SRec('1', {0, 0x10}, d, "\n"), false, 0, {}},
-      {"lower-case data digit reads as 0 and fails the checksum", Kind::SRecord,
-       Lower(SRec('1', {0, 0}, {0x0A, 0x01}), "0A01"), false, 0, {}},
-      {"empty file", Kind::SRecord, "", true, 0, {}},
-      {"no S9 record", Kind::SRecord, SRec('1', {0, 0}, d), true, 16, {}},
+       {{0, 0xA0}, {15, 0xAF}, {16, 0x00}, {127, 0x00}}, {}},
+      {"S3 address top byte ignored", Kind::SRecord, SRec('3', {0x12, 0, 0, 0x10}, d) + s9, true,
+       0x20, {{0x0F, 0x00}, {0x10, 0xA0}, {0x1F, 0xAF}}, {}},
+      {"S2 data ended by S8", Kind::SRecord,
+       SRec('2', {0x01, 0x00, 0x00}, d) + SRec('8', {0, 0, 0}, {}), true, 0x10010,
+       {{0x10000, 0xA0}}, {}},
+      {"S3 data ended by S7", Kind::SRecord, SRec('3', {0, 0, 0, 0}, d) + SRec('7', {0, 0, 0, 0}, {}),
+       true, 16, {}, {}},
+      {"S7 followed by more data", Kind::SRecord,
+       SRec('3', {0, 0, 0, 0}, d) + SRec('7', {0, 0, 0, 0}, {}) + SRec('1', {0, 0x10}, d), false,
+       0, {}, At(4, C::NoEndRecord)},
       {"anything after S9 is ignored", Kind::SRecord, SRec('1', {0, 0}, d) + s9 + "junk\r\n",
-       true, 16, {}},
-      {"something else where a record begins", Kind::SRecord,
-       SRec('1', {0, 0}, d) + "\r\n" + SRec('1', {0, 0x10}, d), false, 0, {}},
-      {"record type not a digit", Kind::SRecord, "SX030000FC\r\n", false, 0, {}},
-      {"checksum mismatch", Kind::SRecord, BadChecksum(SRec('1', {0, 0}, d)), false, 0, {}},
-      {"S5 count record has its checksum verified", Kind::SRecord,
-       SRec('1', {0, 0}, d) + SRec('5', {0, 1}, {}), true, 16, {}},
+       true, 16, {}, {}},
+      {"a blank line where a record begins", Kind::SRecord,
+       SRec('1', {0, 0}, d) + "\r\n" + SRec('1', {0, 0x10}, d), false, 0, {},
+       At(2, C::NotARecord)},
+      {"record type not a digit", Kind::SRecord, "SX030000FC\r\n", false, 0, {},
+       At(1, C::NotARecord)},
+      {"checksum mismatch", Kind::SRecord, SRec('0', {0, 0}, {}) + BadChecksum(SRec('1', {0, 0}, d)),
+       false, 0, {}, At(2, C::BadChecksum)},
+      {"the last record, S5, counts every data record", Kind::SRecord,
+       SRec('1', {0, 0}, d) + SRec('5', {0, 1}, {}), true, 16, {}, {}},
+      {"an S5 that misses a data record does not end the file", Kind::SRecord,
+       SRec('1', {0, 0}, d) + SRec('1', {0, 0x10}, d) + SRec('5', {0, 1}, {}), false, 0, {},
+       At(4, C::NoEndRecord)},
       {"S5 count record with a bad checksum", Kind::SRecord,
-       SRec('1', {0, 0}, d) + BadChecksum(SRec('5', {0, 1}, {})), false, 0, {}},
+       SRec('1', {0, 0}, d) + BadChecksum(SRec('5', {0, 1}, {})), false, 0, {},
+       At(2, C::BadChecksum)},
       {"S0 header data is not stored", Kind::SRecord,
-       SRec('0', {0, 0}, {'h', 'd', 'r'}) + SRec('1', {0, 0x10}, {1, 2}), true, 0x12,
-       {{0, 0x00}, {2, 0x00}, {0x10, 1}}},
+       SRec('0', {0, 0}, {'h', 'd', 'r'}) + SRec('1', {0, 0x10}, {1, 2}) + s9, true, 0x12,
+       {{0, 0x00}, {2, 0x00}, {0x10, 1}}, {}},
       {"a last record below earlier data cuts the image at its end", Kind::SRecord,
-       SRec('1', {0x01, 0x00}, d) + SRec('1', {0, 0}, {7}), true, 1, {{0, 7}, {0x100, 0xA0}}},
-      {"S2 data ending at the end of the image", Kind::SRecord, SRec('2', {0x04, 0x0F, 0xF0}, d),
-       true, 0x41000, {{0x40FFF, 0xAF}}},
+       SRec('1', {0x01, 0x00}, d) + SRec('1', {0, 0}, {7}) + s9, true, 1,
+       {{0, 7}, {0x100, 0xA0}}, {}},
+      {"S2 data ending at the end of the image", Kind::SRecord,
+       SRec('2', {0x04, 0x0F, 0xF0}, d) + s9, true, 0x41000, {{0x40FFF, 0xAF}}, {}},
       {"S2 data one byte beyond the image", Kind::SRecord, SRec('2', {0x04, 0x0F, 0xF1}, d), false,
-       0, {}},
+       0, {}, At(1, C::BeyondImage)},
       {"S3 address beyond the image", Kind::SRecord, SRec('3', {0, 0x04, 0x10, 0x00}, {1}), false,
-       0, {}},
+       0, {}, At(1, C::BeyondImage)},
       {"S2 record without data beyond the image", Kind::SRecord, SRec('2', {0x05, 0, 0}, {}),
-       false, 0, {}},
-      {"byte count 126 is taken", Kind::SRecord, SRec('1', {0, 0}, Counting(123)), true, 123,
-       {{122, 123}}},
-      {"byte count 127 is refused", Kind::SRecord, SRec('1', {0, 0}, Counting(124)), false, 0, {}},
-      {"byte count too small for the address", Kind::SRecord, SRec('1', {0}, {}), false, 0, {}},
+       false, 0, {}, At(1, C::BeyondImage)},
+      {"byte count 126 is taken", Kind::SRecord, SRec('1', {0, 0}, Counting(123)) + s9, true, 123,
+       {{122, 123}}, {}},
+      {"byte count 127 is refused", Kind::SRecord, SRec('1', {0, 0}, Counting(124)), false, 0, {},
+       At(1, C::BadByteCount)},
+      {"byte count too small for the address", Kind::SRecord, SRec('1', {0}, {}), false, 0, {},
+       At(1, C::BadByteCount)},
       {"file cut inside a record", Kind::SRecord,
-       SRec('1', {0, 0}, d) + SRec('1', {0, 0x10}, d).substr(0, 20), false, 0, {}},
+       SRec('1', {0, 0}, d) + SRec('1', {0, 0x10}, d).substr(0, 20), false, 0, {},
+       At(2, C::Truncated)},
+      {"a line shorter than its byte count", Kind::SRecord,
+       SRec('1', {0, 0}, d).substr(0, 20) + "\n" + s9, false, 0, {}, At(1, C::Truncated)},
       {"last record without a line end", Kind::SRecord,
-       SRec('1', {0, 0}, d) + SRec('1', {0, 0x10}, d, ""), true, 0x20, {}},
-      {"the two line-end characters are not examined", Kind::SRecord,
-       SRec('1', {0, 0}, d, "xy") + SRec('1', {0, 0x10}, d), true, 0x20, {}},
+       SRec('1', {0, 0}, d) + SRec('1', {0, 0x10}, d) + "S9030000FC", true, 0x20, {}, {}},
+      {"characters after the checksum", Kind::SRecord, SRec('1', {0, 0}, d, "xy\r\n") + s9, false,
+       0, {}, At(1, C::CharactersAfter)},
+      // Files that would erase the inverter and program nothing, or part of an image.
+      {"empty file", Kind::SRecord, "", false, 0, {}, At(1, C::NoEndRecord)},
+      {"header only", Kind::SRecord, SRec('0', {0, 0}, {'h'}), false, 0, {},
+       At(2, C::NoEndRecord)},
+      {"end record only", Kind::SRecord, s9, false, 0, {}, At(0, C::EmptyImage)},
+      {"header and end record", Kind::SRecord, SRec('0', {0, 0}, {'h'}) + s9, false, 0, {},
+       At(0, C::EmptyImage)},
+      {"cut at a line boundary before S9", Kind::SRecord,
+       SRec('1', {0, 0}, d) + SRec('1', {0, 0x10}, d), false, 0, {}, At(3, C::NoEndRecord)},
   };
   // clang-format on
 }
@@ -130,44 +154,43 @@ std::vector<FileCase> IntelHexCases() {
   return {
       {"second record 0x40 words above the first", Kind::IntelHex,
        HexRec(0, 0x8000, d) + HexRec(0, 0x8040, e) + eof, true, 0x90,
-       {{0, 0x30}, {0x0F, 0x3F}, {0x10, 0xFF}, {0x7F, 0xFF}, {0x80, 0xC0}, {0x8F, 0xCF}}},
+       {{0, 0x30}, {0x0F, 0x3F}, {0x10, 0xFF}, {0x7F, 0xFF}, {0x80, 0xC0}, {0x8F, 0xCF}}, {}},
       {"type 02 gives address bits 16 to 31", Kind::IntelHex,
        HexRec(4, 0, {0x0F, 0xFF}) + HexRec(0, 0xFFF0, d) + HexRec(2, 0, {0x10, 0x00}) +
            HexRec(0, 0x0000, e) + eof,
-       true, 0x30, {{0, 0x30}, {0x20, 0xC0}}},
+       true, 0x30, {{0, 0x30}, {0x20, 0xC0}}, {}},
       {"type 04 the same", Kind::IntelHex,
        HexRec(4, 0, {0x0F, 0xFF}) + HexRec(0, 0xFFF0, d) + HexRec(4, 0, {0x10, 0x00}) +
            HexRec(0, 0x0000, e) + eof,
-       true, 0x30, {{0, 0x30}, {0x20, 0xC0}}},
+       true, 0x30, {{0, 0x30}, {0x20, 0xC0}}, {}},
       {"type 03 refused", Kind::IntelHex, HexRec(0, 0, d) + HexRec(3, 0, {0, 0, 0, 0}), false, 0,
-       {}},
+       {}, At(2, C::BadRecordType)},
       {"type 05 refused", Kind::IntelHex, HexRec(0, 0, d) + HexRec(5, 0, {0, 0, 0, 0}), false, 0,
-       {}},
-      {"lower-case digit", Kind::IntelHex, Lower(HexRec(0, 0, {0xAB, 0x01}), "AB01"), false, 0,
-       {}},
-      {"single LF line ends", Kind::IntelHex, HexRec(0, 0, d, "\n") + HexRec(0, 0x10, d, "\n"),
-       false, 0, {}},
+       {}, At(2, C::BadRecordType)},
       {"record below the first one", Kind::IntelHex, HexRec(0, 0x100, d) + HexRec(0, 0xF0, d),
-       false, 0, {}},
+       false, 0, {}, At(2, C::BeyondImage)},
       {"last word of the image", Kind::IntelHex,
-       HexRec(0, 0, {1}) + HexRec(4, 0, {0x00, 0x02}) + HexRec(0, 0x07F8, d), true, 0x41000,
-       {{0x40FF0, 0x30}, {0x40FFF, 0x3F}}},
+       HexRec(0, 0, {1}) + HexRec(4, 0, {0x00, 0x02}) + HexRec(0, 0x07F8, d) + eof, true, 0x41000,
+       {{0x40FF0, 0x30}, {0x40FFF, 0x3F}}, {}},
       {"one byte beyond the image", Kind::IntelHex,
        HexRec(0, 0, {1}) + HexRec(4, 0, {0x00, 0x02}) + HexRec(0, 0x07F8, Counting(17)), false, 0,
-       {}},
+       {}, At(3, C::BeyondImage)},
       {"far above the image", Kind::IntelHex, HexRec(0, 0, {1}) + HexRec(4, 0, {0x10, 0x00}) +
-       HexRec(0, 0, {1}), false, 0, {}},
-      {"empty file", Kind::IntelHex, "", true, 0, {}},
-      {"checksum mismatch", Kind::IntelHex, BadChecksum(HexRec(0, 0, d)), false, 0, {}},
+       HexRec(0, 0, {1}), false, 0, {}, At(3, C::BeyondImage)},
+      {"checksum mismatch", Kind::IntelHex, BadChecksum(HexRec(0, 0, d)), false, 0, {},
+       At(1, C::BadChecksum)},
       {"something else where a record begins", Kind::IntelHex, HexRec(0, 0, d) + "S" +
-       HexRec(0, 0x10, d), false, 0, {}},
+       HexRec(0, 0x10, d), false, 0, {}, At(2, C::NotARecord)},
       {"anything after the end record is ignored", Kind::IntelHex,
-       HexRec(0, 0, d) + eof + "junk", true, 16, {}},
-      {"no end record", Kind::IntelHex, HexRec(0, 0, d), true, 16, {}},
+       HexRec(0, 0, d) + eof + "junk", true, 16, {}, {}},
       {"file cut inside a record", Kind::IntelHex, HexRec(0, 0, d) + HexRec(0, 8, d).substr(0, 15),
-       false, 0, {}},
+       false, 0, {}, At(2, C::Truncated)},
       {"address record without its two bytes", Kind::IntelHex,
-       HexRec(0, 0, d) + HexRec(4, 0, {0x01}), false, 0, {}},
+       HexRec(0, 0, d) + HexRec(4, 0, {0x01}), false, 0, {}, At(2, C::BadByteCount)},
+      {"empty file", Kind::IntelHex, "", false, 0, {}, At(1, C::NoEndRecord)},
+      {"end record only", Kind::IntelHex, eof, false, 0, {}, At(0, C::EmptyImage)},
+      {"cut at a line boundary before the end record", Kind::IntelHex,
+       HexRec(0, 0, d) + HexRec(0, 8, d), false, 0, {}, At(3, C::NoEndRecord)},
   };
   // clang-format on
 }
@@ -179,12 +202,14 @@ std::string Text(const std::vector<uint8_t>& v) {
 std::vector<FileCase> BinaryCases() {
   // clang-format off
   return {
-      {"2048 bytes are too few", Kind::Binary, Text(Repeat(0x5A, 2048)), false, 0, {}},
+      {"2048 bytes are too few", Kind::Binary, Text(Repeat(0x5A, 2048)), false, 0, {},
+       At(0, C::TooShort)},
       {"2049 bytes", Kind::Binary, Text(Repeat(0x5A, 2049)), true, 2049,
-       {{2048, 0x5A}, {2049, 0xFF}}},
+       {{2048, 0x5A}, {2049, 0xFF}}, {}},
       {"as large as the image", Kind::Binary, Text(Repeat(0x11, 0x41000)), true, 0x41000,
-       {{0x40FFF, 0x11}}},
-      {"one byte larger than the image", Kind::Binary, Text(Repeat(0x11, 0x41001)), false, 0, {}},
+       {{0x40FFF, 0x11}}, {}},
+      {"one byte larger than the image", Kind::Binary, Text(Repeat(0x11, 0x41001)), false, 0, {},
+       At(0, C::BeyondImage)},
   };
   // clang-format on
 }
@@ -202,8 +227,10 @@ TEST_F(FirmwareReaders, SmallFilesLoadOrFailAsTheRulesSay) {
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);
     dir.Write("f", c.content);
-    const bool loaded = Read(c.kind, (dir / "f").string(), *fw);
+    FwFileFailure why;
+    const bool loaded = Read(c.kind, (dir / "f").string(), *fw, why);
     EXPECT_EQ(loaded, c.loads);
+    EXPECT_EQ(DescribeFwFileFailure(why), DescribeFwFileFailure(c.failure));
     if (!c.loads) continue;
     EXPECT_EQ(LoadedLength(c.kind, *fw), c.length);
     for (const auto& [offset, value] : c.bytes) EXPECT_EQ(fw->bytes[offset], value) << offset;
@@ -211,31 +238,100 @@ TEST_F(FirmwareReaders, SmallFilesLoadOrFailAsTheRulesSay) {
 }
 
 TEST_F(FirmwareReaders, HexBaseAddressIsTheFirstDataRecord) {
-  dir.Write("a.hex", HexRec(4, 0, {0x00, 0x03}) + HexRec(0, 0x1234, {1, 2}));
+  dir.Write("a.hex", HexRec(4, 0, {0x00, 0x03}) + HexRec(0, 0x1234, {1, 2}) + ":00000001FF\r\n");
   ASSERT_TRUE(ParseIntelHex((dir / "a.hex").string(), *fw));
   EXPECT_EQ(fw->FwBaseAddress, 0x31234u);
-  dir.Write("e.hex", "");
-  ASSERT_TRUE(ParseIntelHex((dir / "e.hex").string(), *fw));
+  dir.Write("e.hex", ":00000001FF\r\n");
+  ASSERT_FALSE(ParseIntelHex((dir / "e.hex").string(), *fw));
   EXPECT_EQ(fw->FwBaseAddress, 0xFFFFFFFFu);
 }
 
 TEST_F(FirmwareReaders, NothingOfAnEarlierImageSurvives) {
   dir.Write("big.bin", Text(Repeat(0x77, 0x41000)));
   ASSERT_TRUE(ReadBinaryImage((dir / "big.bin").string(), *fw));
-  dir.Write("a.mot", SRec('1', {0, 0}, {1}));
+  dir.Write("a.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n");
   ASSERT_TRUE(ParseSRecord((dir / "a.mot").string(), *fw));
   EXPECT_EQ(std::count(fw->bytes.begin() + 1, fw->bytes.end(), 0x00), 0x41000 - 1);
   ASSERT_TRUE(ReadBinaryImage((dir / "big.bin").string(), *fw));
-  dir.Write("a.hex", HexRec(0, 0, {1}));
+  dir.Write("a.hex", HexRec(0, 0, {1}) + ":00000001FF\r\n");
   ASSERT_TRUE(ParseIntelHex((dir / "a.hex").string(), *fw));
   EXPECT_EQ(std::count(fw->bytes.begin() + 1, fw->bytes.end(), 0xFF), 0x41000 - 1);
 }
 
-TEST_F(FirmwareReaders, MissingFilesAndDirectoriesFail) {
+TEST_F(FirmwareReaders, OnlyRegularFilesAreOpened) {
   std::filesystem::create_directory(dir / "d.mot");
+  // Opening a FIFO would wait for a writer for ever.
+  ASSERT_EQ(mkfifo((dir / "f.mot").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "f.mot", dir / "link.mot");
+  const std::pair<const char*, FwFileCause> cases[] = {
+      {"d.mot", C::NotRegularFile},
+      {"f.mot", C::NotRegularFile},
+      {"link.mot", C::NotRegularFile},
+      {"missing", C::ReadFailed},
+  };
   for (Kind kind : {Kind::SRecord, Kind::IntelHex, Kind::Binary}) {
-    EXPECT_FALSE(Read(kind, (dir / "d.mot").string(), *fw));
-    EXPECT_FALSE(Read(kind, (dir / "missing").string(), *fw));
+    for (const auto& [name, cause] : cases) {
+      SCOPED_TRACE(name);
+      FwFileFailure why;
+      EXPECT_FALSE(Read(kind, (dir / name).string(), *fw, why));
+      EXPECT_EQ(why, At(0, cause));
+    }
+  }
+}
+
+TEST(FwFileFailure, ReadsAsOneLine) {
+  EXPECT_EQ(DescribeFwFileFailure({12, FwFileCause::BadChecksum}), "line 12: bad checksum");
+  EXPECT_EQ(DescribeFwFileFailure({3, FwFileCause::Truncated}), "line 3: truncated record");
+  EXPECT_EQ(DescribeFwFileFailure({0, FwFileCause::NotRegularFile}), "not a regular file");
+}
+
+// The file with another line end and, optionally, lower-case digits.
+std::string Variant(const std::string& crlfUpper, const std::string& lineEnd, bool lower) {
+  std::string out;
+  for (size_t i = 0; i < crlfUpper.size(); ++i) {
+    const char c = crlfUpper[i];
+    if (c == '\r' && i + 1 < crlfUpper.size() && crlfUpper[i + 1] == '\n') {
+      out += lineEnd;
+      ++i;
+    } else {
+      out += lower && c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+  }
+  return out;
+}
+
+struct Variation {
+  const char* lineEnd;
+  bool lower;
+};
+constexpr Variation kVariations[] = {
+    {"\r\n", true}, {"\n", false}, {"\n", true}, {"\r", false}, {"\r", true},
+};
+
+TEST_F(FirmwareReaders, LineEndsAndDigitCaseGiveTheSameImage) {
+  const auto d = Counting(32, 0xA5);
+  const std::pair<Kind, std::string> files[] = {
+      {Kind::SRecord, SRec('0', {0, 0}, {'h'}) + SRec('1', {0, 0}, d) +
+                          SRec('2', {0, 0xAB, 0xCD}, d) + "S9030000FC\r\n"},
+      {Kind::IntelHex,
+       HexRec(4, 0, {0, 0xA}) + HexRec(0, 0xBEEF, d) + HexRec(0, 0xBF0F, d) + ":00000001FF\r\n"},
+  };
+  for (const auto& [kind, crlfUpper] : files) {
+    dir.Write("ref", crlfUpper);
+    auto reference = std::make_unique<FwImage>();
+    FwFileFailure why;
+    ASSERT_TRUE(Read(kind, (dir / "ref").string(), *reference, why)) << DescribeFwFileFailure(why);
+    for (const Variation& v : kVariations) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " " << (v.lower ? "lower " : "")
+                                      << static_cast<int>(v.lineEnd[0]));
+      const std::string content = Variant(crlfUpper, v.lineEnd, v.lower);
+      ASSERT_NE(content, crlfUpper);
+      dir.Write("f", content);
+      EXPECT_TRUE(Read(kind, (dir / "f").string(), *fw, why)) << DescribeFwFileFailure(why);
+      EXPECT_EQ(fw->bytes, reference->bytes);
+      EXPECT_EQ(LoadedLength(kind, *fw), LoadedLength(kind, *reference));
+      EXPECT_EQ(fw->FwBaseAddress, reference->FwBaseAddress);
+    }
   }
 }
 
@@ -281,6 +377,9 @@ TEST(FirmwareReaderPieces, ByteAtATimeReadsLikeOneBlock) {
     mot += SRec('2', {0, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)}, data(32));
   mot += SRec('5', {0, 0x48}, {}) + "S9030000FC\r\n";
   ExpectSameInAnyPieces<SRecordReader>(mot);
+  // A CR at the end of one piece and its LF at the start of the next, too.
+  ExpectSameInAnyPieces<SRecordReader>(Variant(mot, "\n", true));
+  ExpectSameInAnyPieces<SRecordReader>(Variant(mot, "\r", false));
 
   std::string hex = HexRec(4, 0, {0, 1});
   for (uint16_t a = 0xFF00; a != 0x0300; a = static_cast<uint16_t>(a + 16)) {
@@ -289,6 +388,8 @@ TEST(FirmwareReaderPieces, ByteAtATimeReadsLikeOneBlock) {
   }
   hex += ":00000001FF\r\n";
   ExpectSameInAnyPieces<IntelHexReader>(hex);
+  ExpectSameInAnyPieces<IntelHexReader>(Variant(hex, "\n", true));
+  ExpectSameInAnyPieces<IntelHexReader>(Variant(hex, "\r", false));
 
   const auto bin = data(3000);
   ExpectSameInAnyPieces<BinaryImageReader>(std::string(bin.begin(), bin.end()));
