@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "QtSerialPort.h"
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 #include "shell/ConfigFile.h"
 #include "text/LanguageFile.h"
 #include "ui/MainWindowTemplate.h"
