@@ -133,6 +133,12 @@ bool CliSession::Start() {
   return dlg_->run.PollStep != 0 && ui_.messages.size() == before;
 }
 
+const PageOutcome& CliSession::Outcome() {
+  static const PageOutcome kNoPage;
+  const PageHandler* page = dlg_->Page(dlg_->run.CurrentPage);
+  return page ? page->Outcome() : kNoPage;
+}
+
 bool CliSession::Interrupted() const { return interrupted; }
 
 bool CliSession::RunUntil(const std::function<bool()>& done) {

@@ -183,7 +183,9 @@ void FwUpdateHandler::Finish(PageContext& ctx) {
   const uint8_t result = ctx.run.PollStep;
   if (result == fwresult::kUpdateOk) progress_.done = progress_.total;
   ShowProgress(ctx);
-  ctx.ShowValue(kOpState, ctx.texts.sFlashSt[result - fwresult::kSystemNotReady]);
+  const std::string& text = ctx.texts.sFlashSt[result - fwresult::kSystemNotReady];
+  ctx.ShowValue(kOpState, text);
+  Report(result == fwresult::kUpdateOk, result, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
 }

@@ -24,6 +24,7 @@ constexpr uint16_t kIdentityBlock = 45;
 constexpr uint8_t kTestingAnswersCap = 100;
 constexpr uint32_t kNotTestingLimit = 20;
 constexpr uint32_t kFailureLimit = 30;
+constexpr int kAllPassedTitle = 68;
 
 // The report cannot be kept: the user has to know which file and why.
 constexpr const char* kReportNotWritten = "The test report cannot be written:";
@@ -140,7 +141,9 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
 }
 
 void AutoTestPage::Finish(PageContext& ctx, int titleIndex) {
-  ctx.ShowValue(kTestState, ctx.texts.sTitleString[static_cast<size_t>(titleIndex)]);
+  const std::string& text = ctx.texts.sTitleString[static_cast<size_t>(titleIndex)];
+  ctx.ShowValue(kTestState, text);
+  Report(titleIndex == kAllPassedTitle, 0, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
 }
@@ -161,6 +164,7 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
       }
       if (!BeginRun(ctx)) {
         // No self-test may run unrecorded: stop before the start command.
+        Report(false, 0, ctx.Text(kTestState));
         ctx.StopPolling();
         ctx.frame.TxLen = 0;
         return;
@@ -178,7 +182,7 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
       OnStatusAnswer(ctx);
       break;
     case kPassed:
-      Finish(ctx, 68);
+      Finish(ctx, kAllPassedTitle);
       return;
     case kFailed:
       Finish(ctx, 69);

@@ -226,6 +226,7 @@ void GridCmdPage::Finish(PageContext& ctx, uint8_t result) {
   else
     text = t.sGridErrorTable[static_cast<size_t>(result - 201)];
   ctx.ShowValue(kStepText, text);
+  Report(result == step::kOk, result, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
   ShowPageData(ctx);

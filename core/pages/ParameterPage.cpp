@@ -126,9 +126,11 @@ bool ParameterPage::Step(PageContext& ctx) {
 
 void ParameterPage::Finish(PageContext& ctx, uint8_t result) {
   const Texts& t = ctx.texts;
-  ctx.ShowValue(kResult, result == step::kOk
-                             ? t.sTitleString[6]
-                             : t.sGridErrorTable[static_cast<size_t>(result - 201)]);
+  const std::string& text = result == step::kOk
+                                ? t.sTitleString[6]
+                                : t.sGridErrorTable[static_cast<size_t>(result - 201)];
+  ctx.ShowValue(kResult, text);
+  Report(result == step::kOk, result, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
   ctx.ShowFields();

@@ -72,7 +72,9 @@ void ProductSetPage::CopyEntries(PageContext& ctx) {
 }
 
 void ProductSetPage::End(PageContext& ctx, bool success, int titleIndex) {
-  ctx.ShowValue(kSetState, ctx.texts.sTitleString[static_cast<size_t>(titleIndex)]);
+  const std::string& text = ctx.texts.sTitleString[static_cast<size_t>(titleIndex)];
+  ctx.ShowValue(kSetState, text);
+  Report(success, 0, text);
   ctx.SetIcon(kStateIcon, success ? icon::kGreenLight : icon::kRedLight);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;

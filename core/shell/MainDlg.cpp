@@ -339,7 +339,10 @@ void MainDlg::StopPolling() {
   run.PollPeriodMs = 1000;
   dlg.SetText(id::kStartStop, texts.sButtonVew[0][run.CurrentPage]);
   run.PollStep = 0;
-  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnStopped(*context_);
+  if (pages_[run.CurrentPage]) {
+    pages_[run.CurrentPage]->MarkStopped();
+    pages_[run.CurrentPage]->OnStopped(*context_);
+  }
 }
 
 void MainDlg::OnStartStop() {
@@ -366,6 +369,7 @@ void MainDlg::OnStartStop() {
       if (!OpenPort(settings.ComName)) return;
     }
     dlg.SetText(id::kStartStop, texts.sButtonVew[1][run.CurrentPage]);
+    if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->MarkRunning();
     run.PollStep = 1;
     run.RetryCount = 0;
     run.AuxCounter = 0;

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "shell/PageContext.h"
+#include "shell/PageOutcome.h"
 
 namespace pel {
 
@@ -24,6 +27,25 @@ class PageHandler {
   virtual bool HoldsWindowWhileRunning() const { return false; }
   // A polling run has just ended, whoever ended it (the page, Stop, a tab change).
   virtual void OnStopped(PageContext&) {}
+
+  // How the page's last operation stands.
+  const PageOutcome& Outcome() const { return outcome_; }
+  // The window has started an operation of this page.
+  void MarkRunning() { outcome_ = {PageOutcome::State::Running, 0, {}}; }
+  // The run has ended: an operation without a result of its own stays without one.
+  void MarkStopped() {
+    if (outcome_.state == PageOutcome::State::Running) outcome_.state = PageOutcome::State::Idle;
+  }
+
+ protected:
+  // The page's operation has ended with `result`, shown as `text`.
+  void Report(bool done, uint8_t result, std::string text) {
+    outcome_ = {done ? PageOutcome::State::Done : PageOutcome::State::Failed, result,
+                std::move(text)};
+  }
+
+ private:
+  PageOutcome outcome_;
 };
 
 // Where the pages of a window are installed.
