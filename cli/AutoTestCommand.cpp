@@ -70,7 +70,7 @@ int RunAutoTest(CliOptions& options) {
   session.PrintPairs(session.Pairs(), verdict);
   if (!page->ReportPath().empty() && !options.json)
     std::printf("Report: %s\n", page->ReportPath().c_str());
-  if (verdict == dlg.texts.sTitleString[68]) return exitcode::kOk;
+  if (page->Outcome().state == PageOutcome::State::Done) return exitcode::kOk;
   if (!options.json) std::fprintf(stderr, "%s\n", verdict.c_str());
   return exitcode::kFailed;
 }

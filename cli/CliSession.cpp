@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "QtSerialPort.h"
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 #include "shell/ConfigFile.h"
 #include "shell/FileLocations.h"
 #include "text/LanguageFile.h"
@@ -174,6 +174,12 @@ bool CliSession::Start() {
   const size_t before = ui_.messages.size();
   dlg_->OnStartStop();
   return dlg_->run.PollStep != 0 && ui_.messages.size() == before;
+}
+
+const PageOutcome& CliSession::Outcome() {
+  static const PageOutcome kNoPage;
+  const PageHandler* page = dlg_->Page(dlg_->run.CurrentPage);
+  return page ? page->Outcome() : kNoPage;
 }
 
 bool CliSession::Interrupted() const { return interrupted; }

@@ -49,6 +49,8 @@ class CliSession {
   // True when `done` ended it. `done` is asked after every tick.
   bool RunUntil(const std::function<bool()>& done);
   bool Interrupted() const;
+  // The outcome of the shown page's last operation.
+  const PageOutcome& Outcome();
 
   // The pairs of the current page whose caption is not empty, in entry order.
   std::vector<Pair> Pairs() const;

@@ -1,6 +1,6 @@
 // pellator-cli flash FILE: the FW Update page with FILE typed into its path
-// field and Update pressed, until the transfer ends. Exit status 0 on
-// "Update OK"; 1 with the page's result text otherwise.
+// field and Update pressed, until the transfer ends. Exit status 0 when the
+// transfer reports success; 1 with the page's result text otherwise.
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kOpState = 1011;
 constexpr int kOpStep = 1013;
-constexpr int kUpdateOk = fwresult::kUpdateOk - fwresult::kSystemNotReady;
 // Every step of the transfer has its own limit; the longest keeps its texts
 // still for about half a minute. Only a run stuck for longer than this (and
 // the --timeout, if longer) is given up here.
@@ -85,7 +84,7 @@ int RunFlash(CliOptions& options) {
   progress.Finish();
 
   const std::string result = dlg.dlg.Text(kOpState);
-  const bool ok = result == dlg.texts.sFlashSt[kUpdateOk];
+  const bool ok = session.Outcome().state == PageOutcome::State::Done;
   if (options.json) {
     session.PrintPairs(session.Pairs(), result);
   } else if (ok) {

@@ -37,9 +37,8 @@ int RunOperation(CliSession& session, const std::function<std::vector<Pair>()>& 
       return exitcode::kFailed;
     }
   }
-  const std::string result = dlg.dlg.Text(kResultLabel);
-  PrintReport(session, pairs(), result);
-  return result == dlg.texts.sTitleString[6] ? exitcode::kOk : exitcode::kFailed;
+  PrintReport(session, pairs(), dlg.dlg.Text(kResultLabel));
+  return session.Outcome().state == PageOutcome::State::Done ? exitcode::kOk : exitcode::kFailed;
 }
 
 int UsageError(const char* command, const std::string& why) {

@@ -1,7 +1,7 @@
 #pragma once
 // Running one operation of a settings page to its end and reporting it: the
 // page's pairs as the window shows them, then the result text on the last
-// line. Exit status 0 when the result is "OK", 1 for any other result.
+// line. Exit status 0 when the page reports success, 1 for any other outcome.
 
 #include <functional>
 #include <string>

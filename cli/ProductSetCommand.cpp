@@ -38,7 +38,7 @@ int RunProductSet(CliOptions& options) {
   }
   const std::string status = dlg.dlg.Text(kSetState);
   session.PrintPairs(session.Pairs(), status);
-  if (ended && status == dlg.texts.sTitleString[14]) return exitcode::kOk;
+  if (ended && session.Outcome().state == PageOutcome::State::Done) return exitcode::kOk;
   if (!options.json && ended) std::fprintf(stderr, "%s\n", status.c_str());
   return exitcode::kFailed;
 }

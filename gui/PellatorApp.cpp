@@ -4,7 +4,7 @@
 
 #include "MainWindow.h"
 #include "PollThread.h"
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 #include "shell/MainDlg.h"
 
 namespace pel {

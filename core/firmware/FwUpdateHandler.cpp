@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "firmware/FirmwareFile.h"
 #include "firmware/FwChecksum.h"
 #include "firmware/FwImage.h"
 #include "firmware/LoaderFrames.h"
 #include "link/ModbusCodec.h"
-#include "shell/MainDlg.h"
 #include "text/Format.h"
 
 namespace pel {
@@ -82,12 +80,12 @@ constexpr uint8_t kHeaderLength = 11;
 constexpr uint8_t kEndFrameLength = 4;
 }  // namespace bin
 
-void ShowState(MainDlg& dlg, int title) {
-  dlg.ShowValue(kOpState, dlg.texts.sTitleString[title]);
+void ShowState(PageContext& ctx, int title) {
+  ctx.ShowValue(kOpState, ctx.texts.sTitleString[title]);
 }
 
-void ShowBlock(MainDlg& dlg, uint32_t number, uint32_t count, uint32_t percent) {
-  dlg.ShowValue(kOpStep, Format("%d/%d--%d%s", static_cast<int>(number), static_cast<int>(count),
+void ShowBlock(PageContext& ctx, uint32_t number, uint32_t count, uint32_t percent) {
+  ctx.ShowValue(kOpStep, Format("%d/%d--%d%s", static_cast<int>(number), static_cast<int>(count),
                                 static_cast<int>(percent), "%"));
 }
 
@@ -108,8 +106,8 @@ void SendByte(FrameBuf& f, uint8_t b) {
   f.TxLen = 1;
 }
 
-void WriteLoaderRegister(MainDlg& dlg, uint16_t value) {
-  BuildRequest(dlg.frame, dlg.SlaveAddress(), kWriteRegister, kLoaderRegister, value);
+void WriteLoaderRegister(PageContext& ctx, uint16_t value) {
+  BuildRequest(ctx.frame, ctx.SlaveAddress(), kWriteRegister, kLoaderRegister, value);
 }
 
 bool EndsWithPidb(const FwImage& fw) {
@@ -129,70 +127,75 @@ bool Holds(const uint8_t* at, const uint8_t (&bytes)[3]) {
 
 }  // namespace
 
-void FwUpdateHandler::OnPageButton(MainDlg& dlg) {
-  BrowseFirmwareFile(dlg);
+void FwUpdateHandler::OnPageButton(PageContext&) {
+  if (files_.browse) files_.browse();
 }
 
-void FwUpdateHandler::OnLayout(MainDlg& dlg) {
+void FwUpdateHandler::OnLayout(PageContext& ctx) {
+  // The path field starts with the file of the last update.
+  ctx.fields.ValueText = ctx.settings.FirmwarePath;
+  ctx.SetVisible(id::kProgressBar, true);
   progress_ = {};
-  ShowProgress(dlg);
+  ShowProgress(ctx);
 }
 
-void FwUpdateHandler::ShowProgress(MainDlg& dlg) const {
-  dlg.dlg.SetProgress(id::kProgressBar, progress_.done, progress_.total);
+void FwUpdateHandler::ShowProgress(PageContext& ctx) const {
+  ctx.SetProgress(id::kProgressBar, progress_.done, progress_.total);
 }
 
-void FwUpdateHandler::OnPoll(MainDlg& dlg) {
-  FrameBuf& f = dlg.frame;
+void FwUpdateHandler::OnPoll(PageContext& ctx) {
+  FrameBuf& f = ctx.frame;
   f.TxLen = 0;
-  const uint8_t step = dlg.run.PollStep;
+  const uint8_t step = ctx.run.PollStep;
   if (step == 0) return;  // a tick queued before Stop
-  if (!dlg.fwImage) {
-    dlg.run.PollStep = fwresult::kReadFileFail;
-    Finish(dlg);
+  if (!ctx.fwImage) {
+    ctx.run.PollStep = fwresult::kReadFileFail;
+    Finish(ctx);
     return;
   }
-  FwImage& fw = *dlg.fwImage;
+  FwImage& fw = *ctx.fwImage;
   if (step == kLoad) {
     // A result of loading is shown on the following tick.
-    LoadStep(dlg, fw);
+    LoadStep(ctx, fw);
     return;
   }
   if (step == kRemoteImage) {
-    RemoteImageStep(dlg, fw);
+    RemoteImageStep(ctx, fw);
   } else if (!fwresult::IsResult(step)) {
     switch (fw.FwFileKind) {
       case fwkind::kIntelHex:
-        HexStep(dlg, fw);
+        HexStep(ctx, fw);
         break;
       case fwkind::kBinary:
-        BinaryStep(dlg, fw);
+        BinaryStep(ctx, fw);
         break;
       default:  // S-record, and an image received from the peer
-        SRecordStep(dlg, fw);
+        SRecordStep(ctx, fw);
         break;
     }
   }
-  if (fwresult::IsResult(dlg.run.PollStep)) Finish(dlg);
-  ShowProgress(dlg);
-  if (f.TxLen != 0) dlg.clock().WaitMs(kWaitBeforeWriteMs);
+  if (fwresult::IsResult(ctx.run.PollStep)) Finish(ctx);
+  ShowProgress(ctx);
+  if (f.TxLen != 0) ctx.clock().WaitMs(kWaitBeforeWriteMs);
 }
 
-void FwUpdateHandler::Finish(MainDlg& dlg) {
-  const uint8_t result = dlg.run.PollStep;
+void FwUpdateHandler::Finish(PageContext& ctx) {
+  const uint8_t result = ctx.run.PollStep;
   if (result == fwresult::kUpdateOk) progress_.done = progress_.total;
-  ShowProgress(dlg);
-  dlg.ShowValue(kOpState, dlg.texts.sFlashSt[result - fwresult::kSystemNotReady]);
-  dlg.StopPolling();
-  dlg.frame.TxLen = 0;
+  ShowProgress(ctx);
+  const std::string& text = ctx.texts.sFlashSt[result - fwresult::kSystemNotReady];
+  ctx.ShowValue(kOpState, text);
+  Report(result == fwresult::kUpdateOk, result, text);
+  ctx.StopPolling();
+  ctx.frame.TxLen = 0;
 }
 
-void FwUpdateHandler::LoadStep(MainDlg& dlg, FwImage& fw) {
-  RunState& run = dlg.run;
+void FwUpdateHandler::LoadStep(PageContext& ctx, FwImage& fw) {
+  RunState& run = ctx.run;
   run.PollPeriodMs = 1000;
   if (run.RemoteMode == 1) {
     // The inverter is here; the image comes from the peer.
-    ShowState(dlg, kReceivingFile);
+    ShowState(ctx, kReceivingFile);
     run.PollStep = kRemoteImage;
     run.PollPeriodMs = 500;
     run.AuxCounter = 0;
@@ -201,7 +204,7 @@ void FwUpdateHandler::LoadStep(MainDlg& dlg, FwImage& fw) {
   switch (run.RetryCount) {
     case 0:
       progress_ = {};
-      LoadFirmwareFile(dlg, fw);
+      if (files_.load) files_.load(fw);
       if (fw.FwFileKind == fwkind::kNone) run.PollStep = fwresult::kReadFileFail;
       fw.FwOffset = 0;
       break;
@@ -214,37 +217,37 @@ void FwUpdateHandler::LoadStep(MainDlg& dlg, FwImage& fw) {
       break;
     default:  // the service side sends the image to the peer first
       run.PollPeriodMs = 50;
-      ShowState(dlg, kSendingFile);
+      ShowState(ctx, kSendingFile);
       run.PollStep = kRemoteImage;
       break;
   }
-  dlg.frame.TxLen = 0;
+  ctx.frame.TxLen = 0;
   run.AuxCounter = 0;
   ++run.RetryCount;
 }
 
-void FwUpdateHandler::RemoteImageStep(MainDlg& dlg, FwImage& fw) {
-  RunState& run = dlg.run;
+void FwUpdateHandler::RemoteImageStep(PageContext& ctx, FwImage& fw) {
+  RunState& run = ctx.run;
   if (run.RemoteMode == 0 || run.RemoteState >= 3) {
     run.PollStep = kRegister;
     run.RetryCount = 0;
     return;
   }
-  if (run.RemoteMode == 2 && pushImage) pushImage(dlg);
-  dlg.ShowValue(kOpStep, Format("%d--%d--%d", static_cast<int>(run.AuxCounter),
+  if (run.RemoteMode == 2 && pushImage) pushImage(ctx);
+  ctx.ShowValue(kOpStep, Format("%d--%d--%d", static_cast<int>(run.AuxCounter),
                                 static_cast<int>(fw.FwImageSize / kFwBlockSize),
                                 static_cast<int>(fw.FwChecksum)));
 }
 
 // The S-record loader takes blocks up to 0x400 and then jumps to 0x8000: an
 // image that ends in between would never meet the end of its transfer.
-bool FwUpdateHandler::SRecordImageFits(MainDlg& dlg, const FwImage& fw) {
+bool FwUpdateHandler::SRecordImageFits(PageContext& ctx, const FwImage& fw) {
   const uint32_t size = fw.FwImageSize;
   const bool fits = size <= kFwImageCapacity && size % kFwBlockSize == 0 &&
                     !(size > kFwSkipStart && size <= kFwSkipEnd);
   if (fits) return true;
   Message m;
-  m.caption = dlg.texts.sTitleString[kErrorCaption];
+  m.caption = ctx.texts.sTitleString[kErrorCaption];
   m.icon = MessageIcon::Error;
   m.text = Format(
       "This S-record image (%u bytes) cannot be sent: the S-record loader takes images of up to "
@@ -253,29 +256,29 @@ bool FwUpdateHandler::SRecordImageFits(MainDlg& dlg, const FwImage& fw) {
   m.detail =
       "The loader keeps its own code at 0x400..0x7FFF and skips that range. Link the firmware "
       "so that it ends below 0x400 or above 0x8000, or use its HEX or binary file.";
-  dlg.ui().ShowMessage(m);
+  ctx.ui().ShowMessage(m);
   return false;
 }
 
-void FwUpdateHandler::SRecordStep(MainDlg& dlg, FwImage& fw) {
-  RunState& run = dlg.run;
-  FrameBuf& f = dlg.frame;
+void FwUpdateHandler::SRecordStep(PageContext& ctx, FwImage& fw) {
+  RunState& run = ctx.run;
+  FrameBuf& f = ctx.frame;
   const uint8_t* rx = f.RxBuf();
   uint8_t* tx = f.TxBuf();
   switch (run.PollStep) {
     case kRegister:
-      if (!SRecordImageFits(dlg, fw)) {
+      if (!SRecordImageFits(ctx, fw)) {
         run.PollStep = fwresult::kUpdateFail;
         break;
       }
       ++run.RetryCount;
-      ShowState(dlg, kWaitSystemReady);
+      ShowState(ctx, kWaitSystemReady);
       if (run.RetryCount <= 4) {  // entered at 1: three register writes
         if (CheckAnswer(f)) {
           run.PollStep = srec::kWakeUp;
           run.RetryCount = 0;
         } else {
-          WriteLoaderRegister(dlg, kEnterSRecordLoader);
+          WriteLoaderRegister(ctx, kEnterSRecordLoader);
         }
       } else {
         std::memcpy(tx, srec::kLoaderText, 6);
@@ -297,7 +300,7 @@ void FwUpdateHandler::SRecordStep(MainDlg& dlg, FwImage& fw) {
       break;
     case srec::kHello:
       if (rx[0] == srec::kOk) {
-        ShowState(dlg, kEraseFlash);
+        ShowState(ctx, kEraseFlash);
         SendByte(f, srec::kEraseCommand);
         run.PollStep = srec::kErase;
         run.RetryCount = 0;
@@ -314,8 +317,8 @@ void FwUpdateHandler::SRecordStep(MainDlg& dlg, FwImage& fw) {
         f.TxLen = 8;
         fw.FwOffset = 0;
         run.PollPeriodMs = 40;
-        ShowState(dlg, kEraseOk);
-        ShowState(dlg, kProgramming);
+        ShowState(ctx, kEraseOk);
+        ShowState(ctx, kProgramming);
         progress_ = {0, SRecordBlocksToSend(fw.FwImageSize)};
         run.PollStep = srec::kWaitRelease;
         run.RetryCount = 0;
@@ -344,7 +347,7 @@ void FwUpdateHandler::SRecordStep(MainDlg& dlg, FwImage& fw) {
       f.TxLen = kFwBlockSize;
       fw.FwOffset = t + kFwBlockSize;
       run.RetryCount = 0;
-      ShowBlock(dlg, fw.FwOffset / kFwBlockSize, fw.FwImageSize / kFwBlockSize,
+      ShowBlock(ctx, fw.FwOffset / kFwBlockSize, fw.FwImageSize / kFwBlockSize,
                 static_cast<uint32_t>(uint64_t{fw.FwOffset} * 100 / fw.FwImageSize));
       ++progress_.done;
       run.PollStep = srec::kWaitRelease;
@@ -364,13 +367,13 @@ void FwUpdateHandler::SRecordStep(MainDlg& dlg, FwImage& fw) {
   }
 }
 
-void FwUpdateHandler::HexStep(MainDlg& dlg, FwImage& fw) {
-  RunState& run = dlg.run;
-  FrameBuf& f = dlg.frame;
+void FwUpdateHandler::HexStep(PageContext& ctx, FwImage& fw) {
+  RunState& run = ctx.run;
+  FrameBuf& f = ctx.frame;
   uint8_t* tx = f.TxBuf();
   auto sendEnd = [&] {
     BuildLoaderFrame(f, hexcmd::kEnd, 0);
-    ShowState(dlg, kEndChecking);
+    ShowState(ctx, kEndChecking);
     run.PollStep = hex::kEndAck;
     run.RetryCount = 0;
   };
@@ -387,14 +390,14 @@ void FwUpdateHandler::HexStep(MainDlg& dlg, FwImage& fw) {
         run.PollStep = hex::kPrepare;
         run.RetryCount = 0;
       } else {
-        WriteLoaderRegister(dlg, kEnterHexLoader);
-        ShowState(dlg, kWaitSystemReady);
+        WriteLoaderRegister(ctx, kEnterHexLoader);
+        ShowState(ctx, kWaitSystemReady);
       }
       break;
     case hex::kPrepare:
       if (f.RxBuf()[2] == hexcmd::kAck) {
         BuildLoaderFrame(f, hexcmd::kErase, 0);
-        ShowState(dlg, kEraseFlash);
+        ShowState(ctx, kEraseFlash);
         run.PollStep = hex::kErase;
         run.RetryCount = 0;
       } else if (++run.RetryCount >= 20) {
@@ -408,7 +411,7 @@ void FwUpdateHandler::HexStep(MainDlg& dlg, FwImage& fw) {
         Put32(tx + 3, fw.FwBaseAddress);
         Put16(tx + 7, fw.FwBlockCount);
         BuildLoaderFrame(f, hexcmd::kStart, 6);
-        ShowState(dlg, kProgramming);
+        ShowState(ctx, kProgramming);
         run.PollStep = hex::kStart;
         run.RetryCount = 0;
       } else if (++run.RetryCount > 20) {
@@ -422,7 +425,7 @@ void FwUpdateHandler::HexStep(MainDlg& dlg, FwImage& fw) {
         fw.FwOffset = 0;
         fw.FwBlockIndex = 0;
         run.PollPeriodMs = 20;
-        ShowState(dlg, kProgramming);
+        ShowState(ctx, kProgramming);
         progress_ = {0, fw.FwBlockCount};
         run.PollStep = hex::kSendBlock;
       } else if (++run.RetryCount > 10) {
@@ -445,7 +448,7 @@ void FwUpdateHandler::HexStep(MainDlg& dlg, FwImage& fw) {
       std::memcpy(tx + 5, fw.bytes.data() + offset, kFwBlockSize);
       BuildLoaderFrame(f, hexcmd::kData, 2 + kFwBlockSize);
       fw.FwOffset = offset;
-      ShowBlock(dlg, fw.FwBlockIndex + 1, fw.FwBlockCount,
+      ShowBlock(ctx, fw.FwBlockIndex + 1, fw.FwBlockCount,
                 (fw.FwBlockIndex + 1) * 100 / fw.FwBlockCount);
       run.PollStep = hex::kBlockAck;
       run.RetryCount = 0;
@@ -479,10 +482,10 @@ void FwUpdateHandler::HexStep(MainDlg& dlg, FwImage& fw) {
   }
 }
 
-void FwUpdateHandler::BinaryStep(MainDlg& dlg, FwImage& fw) {
+void FwUpdateHandler::BinaryStep(PageContext& ctx, FwImage& fw) {
   static constexpr uint8_t kReadyFrame[3] = {0x03, bincmd::kReady, bincmd::kReady};
-  RunState& run = dlg.run;
-  FrameBuf& f = dlg.frame;
+  RunState& run = ctx.run;
+  FrameBuf& f = ctx.frame;
   const uint8_t* rx = f.RxBuf();
   uint8_t* tx = f.TxBuf();
   switch (run.PollStep) {
@@ -498,15 +501,15 @@ void FwUpdateHandler::BinaryStep(MainDlg& dlg, FwImage& fw) {
         run.RetryCount = 0;
       } else {
         const bool pidb = EndsWithPidb(fw);
-        WriteLoaderRegister(dlg, pidb ? kEnterPidbLoader : kEnterSRecordLoader);
-        dlg.ShowValue(kImageMark, pidb ? "PIDB" : "");
-        ShowState(dlg, kWaitSystemReady);
+        WriteLoaderRegister(ctx, pidb ? kEnterPidbLoader : kEnterSRecordLoader);
+        ctx.ShowValue(kImageMark, pidb ? "PIDB" : "");
+        ShowState(ctx, kWaitSystemReady);
       }
       break;
     case bin::kSendErase:
       if (++run.RetryCount == 3) {
         BuildBinShortFrame(f, bincmd::kErase, nullptr, 0);
-        ShowState(dlg, kEraseFlash);
+        ShowState(ctx, kEraseFlash);
         run.PollStep = bin::kErase;
         run.RetryCount = 0;
       }
@@ -520,7 +523,7 @@ void FwUpdateHandler::BinaryStep(MainDlg& dlg, FwImage& fw) {
         fw.FwOffset = 0;
         fw.FwBlockIndex = 0;
         run.PollPeriodMs = 20;
-        ShowState(dlg, kProgramming);
+        ShowState(ctx, kProgramming);
         progress_ = {0, fw.FwBlockCount};
         run.PollStep = bin::kFrameAck;
         run.RetryCount = 0;
@@ -573,7 +576,7 @@ void FwUpdateHandler::BinaryStep(MainDlg& dlg, FwImage& fw) {
           const uint32_t length = std::min(kFwBinBlockSize, fw.FwImageSize - offset);
           BuildBinLongFrame(f, bincmd::kBlock, fw.bytes.data() + offset,
                             static_cast<uint8_t>(length));
-          ShowBlock(dlg, fw.FwBlockIndex + 1, fw.FwBlockCount,
+          ShowBlock(ctx, fw.FwBlockIndex + 1, fw.FwBlockCount,
                     (fw.FwBlockIndex + 1) * 100 / fw.FwBlockCount);
           ++fw.FwBlockIndex;
           progress_.done = fw.FwBlockIndex;

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
-#include "pages/PageHandler.h"
+#include "shell/PageHandler.h"
 
 namespace pel {
 
-class MainDlg;
 struct FwImage;
 
 namespace fwresult {
@@ -38,31 +38,41 @@ struct FwProgress {
 
 class FwUpdateHandler : public PageHandler {
  public:
+  // Choosing the firmware file (Browse) and reading it into the image.
+  struct FileSteps {
+    std::function<void()> browse;
+    std::function<void(FwImage&)> load;
+  };
+  explicit FwUpdateHandler(FileSteps files) : files_(std::move(files)) {}
+
   // Steps common to every file kind.
   static constexpr uint8_t kLoad = 1;
   static constexpr uint8_t kRemoteImage = 2;
   static constexpr uint8_t kRegister = 3;
 
-  void OnPoll(MainDlg& dlg) override;
-  void OnPageButton(MainDlg& dlg) override;  // Browse
-  void OnLayout(MainDlg& dlg) override;
+  void OnPoll(PageContext& ctx) override;
+  void OnPageButton(PageContext& ctx) override;  // Browse
+  void OnLayout(PageContext& ctx) override;
+  // A transfer under way must not be left for another page.
+  bool HoldsWindowWhileRunning() const override { return true; }
 
   const FwProgress& Progress() const { return progress_; }
 
   // The remote link's push of the image to the peer (service side), called
   // on every tick of step 2 while the link is not done with it.
-  std::function<void(MainDlg&)> pushImage;
+  std::function<void(PageContext&)> pushImage;
 
  private:
-  void LoadStep(MainDlg& dlg, FwImage& fw);
-  void RemoteImageStep(MainDlg& dlg, FwImage& fw);
-  void SRecordStep(MainDlg& dlg, FwImage& fw);
-  void HexStep(MainDlg& dlg, FwImage& fw);
-  void BinaryStep(MainDlg& dlg, FwImage& fw);
-  bool SRecordImageFits(MainDlg& dlg, const FwImage& fw);
-  void Finish(MainDlg& dlg);
-  void ShowProgress(MainDlg& dlg) const;
+  void LoadStep(PageContext& ctx, FwImage& fw);
+  void RemoteImageStep(PageContext& ctx, FwImage& fw);
+  void SRecordStep(PageContext& ctx, FwImage& fw);
+  void HexStep(PageContext& ctx, FwImage& fw);
+  void BinaryStep(PageContext& ctx, FwImage& fw);
+  bool SRecordImageFits(PageContext& ctx, const FwImage& fw);
+  void Finish(PageContext& ctx);
+  void ShowProgress(PageContext& ctx) const;
 
+  FileSteps files_;
   FwProgress progress_;
   // Binary: ticks spent waiting for the loader's readiness since the last
   // frame, kept across the detours through step 11 that reset RetryCount.

@@ -3,7 +3,6 @@
 #include "link/ModbusCodec.h"
 #include "pages/AutoTestReport.h"
 #include "pages/ProductCodes.h"
-#include "shell/MainDlg.h"
 
 namespace pel {
 namespace {
@@ -25,6 +24,7 @@ constexpr uint16_t kIdentityBlock = 45;
 constexpr uint8_t kTestingAnswersCap = 100;
 constexpr uint32_t kNotTestingLimit = 20;
 constexpr uint32_t kFailureLimit = 30;
+constexpr int kAllPassedTitle = 68;
 
 // The report cannot be kept: the user has to know which file and why.
 constexpr const char* kReportNotWritten = "The test report cannot be written:";
@@ -46,8 +46,8 @@ std::string UpToNul(const std::string& s) {
   return s.substr(0, s.find('\0'));
 }
 
-void SendStatusRead(MainDlg& dlg) {
-  BuildRequest(dlg.frame, dlg.SlaveAddress(), kReadInput, kTestStatusRegister, kTestStatusCount);
+void SendStatusRead(PageContext& ctx) {
+  BuildRequest(ctx.frame, ctx.SlaveAddress(), kReadInput, kTestStatusRegister, kTestStatusCount);
 }
 
 }  // namespace
@@ -61,34 +61,34 @@ void AutoTestPage::ResetRunData() {
   recordingLost_ = false;
 }
 
-bool AutoTestPage::Append(MainDlg& dlg, const std::string& text, const char* consequence) {
+bool AutoTestPage::Append(PageContext& ctx, const std::string& text, const char* consequence) {
   std::string reason;
   if (AppendToReport(reportPath_, text, reason)) return true;
-  dlg.ui().ShowMessage({std::string(kReportNotWritten) + "\n" + reportPath_,
-                        dlg.texts.sTitleString[60], MessageIcon::Error,
+  ctx.ui().ShowMessage({std::string(kReportNotWritten) + "\n" + reportPath_,
+                        ctx.texts.sTitleString[60], MessageIcon::Error,
                         reason + "\n" + consequence});
   return false;
 }
 
 // Identity read: show it, note the start and open the report with its header.
-bool AutoTestPage::BeginRun(MainDlg& dlg) {
-  const FrameBuf& f = dlg.frame;
+bool AutoTestPage::BeginRun(PageContext& ctx) {
+  const FrameBuf& f = ctx.frame;
   ResetRunData();
   serial_ = UpToNul(RawText(f, 23, 10));
   fw_ = AutoTestFwText(RawText(f, 9, 5));
-  dlg.ShowValue(kSerialNumber, serial_);
-  dlg.ShowValue(kModelCode, DeviceModelText(AnswerRegister(f, 28), AnswerRegister(f, 29)));
-  dlg.ShowValue(kFwVersion, fw_);
-  start_ = dlg.clock().Now();
-  reportPath_ = ReportFilePath(dlg.texts, dlg.programDir, serial_);
-  return Append(dlg, ReportHeader(dlg.texts, serial_, fw_, start_), kNotStarted);
+  ctx.ShowValue(kSerialNumber, serial_);
+  ctx.ShowValue(kModelCode, DeviceModelText(AnswerRegister(f, 28), AnswerRegister(f, 29)));
+  ctx.ShowValue(kFwVersion, fw_);
+  start_ = ctx.clock().Now();
+  reportPath_ = ReportFilePath(ctx.texts, ctx.programDir, serial_);
+  return Append(ctx, ReportHeader(ctx.texts, serial_, fw_, start_), kNotStarted);
 }
 
-void AutoTestPage::RecordStep(MainDlg& dlg) {
+void AutoTestPage::RecordStep(PageContext& ctx) {
   lastStepWritten_ = status_.step;
   if (recordingLost_) return;
-  const std::string title = StepTitle(dlg.texts, status_.step);
-  if (!Append(dlg, ReportStepBlock(dlg.texts, title, values_.limit, values_.trip, verdict_),
+  const std::string title = StepTitle(ctx.texts, status_.step);
+  if (!Append(ctx, ReportStepBlock(ctx.texts, title, values_.limit, values_.trip, verdict_),
               kNotRecorded)) {
     recordingLost_ = true;  // a report with a gap would mislead: record nothing more
     return;
@@ -96,28 +96,28 @@ void AutoTestPage::RecordStep(MainDlg& dlg) {
   if (onStepRecorded) onStepRecorded({status_.step, title, values_, verdict_});
 }
 
-void AutoTestPage::OnStatusAnswer(MainDlg& dlg) {
-  RunState& run = dlg.run;
-  const Texts& t = dlg.texts;
-  const uint8_t state = dlg.frame.RxBuf()[3];
+void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
+  RunState& run = ctx.run;
+  const Texts& t = ctx.texts;
+  const uint8_t state = ctx.frame.RxBuf()[3];
   // The inverter's step data count only once it has said it is testing.
-  if (testingAnswers_ > 0) status_ = DecodeTestStatus(dlg.frame.RxBuf());
+  if (testingAnswers_ > 0) status_ = DecodeTestStatus(ctx.frame.RxBuf());
 
   if (state == kTestStateTesting) {
     if (testingAnswers_ < kTestingAnswersCap) ++testingAnswers_;
     run.RetryCount = 0;
-    dlg.ShowValue(kTestState, t.sTitleString[65]);
+    ctx.ShowValue(kTestState, t.sTitleString[65]);
   } else {
-    dlg.ShowValue(kTestState, t.sTitleString[66]);
+    ctx.ShowValue(kTestState, t.sTitleString[66]);
     if (++run.RetryCount > kNotTestingLimit) run.PollStep = kStartFailed;
   }
 
   if (status_.step != 0) {
     values_ = FormatStepValues(status_);
-    dlg.ShowValue(kLimitValue, values_.limit);
-    dlg.ShowValue(kRealTest, values_.test);
-    dlg.ShowValue(kTripValue, values_.trip);
-    dlg.ShowValue(kTestStep, StepCaption(t, status_));
+    ctx.ShowValue(kLimitValue, values_.limit);
+    ctx.ShowValue(kRealTest, values_.test);
+    ctx.ShowValue(kTripValue, values_.trip);
+    ctx.ShowValue(kTestStep, StepCaption(t, status_));
 
     if (status_.result == test_result::kAllPassed) {
       run.PollStep = kPassed;
@@ -129,68 +129,71 @@ void AutoTestPage::OnStatusAnswer(MainDlg& dlg) {
       run.PollStep = kFailed;
     }
     // 255 (no start command sent by this run) is above every step.
-    if (StepFinished(status_.result) && status_.step > lastStepWritten_) RecordStep(dlg);
+    if (StepFinished(status_.result) && status_.step > lastStepWritten_) RecordStep(ctx);
   }
 
   if (lastStepWritten_ == 255 && testingAnswers_ == 0) {
-    BuildRequest(dlg.frame, dlg.SlaveAddress(), kWriteSingle, kTestStartRegister, 1);
+    BuildRequest(ctx.frame, ctx.SlaveAddress(), kWriteSingle, kTestStartRegister, 1);
     lastStepWritten_ = 0;
   } else {
-    SendStatusRead(dlg);
+    SendStatusRead(ctx);
   }
 }
 
-void AutoTestPage::Finish(MainDlg& dlg, int titleIndex) {
-  dlg.ShowValue(kTestState, dlg.texts.sTitleString[static_cast<size_t>(titleIndex)]);
-  dlg.StopPolling();
-  dlg.frame.TxLen = 0;
+void AutoTestPage::Finish(PageContext& ctx, int titleIndex) {
+  const std::string& text = ctx.texts.sTitleString[static_cast<size_t>(titleIndex)];
+  ctx.ShowValue(kTestState, text);
+  Report(titleIndex == kAllPassedTitle, 0, text);
+  ctx.StopPolling();
+  ctx.frame.TxLen = 0;
 }
 
-void AutoTestPage::OnPoll(MainDlg& dlg) {
-  RunState& run = dlg.run;
+void AutoTestPage::OnPoll(PageContext& ctx) {
+  RunState& run = ctx.run;
   switch (run.PollStep) {
     case 1:  // read the identity
       ResetRunData();
-      BuildRequest(dlg.frame, dlg.SlaveAddress(), kReadHolding, 0, kIdentityBlock);
+      BuildRequest(ctx.frame, ctx.SlaveAddress(), kReadHolding, 0, kIdentityBlock);
       run.PollStep = kAwaitIdentity;
       run.RetryCount = 0;
       break;
     case kAwaitIdentity:  // identity, report header, first status read
-      if (!CheckAnswer(dlg.frame)) {
+      if (!CheckAnswer(ctx.frame)) {
         ++run.RetryCount;
         break;
       }
-      if (!BeginRun(dlg)) {
+      if (!BeginRun(ctx)) {
         // No self-test may run unrecorded: stop before the start command.
-        dlg.StopPolling();
-        dlg.frame.TxLen = 0;
+        Report(false, 0, ctx.Text(kTestState));
+        ctx.StopPolling();
+        ctx.frame.TxLen = 0;
         return;
       }
-      SendStatusRead(dlg);
+      SendStatusRead(ctx);
       run.PollStep = kAwaitStatus;
       run.RetryCount = 0;
       break;
     case kAwaitStatus:  // status answer; start command or next status read
-      if (!CheckAnswer(dlg.frame)) {
+      if (!CheckAnswer(ctx.frame)) {
         ++run.RetryCount;
-        SendStatusRead(dlg);
+        SendStatusRead(ctx);
         break;
       }
-      OnStatusAnswer(dlg);
+      OnStatusAnswer(ctx);
       break;
     case kPassed:
-      Finish(dlg, 68);
+      Finish(ctx, kAllPassedTitle);
       return;
     case kFailed:
-      Finish(dlg, 69);
+      Finish(ctx, 69);
       return;
     case kStartFailed:
-      Finish(dlg, 70);
+      Finish(ctx, 70);
       return;
     default:
       return;
   }
-  if (run.RetryCount > kFailureLimit) Finish(dlg, 67);
+  if (run.RetryCount > kFailureLimit) Finish(ctx, 67);
 }
 
 }  // namespace pel

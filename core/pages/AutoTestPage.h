@@ -8,14 +8,14 @@
 #include <string>
 
 #include "pages/AutoTestStatus.h"
-#include "pages/PageHandler.h"
+#include "shell/PageHandler.h"
 #include "shell/Clock.h"
 
 namespace pel {
 
 class AutoTestPage : public PageHandler {
  public:
-  void OnPoll(MainDlg& dlg) override;
+  void OnPoll(PageContext& ctx) override;
 
   // Steps of the page.
   static constexpr uint8_t kAwaitIdentity = 2;
@@ -38,11 +38,11 @@ class AutoTestPage : public PageHandler {
 
  private:
   void ResetRunData();
-  bool BeginRun(MainDlg& dlg);
-  void OnStatusAnswer(MainDlg& dlg);
-  void RecordStep(MainDlg& dlg);
-  bool Append(MainDlg& dlg, const std::string& text, const char* consequence);
-  void Finish(MainDlg& dlg, int titleIndex);
+  bool BeginRun(PageContext& ctx);
+  void OnStatusAnswer(PageContext& ctx);
+  void RecordStep(PageContext& ctx);
+  bool Append(PageContext& ctx, const std::string& text, const char* consequence);
+  void Finish(PageContext& ctx, int titleIndex);
 
   std::string serial_;
   std::string fw_;

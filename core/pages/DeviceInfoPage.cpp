@@ -1,7 +1,6 @@
 #include "pages/DeviceInfoPage.h"
 
 #include "link/ModbusCodec.h"
-#include "shell/MainDlg.h"
 #include "text/Format.h"
 
 namespace pel {
@@ -48,10 +47,10 @@ std::string RegisterText(const FrameBuf& f, int start, int first, int chars) {
   return text;
 }
 
-void Send(MainDlg& dlg, uint8_t function, uint16_t start, uint8_t nextStep) {
-  BuildRequest(dlg.frame, dlg.SlaveAddress(), function, start, kBlock);
-  dlg.run.PollStep = nextStep;
-  dlg.run.RetryCount = 0;
+void Send(PageContext& ctx, uint8_t function, uint16_t start, uint8_t nextStep) {
+  BuildRequest(ctx.frame, ctx.SlaveAddress(), function, start, kBlock);
+  ctx.run.PollStep = nextStep;
+  ctx.run.RetryCount = 0;
 }
 
 }  // namespace
@@ -98,24 +97,24 @@ PvPair ApportionPvEnergy(PvPair e, uint32_t acEnergy, uint8_t pvInputCount) {
   return {estimate / 2, estimate / 2};
 }
 
-void DeviceInfoPage::ShowIdentity(MainDlg& dlg) {
-  const FrameBuf& f = dlg.frame;
-  dlg.ShowValue(kSerialNumber, RegisterText(f, 0, 23, 10));
+void DeviceInfoPage::ShowIdentity(PageContext& ctx) {
+  const FrameBuf& f = ctx.frame;
+  ctx.ShowValue(kSerialNumber, RegisterText(f, 0, 23, 10));
 
   const uint16_t r28 = Reg(f, 0, 28);
   modelWord_ = Reg(f, 0, 29);
-  dlg.ShowValue(kModelCode, Format("D%XT%XP%XU%XM%XS%X", (r28 >> 4) & 0xF, r28 & 0xF,
+  ctx.ShowValue(kModelCode, Format("D%XT%XP%XU%XM%XS%X", (r28 >> 4) & 0xF, r28 & 0xF,
                                    (modelWord_ >> 12) & 0xF, (modelWord_ >> 8) & 0xF,
                                    (modelWord_ >> 4) & 0xF, modelWord_ & 0xF));
 
   fwVersion_ = RegisterText(f, 0, 9, 5);
-  dlg.ShowValue(kFwVersion, fwVersion_);
+  ctx.ShowValue(kFwVersion, fwVersion_);
   pvInputCount_ = DecidePvInputCount(High(Reg(f, 0, 44)), fwVersion_, modelWord_);
 }
 
-void DeviceInfoPage::ShowBuild(MainDlg& dlg) {
-  const FrameBuf& f = dlg.frame;
-  std::string text = dlg.dlg.Text(kFwVersion);
+void DeviceInfoPage::ShowBuild(PageContext& ctx) {
+  const FrameBuf& f = ctx.frame;
+  std::string text = ctx.Text(kFwVersion);
   if (High(Reg(f, 45, 67)) >= '0') {
     const std::string first = RegisterText(f, 45, 67, 4);
     const std::string second = RegisterText(f, 45, 69, 4);
@@ -125,88 +124,88 @@ void DeviceInfoPage::ShowBuild(MainDlg& dlg) {
     }
     text += "(" + first + "-" + second + ")";
   }
-  dlg.ShowValue(kFwVersion, text);
+  ctx.ShowValue(kFwVersion, text);
   modbusVersion_ = Reg(f, 45, 73);
-  dlg.ShowValue(kModbusVersion, Format("V%.2f", modbusVersion_ * 0.01));
+  ctx.ShowValue(kModbusVersion, Format("V%.2f", modbusVersion_ * 0.01));
 }
 
-void DeviceInfoPage::ShowLiveValues(MainDlg& dlg) {
-  const FrameBuf& f = dlg.frame;
+void DeviceInfoPage::ShowLiveValues(PageContext& ctx) {
+  const FrameBuf& f = ctx.frame;
   const uint8_t state = Low(Reg(f, 0, 0));
-  dlg.ShowValue(kState, state < dlg.texts.sInvState.size() ? dlg.texts.sInvState[state]
+  ctx.ShowValue(kState, state < ctx.texts.sInvState.size() ? ctx.texts.sInvState[state]
                                                           : Format("%d", state));
 
   acPower_ = static_cast<int32_t>(Reg32(f, 0, 11)) / 10;
   int64_t apparent = (static_cast<int64_t>(Reg32(f, 0, 16)) + Reg32(f, 0, 20) + Reg32(f, 0, 24)) / 10;
   if (apparent < acPower_) apparent = acPower_;
-  dlg.ShowValue(kAcPower, Format("%d / %lld", acPower_, static_cast<long long>(apparent)));
+  ctx.ShowValue(kAcPower, Format("%d / %lld", acPower_, static_cast<long long>(apparent)));
 
-  dlg.ShowValue(kGridVolts,
+  ctx.ShowValue(kGridVolts,
                 Format("%d/%d/%d V", Reg(f, 0, 14) / 10, Reg(f, 0, 18) / 10, Reg(f, 0, 22) / 10));
-  dlg.ShowValue(kGridCurrents, Format("%.1f/%.1f/%.1f A", Reg(f, 0, 15) * 0.1, Reg(f, 0, 19) * 0.1,
+  ctx.ShowValue(kGridCurrents, Format("%.1f/%.1f/%.1f A", Reg(f, 0, 15) * 0.1, Reg(f, 0, 19) * 0.1,
                                       Reg(f, 0, 23) * 0.1));
   const uint16_t pv1Voltage = Reg(f, 0, 3);
   const uint16_t pv2Voltage = Reg(f, 0, 7);
-  dlg.ShowValue(kPvVolts, Format("%d/%d V", pv1Voltage / 10, pv2Voltage / 10));
+  ctx.ShowValue(kPvVolts, Format("%d/%d V", pv1Voltage / 10, pv2Voltage / 10));
 
   const PvPair read{static_cast<int32_t>(Reg32(f, 0, 5)) / 10,
                     static_cast<int32_t>(Reg32(f, 0, 9)) / 10};
   const PvPair shown = ApportionPvPower(read, acPower_, pvInputCount_, pv1Voltage, pv2Voltage);
-  dlg.ShowValue(kPvPowers, Format("%lld/%lld W", static_cast<long long>(shown.first),
+  ctx.ShowValue(kPvPowers, Format("%lld/%lld W", static_cast<long long>(shown.first),
                                   static_cast<long long>(shown.second)));
 
   acEnergyToday_ = Reg32(f, 0, 26);
-  dlg.ShowValue(kAcEnergyToday, Format("%.1f kWh", acEnergyToday_ * 0.1));
+  ctx.ShowValue(kAcEnergyToday, Format("%.1f kWh", acEnergyToday_ * 0.1));
   acEnergyTotal_ = Reg32(f, 0, 28);
-  dlg.ShowValue(kAcEnergyTotal, Format("%.1f kWh", acEnergyTotal_ * 0.1));
+  ctx.ShowValue(kAcEnergyTotal, Format("%.1f kWh", acEnergyTotal_ * 0.1));
 }
 
-void DeviceInfoPage::ShowPvEnergies(MainDlg& dlg) {
-  const FrameBuf& f = dlg.frame;
+void DeviceInfoPage::ShowPvEnergies(PageContext& ctx) {
+  const FrameBuf& f = ctx.frame;
   auto show = [&](int control, int reg1, int reg2, uint32_t acEnergy) {
     const PvPair e = ApportionPvEnergy({Reg32(f, 45, reg1), Reg32(f, 45, reg2)}, acEnergy,
                                        pvInputCount_);
-    dlg.ShowValue(control, Format("%.1f/%.1f kWh", static_cast<double>(e.first) * 0.1,
+    ctx.ShowValue(control, Format("%.1f/%.1f kWh", static_cast<double>(e.first) * 0.1,
                                   static_cast<double>(e.second) * 0.1));
   };
   show(kPvEnergyToday, 48, 52, acEnergyToday_);
   show(kPvEnergyTotal, 50, 54, acEnergyTotal_);
 }
 
-void DeviceInfoPage::OnPoll(MainDlg& dlg) {
-  RunState& run = dlg.run;
+void DeviceInfoPage::OnPoll(PageContext& ctx) {
+  RunState& run = ctx.run;
   if (run.RemoteMode != 0) run.RemoteState = 3;
 
   switch (run.PollStep) {
     case 1:
-      Send(dlg, kReadHolding, 0, kReadHoldingLow);
+      Send(ctx, kReadHolding, 0, kReadHoldingLow);
       break;
     case kReadHoldingLow:  // identity; repeated until it arrives
-      if (CheckAnswer(dlg.frame)) {
-        ShowIdentity(dlg);
-        Send(dlg, kReadHolding, 45, kReadHoldingHigh);
+      if (CheckAnswer(ctx.frame)) {
+        ShowIdentity(ctx);
+        Send(ctx, kReadHolding, 45, kReadHoldingHigh);
       }
       break;
     case kReadHoldingHigh:  // firmware build and protocol version; skipped after three repeats
-      if (CheckAnswer(dlg.frame)) {
-        ShowBuild(dlg);
-        Send(dlg, kReadInput, 0, kReadInputLow);
+      if (CheckAnswer(ctx.frame)) {
+        ShowBuild(ctx);
+        Send(ctx, kReadInput, 0, kReadInputLow);
       } else if (++run.RetryCount > kRepeatsOfOptionalBlocks) {
-        Send(dlg, kReadInput, 0, kReadInputLow);
+        Send(ctx, kReadInput, 0, kReadInputLow);
       }
       break;
     case kReadInputLow:  // live values; repeated until they arrive
-      if (CheckAnswer(dlg.frame)) {
-        ShowLiveValues(dlg);
-        Send(dlg, kReadInput, 45, kReadInputHigh);
+      if (CheckAnswer(ctx.frame)) {
+        ShowLiveValues(ctx);
+        Send(ctx, kReadInput, 45, kReadInputHigh);
       }
       break;
     case kReadInputHigh:  // PV energies; skipped after three repeats
-      if (CheckAnswer(dlg.frame)) {
-        ShowPvEnergies(dlg);
-        Send(dlg, kReadInput, 0, kReadInputLow);
+      if (CheckAnswer(ctx.frame)) {
+        ShowPvEnergies(ctx);
+        Send(ctx, kReadInput, 0, kReadInputLow);
       } else if (++run.RetryCount > kRepeatsOfOptionalBlocks) {
-        Send(dlg, kReadInput, 0, kReadInputLow);
+        Send(ctx, kReadInput, 0, kReadInputLow);
       }
       break;
     default:

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "pages/PageHandler.h"
+#include "shell/PageHandler.h"
 
 namespace pel {
 
 class DeviceInfoPage : public PageHandler {
  public:
-  void OnPoll(MainDlg& dlg) override;
+  void OnPoll(PageContext& ctx) override;
 
   // Steps of the page.
   static constexpr uint8_t kReadHoldingLow = 2;
@@ -23,10 +23,10 @@ class DeviceInfoPage : public PageHandler {
   const std::string& FwVersionText() const { return fwVersion_; }
 
  private:
-  void ShowIdentity(MainDlg& dlg);
-  void ShowBuild(MainDlg& dlg);
-  void ShowLiveValues(MainDlg& dlg);
-  void ShowPvEnergies(MainDlg& dlg);
+  void ShowIdentity(PageContext& ctx);
+  void ShowBuild(PageContext& ctx);
+  void ShowLiveValues(PageContext& ctx);
+  void ShowPvEnergies(PageContext& ctx);
 
   std::string fwVersion_;
   uint8_t pvInputCount_ = 1;

@@ -3,16 +3,20 @@
 #include "link/ModbusCodec.h"
 #include "pages/GridCommandTable.h"
 #include "pages/RequestAnswer.h"
-#include "shell/MainDlg.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
 
 namespace {
 
-constexpr int kStepText = 1013;  // the "Step:" value
+constexpr int kStepText = GridCmdPage::kStepValue;
 constexpr uint32_t kRepeats = 3;
-constexpr int kUserPfLine = 6;
+constexpr int kPointEdits = 8;
+
+// Texts of the recall box: the row that carries it in its value's high byte
+// restarts the inverter by itself after the command.
+constexpr int kAutostartCaption = 54;
+constexpr int kRecallCaption = 55;
 
 // "Password:" of the text tables, as a button caption: "Password".
 std::string PasswordCaption(const Texts& t) {
@@ -25,34 +29,36 @@ const GridCommand& Row(int index) {
   return kGridCommands[static_cast<size_t>(index)];
 }
 
+bool IsPfCurve(int index) { return Row(index).type == GridValueType::PfCurve; }
+
 }  // namespace
 
-void GridCmdPage::OnPoll(MainDlg& dlg) {
-  if (dlg.run.RemoteMode != 0) dlg.run.RemoteState = 3;
-  while (Step(dlg)) {
+void GridCmdPage::OnPoll(PageContext& ctx) {
+  if (ctx.run.RemoteMode != 0) ctx.run.RemoteState = 3;
+  while (Step(ctx)) {
   }
 }
 
-void GridCmdPage::CopyControls(MainDlg& dlg) {
-  dlg.fields.ValueText = dlg.dlg.Text(id::kValueText);
-  recall_ = dlg.dlg.Checked(id::kFirstOption);
+void GridCmdPage::CopyControls(PageContext& ctx) {
+  ctx.fields.ValueText = ctx.Text(kValueEdit);
+  recall_ = ctx.Checked(kRecallBox);
   for (size_t e = 0; e < points_.size(); ++e)
-    points_[e] = dlg.dlg.Text(id::kFirstPointEdit + static_cast<int>(e));
+    points_[e] = ctx.Text(kFirstPointEdit + static_cast<int>(e));
 }
 
-void GridCmdPage::ShowPageData(MainDlg& dlg) {
-  dlg.ShowFields();
-  dlg.dlg.SetChecked(id::kFirstOption, recall_);
-  if (row_ == kUserPfLine)
+void GridCmdPage::ShowPageData(PageContext& ctx) {
+  ctx.ShowFields();
+  ctx.SetChecked(kRecallBox, recall_);
+  if (IsPfCurve(row_))
     for (size_t e = 0; e < points_.size(); ++e)
-      dlg.dlg.SetText(id::kFirstPointEdit + static_cast<int>(e), points_[e]);
+      ctx.SetText(kFirstPointEdit + static_cast<int>(e), points_[e]);
 }
 
-bool GridCmdPage::Step(MainDlg& dlg) {
-  FrameBuf& frame = dlg.frame;
-  RunState& run = dlg.run;
-  const Texts& t = dlg.texts;
-  const uint8_t address = dlg.SlaveAddress();
+bool GridCmdPage::Step(PageContext& ctx) {
+  FrameBuf& frame = ctx.frame;
+  RunState& run = ctx.run;
+  const Texts& t = ctx.texts;
+  const uint8_t address = ctx.SlaveAddress();
   // One request more, or the step's failure path once the repeats are spent.
   auto failed = [&run] { return ++run.RetryCount > kRepeats; };
   auto send = [&](uint16_t reg, uint16_t value, uint8_t next) {
@@ -63,26 +69,26 @@ bool GridCmdPage::Step(MainDlg& dlg) {
 
   switch (run.PollStep.load()) {
     case 1: {
-      row_ = dlg.SelectedGridCommand();
+      row_ = ctx.SelectedRow(kList);
       if (row_ < 0) {
-        Finish(dlg, step::kInputError);
+        Finish(ctx, step::kInputError);
         return false;
       }
-      CopyControls(dlg);
+      CopyControls(ctx);
       // The point edits are being read or filled: no typing into them meanwhile.
-      if (row_ == kUserPfLine)
-        for (int e = 0; e < 8; ++e) dlg.dlg.SetEnabled(id::kFirstPointEdit + e, false);
-      if (dlg.dlg.Checked(id::kSecondOption) && Row(row_).readOffered != 0) {
+      if (IsPfCurve(row_))
+        for (int e = 0; e < kPointEdits; ++e) ctx.SetEnabled(kFirstPointEdit + e, false);
+      if (ctx.Checked(kReadBox) && Row(row_).readOffered != 0) {
         points_.fill("");
-        for (int e = 0; e < 8; ++e) dlg.dlg.SetText(id::kFirstPointEdit + e, "");
+        for (int e = 0; e < kPointEdits; ++e) ctx.SetText(kFirstPointEdit + e, "");
         run.PollStep = 5;
         return true;
       }
-      dlg.ShowValue(kStepText, t.sTitleString[8]);
-      value_ = row_ == kUserPfLine ? ConvertPfCurve(points_)
-                                   : ConvertGridEntry(row_, dlg.fields.ValueText, recall_);
+      ctx.ShowValue(kStepText, t.sTitleString[8]);
+      value_ = IsPfCurve(row_) ? ConvertPfCurve(points_)
+                                   : ConvertGridEntry(row_, ctx.fields.ValueText, recall_);
       if (value_.result != step::kOk) {
-        Finish(dlg, value_.result);
+        Finish(ctx, value_.result);
         return false;
       }
       index_ = 0;
@@ -92,34 +98,34 @@ bool GridCmdPage::Step(MainDlg& dlg) {
 
     // Reading.
     case 5:
-      dlg.fields.ValueText.clear();
-      dlg.ShowFields();
+      ctx.fields.ValueText.clear();
+      ctx.ShowFields();
       BuildRequest(frame, address, 3, Row(row_).firstRegister, Row(row_).registerCount);
       run.RetryCount = 0;
-      dlg.ShowValue(kStepText, t.sTitleString[11]);
+      ctx.ShowValue(kStepText, t.sTitleString[11]);
       run.PollStep = 6;
       return false;
     case 6:
       if (AnswersRead(frame, Row(row_).registerCount)) {
-        if (row_ == kUserPfLine) {
+        if (IsPfCurve(row_)) {
           std::array<uint16_t, 8> regs{};
           for (int k = 0; k < 8; ++k) regs[static_cast<size_t>(k)] = AnswerRegister(frame, k);
           points_ = FormatPfCurve(regs);
         } else {
           const uint16_t reg = AnswerRegister(frame, 0);
-          dlg.fields.ValueText = FormatGridValue(row_, reg);
-          if (row_ == 0) recall_ = (reg >> 8) != 0;
+          ctx.fields.ValueText = FormatGridValue(row_, reg);
+          if (Row(row_).recallByte) recall_ = (reg >> 8) != 0;
         }
-        Finish(dlg, step::kOk);
+        Finish(ctx, step::kOk);
       } else if (failed()) {
-        Finish(dlg, step::kReadFail);
+        Finish(ctx, step::kReadFail);
       }
       return false;
 
     // Writing: unlock. A failed unlock is no error; the command goes on.
     case 10:
       send(kUnlockRegister, 0, 11);
-      dlg.ShowValue(kStepText, t.sTitleString[71]);
+      ctx.ShowValue(kStepText, t.sTitleString[71]);
       return false;
     case 11:
       if (AnswersRequest(frame)) {
@@ -156,14 +162,14 @@ bool GridCmdPage::Step(MainDlg& dlg) {
         return true;
       }
       send(kRecallRegister, recall_ ? 1 : 0, 51);
-      dlg.ShowValue(kStepText, t.sTitleString[72]);
+      ctx.ShowValue(kStepText, t.sTitleString[72]);
       return false;
     case 51:
       if (AnswersRequest(frame)) {
         run.PollStep = 100;
         return true;
       }
-      if (failed()) Finish(dlg, step::kRecallFail);
+      if (failed()) Finish(ctx, step::kRecallFail);
       return false;
 
     // Data registers, one write each.
@@ -174,7 +180,7 @@ bool GridCmdPage::Step(MainDlg& dlg) {
       }
       send(static_cast<uint16_t>(Row(row_).firstRegister + index_),
            value_.registers[static_cast<size_t>(index_)], 101);
-      dlg.ShowValue(kStepText, t.sTitleString[73]);
+      ctx.ShowValue(kStepText, t.sTitleString[73]);
       return false;
     case 101:
       if (AnswersRequest(frame)) {
@@ -186,23 +192,23 @@ bool GridCmdPage::Step(MainDlg& dlg) {
         }
         return true;
       }
-      if (failed()) Finish(dlg, step::kDataFail);
+      if (failed()) Finish(ctx, step::kDataFail);
       return false;
 
     // PF mode.
     case 150:
       if (Row(row_).pfModeAfter != 1) {
-        Finish(dlg, step::kOk);
+        Finish(ctx, step::kOk);
         return false;
       }
       send(kPfModeRegister, Row(row_).pfMode, 151);
-      dlg.ShowValue(kStepText, t.sTitleString[74]);
+      ctx.ShowValue(kStepText, t.sTitleString[74]);
       return false;
     case 151:
       if (AnswersRequest(frame))
-        Finish(dlg, step::kOk);
+        Finish(ctx, step::kOk);
       else if (failed())
-        Finish(dlg, step::kPfModeFail);
+        Finish(ctx, step::kPfModeFail);
       return false;
 
     default:
@@ -210,8 +216,8 @@ bool GridCmdPage::Step(MainDlg& dlg) {
   }
 }
 
-void GridCmdPage::Finish(MainDlg& dlg, uint8_t result) {
-  const Texts& t = dlg.texts;
+void GridCmdPage::Finish(PageContext& ctx, uint8_t result) {
+  const Texts& t = ctx.texts;
   std::string text;
   if (result == step::kOk)
     text = t.sTitleString[6];
@@ -219,45 +225,76 @@ void GridCmdPage::Finish(MainDlg& dlg, uint8_t result) {
     text = t.sTitleString[7];
   else
     text = t.sGridErrorTable[static_cast<size_t>(result - 201)];
-  dlg.ShowValue(kStepText, text);
-  dlg.StopPolling();
-  dlg.frame.TxLen = 0;
-  ShowPageData(dlg);
+  ctx.ShowValue(kStepText, text);
+  Report(result == step::kOk, result, text);
+  ctx.StopPolling();
+  ctx.frame.TxLen = 0;
+  ShowPageData(ctx);
 }
 
-void GridCmdPage::OnStopped(MainDlg& dlg) {
+void GridCmdPage::OnStopped(PageContext& ctx) {
   // Whoever ends the run (the page, Stop, a tab change), the point edits take
   // typing again.
-  for (int e = 0; e < 8; ++e) dlg.dlg.SetEnabled(id::kFirstPointEdit + e, true);
+  for (int e = 0; e < kPointEdits; ++e) ctx.SetEnabled(kFirstPointEdit + e, true);
 }
 
-void GridCmdPage::ShowCodeButton(MainDlg& dlg) {
+void GridCmdPage::ShowCodeButton(PageContext& ctx) {
   // Button 1002 sits where the curve's second point is captioned, so it
   // gives way while the curve's point edits are shown.
-  dlg.dlg.SetVisible(id::kPageButton, dlg.SelectedGridCommand() != kUserPfLine);
+  const int row = ctx.SelectedRow(kList);
+  ctx.SetVisible(kCodeButton, row < 0 || !IsPfCurve(row));
 }
 
-void GridCmdPage::OnLayout(MainDlg& dlg) {
-  OnStopped(dlg);
+void GridCmdPage::OnLayout(PageContext& ctx) {
+  ctx.SetSelection(kList, 0);
+  const int first = ctx.SelectedRow(kList);
+  ctx.SetText(kRecallBox, ctx.texts.sTitleString[first >= 0 && Row(first).recallByte
+                                                      ? kAutostartCaption
+                                                      : kRecallCaption]);
+  OnStopped(ctx);
   // Button 1001 already reads "Set": this one says what it sets.
-  dlg.dlg.SetText(id::kPageButton, PasswordCaption(dlg.texts));
-  ShowCodeButton(dlg);
+  ctx.SetText(kCodeButton, PasswordCaption(ctx.texts));
+  ShowCodeButton(ctx);
 }
 
-void GridCmdPage::OnListSelection(MainDlg& dlg, int listId) {
-  if (listId == id::kGridCmdList) ShowCodeButton(dlg);
+void GridCmdPage::ShowRowControls(PageContext& ctx) {
+  const int c = ctx.SelectedRow(kList);
+  if (c < 0) return;
+  const GridCommand& row = Row(c);
+  for (int e = 0; e < kPointEdits; ++e) ctx.SetVisible(kFirstPointEdit + e, IsPfCurve(c));
+  if (row.type == GridValueType::ChangePassword) {
+    ctx.SetVisible(kValueEdit, false);
+    ctx.SetVisible(kCodeEdit, true);
+  } else {
+    ctx.SetVisible(kValueEdit, row.valueEdit != 0);
+    ctx.SetVisible(kCodeEdit, false);
+  }
+  ctx.SetText(kRecallBox, ctx.texts.sTitleString[row.recallByte ? kAutostartCaption : kRecallCaption]);
+  ctx.SetVisible(kRecallBox, row.recall > 0);
+  if (row.readOffered != 0) {
+    ctx.SetVisible(kReadBox, true);
+  } else {
+    ctx.SetChecked(kReadBox, false);
+    ctx.SetVisible(kReadBox, false);
+  }
 }
 
-void GridCmdPage::OnPageButton(MainDlg& dlg) {
+void GridCmdPage::OnListSelection(PageContext& ctx, int listId) {
+  if (listId != kList) return;
+  ShowRowControls(ctx);
+  ShowCodeButton(ctx);
+}
+
+void GridCmdPage::OnPageButton(PageContext& ctx) {
   // The code in use must not change under a command that is sending it.
-  if (dlg.run.PollStep != 0) return;
+  if (ctx.run.PollStep != 0) return;
   std::string entry;
-  if (!dlg.ui().AskSecret(dlg.texts.sTitleString[79], entry)) return;
+  if (!ctx.ui().AskSecret(ctx.texts.sTitleString[79], entry)) return;
   const bool taken = code_.Set(entry);
   WipeSecret(entry.data(), entry.size());
   if (!taken)
-    dlg.ui().ShowMessage(
-        {dlg.texts.sGridErrorTable[1], dlg.texts.sTitleString[60], MessageIcon::Warning, ""});
+    ctx.ui().ShowMessage(
+        {ctx.texts.sGridErrorTable[1], ctx.texts.sTitleString[60], MessageIcon::Warning, ""});
 }
 
 }  // namespace pel

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "pages/PageHandler.h"
+#include "shell/PageHandler.h"
 #include "pages/UnlockCode.h"
 #include "pages/ValueConversion.h"
 
@@ -15,20 +15,31 @@ namespace pel {
 
 class GridCmdPage : public PageHandler {
  public:
-  void OnPoll(MainDlg& dlg) override;
-  void OnPageButton(MainDlg& dlg) override;
-  void OnLayout(MainDlg& dlg) override;
-  void OnListSelection(MainDlg& dlg, int listId) override;
-  void OnStopped(MainDlg& dlg) override;
+  // Controls of the page.
+  static constexpr int kList = 1050;          // the grid commands
+  static constexpr int kValueEdit = 1003;     // the value of most commands
+  static constexpr int kCodeEdit = 1051;      // the new code of the password change
+  static constexpr int kFirstPointEdit = 1052;  // 1052..1059: the user PF curve's points
+  static constexpr int kRecallBox = 1061;     // "Recall Enable" / "Autostart Enable"
+  static constexpr int kReadBox = 1062;       // "Read"
+  static constexpr int kCodeButton = 1002;    // changes the unlock code
+  static constexpr int kStepValue = 1013;     // "Step:"
+
+  void OnPoll(PageContext& ctx) override;
+  void OnPageButton(PageContext& ctx) override;
+  void OnLayout(PageContext& ctx) override;
+  void OnListSelection(PageContext& ctx, int listId) override;
+  void OnStopped(PageContext& ctx) override;
 
   UnlockCode& unlockCode() { return code_; }
 
  private:
-  bool Step(MainDlg& dlg);
-  void Finish(MainDlg& dlg, uint8_t result);
-  void CopyControls(MainDlg& dlg);
-  void ShowPageData(MainDlg& dlg);
-  void ShowCodeButton(MainDlg& dlg);
+  bool Step(PageContext& ctx);
+  void Finish(PageContext& ctx, uint8_t result);
+  void CopyControls(PageContext& ctx);
+  void ShowPageData(PageContext& ctx);
+  void ShowCodeButton(PageContext& ctx);
+  void ShowRowControls(PageContext& ctx);
 
   int row_ = 0;
   bool recall_ = false;

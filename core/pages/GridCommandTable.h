@@ -29,6 +29,11 @@ struct GridCommand {
   GridValueType type;
   uint8_t valueEdit;     // 1: the value edit is shown
   uint8_t readOffered;   // not 0: "Read" is offered
+  // 1: the recall box ("Autostart Enable") rides in the value's high byte.
+  uint8_t recallByte;
+  uint16_t percentTop;    // Percent: the highest value taken
+  uint16_t alsoAccepted;  // Percent: a value taken beyond the top (0: none)
+  int8_t pfSign;          // PowerFactor: -1 under-, +1 overexcited
 };
 
 constexpr int kGridCommandCount = 43;

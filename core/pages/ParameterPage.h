@@ -2,19 +2,27 @@
 // Page 3, "4 Parameter": reads or writes one inverter setting per press of
 // the page's button, and shows the outcome in "Set Result:".
 
-#include "pages/PageHandler.h"
+#include "shell/PageHandler.h"
 #include "pages/ValueConversion.h"
 
 namespace pel {
 
 class ParameterPage : public PageHandler {
  public:
-  void OnPoll(MainDlg& dlg) override;
+  // Controls of the page.
+  static constexpr int kList = 1000;        // the settings
+  static constexpr int kValueEdit = 1003;   // the value to write, or the value read
+  static constexpr int kReadBox = 1062;     // "Read"
+  static constexpr int kResultValue = 1013;  // "Set Result:"
+
+  void OnPoll(PageContext& ctx) override;
+  void OnLayout(PageContext& ctx) override;
+  void OnListSelection(PageContext& ctx, int listId) override;
 
  private:
   // Runs the step in PollStep; true when the next step follows in the same tick.
-  bool Step(MainDlg& dlg);
-  void Finish(MainDlg& dlg, uint8_t result);
+  bool Step(PageContext& ctx);
+  void Finish(PageContext& ctx, uint8_t result);
 
   int row_ = 0;
   Conversion value_;

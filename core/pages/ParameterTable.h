@@ -23,13 +23,14 @@ struct ParameterRow {
   // Bounds of the first register's raw value, both inclusive.
   uint32_t lowest;
   uint32_t highest;
+  // 1: "Read" is offered; the total energy can only be set.
+  uint8_t readable;
 };
 
 constexpr int kParameterCount = 37;
 extern const std::array<ParameterRow, kParameterCount> kParameters;
 
-// Rows the page treats specially.
+// The row that moves the inverter to another address.
 constexpr int kParamComAddr = 1;
-constexpr int kParamTotalEnergy = 30;
 
 }  // namespace pel

@@ -2,7 +2,6 @@
 
 #include "link/ModbusCodec.h"
 #include "pages/ServiceFrames.h"
-#include "shell/MainDlg.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -54,33 +53,39 @@ std::string RegisterChars(const FrameBuf& f, int count) {
 
 }  // namespace
 
-void ProductSetPage::OnLayout(MainDlg&) {
+void ProductSetPage::OnLayout(PageContext& ctx) {
+  // Both entries start empty and shown: the serial number and the model code.
+  ctx.fields.SecondText.clear();
+  ctx.SetVisible(kModelEdit, true);
+  ctx.SetVisible(kSerialEdit, true);
   counterMode_ = false;
 }
 
-void ProductSetPage::OnPageButton(MainDlg& dlg) {
+void ProductSetPage::OnPageButton(PageContext& ctx) {
   counterMode_ = !counterMode_;
-  dlg.dlg.SetText(id::kPageButton, dlg.texts.sTitleString[counterMode_ ? 0 : 1]);
+  ctx.SetText(kCounterButton, ctx.texts.sTitleString[counterMode_ ? 0 : 1]);
 }
 
-void ProductSetPage::CopyEntries(MainDlg& dlg) {
-  serialEntry_ = dlg.fields.ValueText;
-  modelEntry_ = dlg.fields.SecondText;
+void ProductSetPage::CopyEntries(PageContext& ctx) {
+  serialEntry_ = ctx.fields.ValueText;
+  modelEntry_ = ctx.fields.SecondText;
 }
 
-void ProductSetPage::End(MainDlg& dlg, bool success, int titleIndex) {
-  dlg.ShowValue(kSetState, dlg.texts.sTitleString[static_cast<size_t>(titleIndex)]);
-  dlg.dlg.SetIcon(id::kPageIcon, success ? icon::kGreenLight : icon::kRedLight);
-  dlg.StopPolling();
-  dlg.frame.TxLen = 0;
-  dlg.ShowFields();
+void ProductSetPage::End(PageContext& ctx, bool success, int titleIndex) {
+  const std::string& text = ctx.texts.sTitleString[static_cast<size_t>(titleIndex)];
+  ctx.ShowValue(kSetState, text);
+  Report(success, 0, text);
+  ctx.SetIcon(kStateIcon, success ? icon::kGreenLight : icon::kRedLight);
+  ctx.StopPolling();
+  ctx.frame.TxLen = 0;
+  ctx.ShowFields();
 }
 
-bool ProductSetPage::RunStep(MainDlg& dlg) {
-  RunState& run = dlg.run;
-  FrameBuf& f = dlg.frame;
-  const Texts& t = dlg.texts;
-  const uint8_t address = dlg.SlaveAddress();
+bool ProductSetPage::RunStep(PageContext& ctx) {
+  RunState& run = ctx.run;
+  FrameBuf& f = ctx.frame;
+  const Texts& t = ctx.texts;
+  const uint8_t address = ctx.SlaveAddress();
   auto next = [&](uint8_t step) {
     run.PollStep = step;
     run.RetryCount = 0;
@@ -88,7 +93,7 @@ bool ProductSetPage::RunStep(MainDlg& dlg) {
 
   switch (run.PollStep) {
     case 1:  // which protocol: the Modbus version
-      dlg.dlg.SetIcon(id::kPageIcon, icon::kPurpleLight);
+      ctx.SetIcon(kStateIcon, icon::kPurpleLight);
       BuildRequest(f, address, kReadHolding, kModbusVersionRegister, 1);
       next(kAwaitVersion);
       return false;
@@ -105,29 +110,29 @@ bool ProductSetPage::RunStep(MainDlg& dlg) {
       return true;
 
     case kSerialStage: {
-      CopyEntries(dlg);
+      CopyEntries(ctx);
       std::optional<std::string> serial;
       if (counterMode_) {
-        ++dlg.fields.NumberField;
-        dlg.dlg.SetText(id::kNumberField, std::to_string(dlg.fields.NumberField));
-        serial = CounterSerial(serialEntry_, dlg.fields.NumberField);
+        ++ctx.fields.NumberField;
+        ctx.SetText(kCounterEdit, std::to_string(ctx.fields.NumberField));
+        serial = CounterSerial(serialEntry_, ctx.fields.NumberField);
       } else if (serialEntry_.empty()) {
-        dlg.ShowValue(kSetState, t.sTitleString[kSetting]);
-        dlg.ShowValue(kInputNo, "");
-        dlg.ShowValue(kRealNo, "");
+        ctx.ShowValue(kSetState, t.sTitleString[kSetting]);
+        ctx.ShowValue(kInputNo, "");
+        ctx.ShowValue(kRealNo, "");
         run.PollStep = kModelStage;
         return true;
       } else {
         serial = PadSerial(serialEntry_);
       }
       if (!serial) {
-        End(dlg, false, kNoTooLong);
+        End(ctx, false, kNoTooLong);
         return false;
       }
       serial_ = *serial;
-      dlg.ShowValue(kInputNo, serial_);
-      dlg.ShowValue(kSetState, t.sTitleString[kSetting]);
-      dlg.dlg.SetIcon(id::kPageIcon, icon::kPurpleLight);
+      ctx.ShowValue(kInputNo, serial_);
+      ctx.ShowValue(kSetState, t.sTitleString[kSetting]);
+      ctx.SetIcon(kStateIcon, icon::kPurpleLight);
       index_ = 0;
       run.PollStep = modbus_ ? kWriteSerialRegister : kSendSerial;
       return true;
@@ -140,25 +145,25 @@ bool ProductSetPage::RunStep(MainDlg& dlg) {
 
     case kAwaitSerialAck:
       if (ServiceAcknowledged(f)) {
-        dlg.ShowValue(kSetState, t.sTitleString[kNoSetOk]);
+        ctx.ShowValue(kSetState, t.sTitleString[kNoSetOk]);
         BuildReadSerial(f);
         next(kAwaitSerialRead);
       } else if (++run.RetryCount > kRepeats) {
-        End(dlg, false, kNoSetFail);
+        End(ctx, false, kNoSetFail);
       }
       return false;
 
     case kAwaitSerialRead: {
       const std::string read = ServiceSerialAnswer(f);
       if (read == serial_) {
-        dlg.ShowValue(kSetState, t.sTitleString[kNoCheckOk]);
-        dlg.ShowValue(kRealNo, read);
+        ctx.ShowValue(kSetState, t.sTitleString[kNoCheckOk]);
+        ctx.ShowValue(kRealNo, read);
         run.PollStep = kModelStage;
         return true;
       }
       if (++run.RetryCount > kRepeats) {
-        dlg.ShowValue(kRealNo, UpToNul(read));
-        End(dlg, false, kNoCheckFail);
+        ctx.ShowValue(kRealNo, UpToNul(read));
+        End(ctx, false, kNoCheckFail);
       }
       return false;
     }
@@ -178,40 +183,40 @@ bool ProductSetPage::RunStep(MainDlg& dlg) {
           run.PollStep = kWriteSerialRegister;
           return true;
         }
-        dlg.ShowValue(kSetState, t.sTitleString[kNoSetOk]);
+        ctx.ShowValue(kSetState, t.sTitleString[kNoSetOk]);
         BuildRequest(f, address, kReadHolding, kSerialRegister, kSerialRegisterCount);
         next(kAwaitSerialRegisters);
       } else if (++run.RetryCount > kWriteRepeats) {
-        End(dlg, false, kNoSetFail);
+        End(ctx, false, kNoSetFail);
       }
       return false;
 
     case kAwaitSerialRegisters: {
       const std::string read = RegisterChars(f, static_cast<int>(kSerialLength));
       if (read == serial_ && CheckAnswer(f)) {
-        dlg.ShowValue(kSetState, t.sTitleString[kNoCheckOk]);
-        dlg.ShowValue(kRealNo, read);
+        ctx.ShowValue(kSetState, t.sTitleString[kNoCheckOk]);
+        ctx.ShowValue(kRealNo, read);
         run.PollStep = kModelStage;
         return true;
       }
       if (++run.RetryCount > kRepeats) {
-        dlg.ShowValue(kRealNo, UpToNul(read));
-        End(dlg, false, kNoCheckFail);
+        ctx.ShowValue(kRealNo, UpToNul(read));
+        End(ctx, false, kNoCheckFail);
       }
       return false;
     }
 
     case kModelStage: {
-      CopyEntries(dlg);
-      dlg.ShowValue(kSetState, t.sTitleString[kSetting]);
-      dlg.ShowValue(kInputModule, modelEntry_);
+      CopyEntries(ctx);
+      ctx.ShowValue(kSetState, t.sTitleString[kSetting]);
+      ctx.ShowValue(kInputModule, modelEntry_);
       if (modelEntry_.empty()) {
-        End(dlg, true, kProductSetOk);
+        End(ctx, true, kProductSetOk);
         return false;
       }
       const std::optional<ModelWords> words = ParseModelCode(modelEntry_);
       if (!words) {
-        End(dlg, false, kModeTypeWrong);
+        End(ctx, false, kModeTypeWrong);
         return false;
       }
       model_ = *words;
@@ -234,7 +239,7 @@ bool ProductSetPage::RunStep(MainDlg& dlg) {
         run.PollStep = kSendModelWord1;
         return true;
       }
-      if (++run.RetryCount > kRepeats) End(dlg, false, kModeSetFail);
+      if (++run.RetryCount > kRepeats) End(ctx, false, kModeSetFail);
       return false;
 
     case kSendModelWord1:
@@ -244,21 +249,21 @@ bool ProductSetPage::RunStep(MainDlg& dlg) {
 
     case kAwaitModelWord1Ack:
       if (ServiceAcknowledged(f)) {
-        dlg.ShowValue(kSetState, t.sTitleString[kModeSetOk]);
+        ctx.ShowValue(kSetState, t.sTitleString[kModeSetOk]);
         BuildReadModel(f);
         next(kAwaitModelRead);
       } else if (++run.RetryCount > kRepeats) {
-        End(dlg, false, kModeSetFail);
+        End(ctx, false, kModeSetFail);
       }
       return false;
 
     case kAwaitModelRead: {
       const std::string read = ModelReadBackText(modelEntry_, ServiceModelWordAnswer(f));
-      dlg.ShowValue(kRealModule, read);
+      ctx.ShowValue(kRealModule, read);
       if (read == modelEntry_) {
-        End(dlg, true, kProductSetOk);
+        End(ctx, true, kProductSetOk);
       } else if (++run.RetryCount > kRepeats) {
-        End(dlg, false, kModeCheckFail);
+        End(ctx, false, kModeCheckFail);
       }
       return false;
     }
@@ -276,21 +281,21 @@ bool ProductSetPage::RunStep(MainDlg& dlg) {
           run.PollStep = kWriteModelRegister;
           return true;
         }
-        dlg.ShowValue(kSetState, t.sTitleString[kModeSetOk]);
+        ctx.ShowValue(kSetState, t.sTitleString[kModeSetOk]);
         BuildRequest(f, address, kReadHolding, kModelRegister, 2);
         next(kAwaitModelRegisters);
       } else if (++run.RetryCount > kWriteRepeats) {
-        End(dlg, false, kModeSetFail);
+        End(ctx, false, kModeSetFail);
       }
       return false;
 
     case kAwaitModelRegisters: {
       const std::string read = ModelReadBackText(modelEntry_, AnswerRegister(f, 1));
-      dlg.ShowValue(kRealModule, read);
+      ctx.ShowValue(kRealModule, read);
       if (CheckAnswer(f) && read == modelEntry_) {
-        End(dlg, true, kProductSetOk);
+        End(ctx, true, kProductSetOk);
       } else if (++run.RetryCount > kRepeats) {
-        End(dlg, false, kModeCheckFail);
+        End(ctx, false, kModeCheckFail);
       }
       return false;
     }
@@ -300,8 +305,8 @@ bool ProductSetPage::RunStep(MainDlg& dlg) {
   }
 }
 
-void ProductSetPage::OnPoll(MainDlg& dlg) {
-  while (RunStep(dlg)) {
+void ProductSetPage::OnPoll(PageContext& ctx) {
+  while (RunStep(ctx)) {
   }
 }
 

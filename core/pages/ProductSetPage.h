@@ -6,16 +6,23 @@
 #include <cstdint>
 #include <string>
 
-#include "pages/PageHandler.h"
+#include "shell/PageHandler.h"
 #include "pages/ProductCodes.h"
 
 namespace pel {
 
 class ProductSetPage : public PageHandler {
  public:
-  void OnPoll(MainDlg& dlg) override;
-  void OnPageButton(MainDlg& dlg) override;  // switches the serial counter mode
-  void OnLayout(MainDlg& dlg) override;
+  // Controls of the page.
+  static constexpr int kSerialEdit = 1003;    // the serial number (or its stem)
+  static constexpr int kModelEdit = 1028;     // the model code
+  static constexpr int kCounterEdit = 1027;   // the serial counter
+  static constexpr int kCounterButton = 1002;  // switches the counter mode
+  static constexpr int kStateIcon = 1024;
+
+  void OnPoll(PageContext& ctx) override;
+  void OnPageButton(PageContext& ctx) override;  // switches the serial counter mode
+  void OnLayout(PageContext& ctx) override;
 
   // Steps of the page.
   static constexpr uint8_t kAwaitVersion = 2;
@@ -44,9 +51,9 @@ class ProductSetPage : public PageHandler {
 
  private:
   // One step of the table; true when the next step follows in the same tick.
-  bool RunStep(MainDlg& dlg);
-  void CopyEntries(MainDlg& dlg);
-  void End(MainDlg& dlg, bool success, int titleIndex);
+  bool RunStep(PageContext& ctx);
+  void CopyEntries(PageContext& ctx);
+  void End(PageContext& ctx, bool success, int titleIndex);
 
   bool modbus_ = false;
   bool counterMode_ = false;

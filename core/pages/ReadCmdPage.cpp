@@ -5,7 +5,6 @@
 
 #include "link/ModbusCodec.h"
 #include "pages/ValueConversion.h"
-#include "shell/MainDlg.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -36,28 +35,28 @@ std::string Percent(int value) {
 
 }  // namespace
 
-void ReadCmdPage::OnPoll(MainDlg& dlg) {
-  if (dlg.run.RemoteMode != 0) dlg.run.RemoteState = 3;
-  FrameBuf& frame = dlg.frame;
-  RunState& run = dlg.run;
+void ReadCmdPage::OnPoll(PageContext& ctx) {
+  if (ctx.run.RemoteMode != 0) ctx.run.RemoteState = 3;
+  FrameBuf& frame = ctx.frame;
+  RunState& run = ctx.run;
   // No retry limit: an unanswered read goes out again until the user stops.
   switch (run.PollStep.load()) {
     case 1:
-      BuildRequest(frame, dlg.SlaveAddress(), 3, kSettingsBlock, kBlockLength);
+      BuildRequest(frame, ctx.SlaveAddress(), 3, kSettingsBlock, kBlockLength);
       run.RetryCount = 0;
       run.PollStep = 3;
       break;
     case 3:
       if (!CheckAnswer(frame) || frame.RxBuf()[2] < 2 * kBlockLength) break;
-      ShowSettingsBlock(dlg);
-      BuildRequest(frame, dlg.SlaveAddress(), 3, kControlBlock, kBlockLength);
+      ShowSettingsBlock(ctx);
+      BuildRequest(frame, ctx.SlaveAddress(), 3, kControlBlock, kBlockLength);
       run.RetryCount = 0;
       run.PollStep = 2;
       break;
     case 2:
       if (!CheckAnswer(frame) || frame.RxBuf()[2] < 2 * kBlockLength) break;
-      ShowControlBlock(dlg);
-      dlg.StopPolling();
+      ShowControlBlock(ctx);
+      ctx.StopPolling();
       frame.TxLen = 0;
       break;
     default:
@@ -65,9 +64,9 @@ void ReadCmdPage::OnPoll(MainDlg& dlg) {
   }
 }
 
-void ReadCmdPage::ShowSettingsBlock(MainDlg& dlg) {
-  const FrameBuf& frame = dlg.frame;
-  const Texts& t = dlg.texts;
+void ReadCmdPage::ShowSettingsBlock(PageContext& ctx) {
+  const FrameBuf& frame = ctx.frame;
+  const Texts& t = ctx.texts;
   auto reg = [&frame](int r) { return AnswerRegister(frame, r - kSettingsBlock); };
   auto low = [&](int r) { return reg(r) & 0xFF; };
   char text[64];
@@ -76,41 +75,41 @@ void ReadCmdPage::ShowSettingsBlock(MainDlg& dlg) {
     const uint16_t load = reg(90 + 2 * k);
     if (load >= 150) continue;  // the point is not in use
     std::snprintf(text, sizeof text, "P%d: %d%s [", k + 1, load, "%");
-    dlg.ShowValue(kPointControls[k], text + FormatFixed(PowerFactor(reg(91 + 2 * k)), 2) + "]");
+    ctx.ShowValue(kPointControls[k], text + FormatFixed(PowerFactor(reg(91 + 2 * k)), 2) + "]");
   }
-  dlg.ShowValue(PairValue(4), t.sTitleString[low(98) != 0 ? 4 : 5]);
+  ctx.ShowValue(PairValue(4), t.sTitleString[low(98) != 0 ? 4 : 5]);
   pfMode_ = static_cast<uint8_t>(low(99));
-  dlg.ShowValue(PairValue(5),
+  ctx.ShowValue(PairValue(5),
                 pfMode_ < t.sPFModel.size() ? t.sPFModel[pfMode_] : std::to_string(pfMode_));
-  dlg.ShowValue(PairValue(7), t.sTitleString[low(117) == 1 ? 4 : 5]);
-  dlg.ShowValue(PairValue(9), t.sTitleString[low(107) == 1 ? 4 : 5]);
-  dlg.ShowValue(PairValue(10), FormatFixed(reg(100) * 0.1, 1));
-  dlg.ShowValue(PairValue(3), std::to_string(reg(113)) + "% - " + std::to_string(reg(118)) + "%");
+  ctx.ShowValue(PairValue(7), t.sTitleString[low(117) == 1 ? 4 : 5]);
+  ctx.ShowValue(PairValue(9), t.sTitleString[low(107) == 1 ? 4 : 5]);
+  ctx.ShowValue(PairValue(10), FormatFixed(reg(100) * 0.1, 1));
+  ctx.ShowValue(PairValue(3), std::to_string(reg(113)) + "% - " + std::to_string(reg(118)) + "%");
   // The lock-in and lock-out voltages of the Q(v) curve (registers 114 and
   // 115, in tenths of a volt), shown in whole volts.
-  dlg.ShowValue(PairValue(11),
+  ctx.ShowValue(PairValue(11),
                 std::to_string(reg(114) / 10) + " - " + std::to_string(reg(115) / 10));
 }
 
-void ReadCmdPage::ShowControlBlock(MainDlg& dlg) {
-  const FrameBuf& frame = dlg.frame;
-  const Texts& t = dlg.texts;
+void ReadCmdPage::ShowControlBlock(PageContext& ctx) {
+  const FrameBuf& frame = ctx.frame;
+  const Texts& t = ctx.texts;
   auto reg = [&frame](int r) { return AnswerRegister(frame, r - kControlBlock); };
 
   const uint16_t onOff = reg(0);
-  dlg.ShowValue(PairValue(1), t.sTitleString[(onOff & 0xFF) == 1 ? 0 : 1] + " -- " +
+  ctx.ShowValue(PairValue(1), t.sTitleString[(onOff & 0xFF) == 1 ? 0 : 1] + " -- " +
                                   t.sTitleString[(onOff >> 8) == 1 ? 2 : 3]);
-  dlg.ShowValue(PairValue(2), t.sTitleString[(reg(1) & 0xFF) == 1 ? 4 : 5]);
+  ctx.ShowValue(PairValue(2), t.sTitleString[(reg(1) & 0xFF) == 1 ? 4 : 5]);
   const uint16_t active = reg(3);
-  dlg.ShowValue(PairValue(12), Percent(active > 100 ? 100 : active));
+  ctx.ShowValue(PairValue(12), Percent(active > 100 ? 100 : active));
   int reactive = 0;
   if (pfMode_ == 4 || pfMode_ == 5) {
     reactive = reg(4);
     if (reactive == 255 || reactive == 65535) reactive = 0;
     if (reactive > 100) reactive = 100;
   }
-  dlg.ShowValue(PairValue(6), Percent(reactive));
-  dlg.ShowValue(PairValue(13), FormatFixed(PowerFactor(reg(5)), 2));
+  ctx.ShowValue(PairValue(6), Percent(reactive));
+  ctx.ShowValue(PairValue(13), FormatFixed(PowerFactor(reg(5)), 2));
 }
 
 }  // namespace pel

@@ -4,17 +4,17 @@
 
 #include <cstdint>
 
-#include "pages/PageHandler.h"
+#include "shell/PageHandler.h"
 
 namespace pel {
 
 class ReadCmdPage : public PageHandler {
  public:
-  void OnPoll(MainDlg& dlg) override;
+  void OnPoll(PageContext& ctx) override;
 
  private:
-  void ShowSettingsBlock(MainDlg& dlg);  // registers 90..134
-  void ShowControlBlock(MainDlg& dlg);   // registers 0..44
+  void ShowSettingsBlock(PageContext& ctx);  // registers 90..134
+  void ShowControlBlock(PageContext& ctx);   // registers 0..44
 
   uint8_t pfMode_ = 0;
 };

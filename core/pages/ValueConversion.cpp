@@ -331,9 +331,10 @@ Conversion ConvertGridEntry(int index, std::string_view text, bool recall) {
       // Bounds are unsigned, so a negative entry fails every one of them.
       if (cmd.type == GridValueType::Switch) {
         accepted = reg >= 0 && reg <= 1;
-        if (index == 0) reg += recall ? 256 : 0;
+        if (cmd.recallByte) reg += recall ? 256 : 0;
       } else if (cmd.type == GridValueType::Percent) {
-        accepted = index == 1 ? (reg >= 0 && reg <= 150) || reg == 255 : reg >= 0 && reg <= 100;
+        accepted = (reg >= 0 && reg <= cmd.percentTop) ||
+                   (cmd.alsoAccepted != 0 && reg == cmd.alsoAccepted);
       } else {
         // Any value the register can hold, read as signed or unsigned; more
         // would be cut to its low 16 bits and land somewhere unrelated.
@@ -363,7 +364,7 @@ Conversion ConvertGridEntry(int index, std::string_view text, bool recall) {
       // (under- or overexcited) is the row's, not the sign's.
       accepted = *v <= 1.0f && *v >= 0.0f;
       const int64_t m = PowerFactorMagnitude(*v);
-      reg = index == 3 ? 10000 - m : 10000 + m;
+      reg = 10000 + cmd.pfSign * m;
       break;
     }
     case GridValueType::PfCurve:
@@ -414,9 +415,10 @@ Conversion ConvertPfCurve(const std::array<std::string, 8>& points) {
 }
 
 std::string FormatGridValue(int index, uint16_t reg) {
-  switch (kGridCommands[static_cast<size_t>(index)].type) {
+  const GridCommand& cmd = kGridCommands[static_cast<size_t>(index)];
+  switch (cmd.type) {
     case GridValueType::Switch:
-      return std::to_string(index == 0 ? reg & 0xFF : reg);
+      return std::to_string(cmd.recallByte ? reg & 0xFF : reg);
     case GridValueType::Percent:
     case GridValueType::Integer:
       return std::to_string(reg);

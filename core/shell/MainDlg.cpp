@@ -35,9 +35,6 @@ const std::array<uint8_t, 37> ParamEnabled = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1
 
 namespace {
 
-constexpr int kParamChangeTotalEnergy = 30;
-constexpr int kGridCmdUserPfLine = 6;
-constexpr int kGridCmdChangePassword = 13;
 constexpr const char* kLanguageFileMissing = "Language File Not Founded.";
 constexpr const char* kNotAnUnsignedNumber = "Please enter a positive whole number.";
 
@@ -66,6 +63,22 @@ bool ParseUnsigned(const std::string& text, uint32_t& value) {
 
 }  // namespace
 
+// The main window as its pages see it.
+class MainDlg::ShellContext final : public PageContext {
+ public:
+  explicit ShellContext(MainDlg& w)
+      : PageContext({w.frame, w.run, w.texts, w.settings, w.fields, w.dlg, w.ui(), w.clock(),
+                     w.fwImage, w.programDir}),
+        w_(w) {}
+  void StopPolling() override { w_.StopPolling(); }
+  bool ReadFields() override { return w_.ReadFields(); }
+  void ShowFields() override { w_.ShowFields(); }
+  int SelectedRow(int listId) const override { return w_.SelectedRow(listId); }
+
+ private:
+  MainDlg& w_;
+};
+
 MainDlg::MainDlg(Texts& texts_, FrameBuf& frame_, FwImage* fwImage_, std::string programDir_,
                  Host host)
     : texts(texts_),
@@ -79,6 +92,7 @@ MainDlg::MainDlg(Texts& texts_, FrameBuf& frame_, FwImage* fwImage_, std::string
   settings.InvAddr = 0;
   settings.SciTime = 0;
   dlg.SetIcon(id::kPageIcon, icon::kPurpleLight);
+  context_ = std::make_unique<ShellContext>(*this);
 }
 
 MainDlg::~MainDlg() = default;
@@ -227,7 +241,7 @@ void MainDlg::LayoutPageOf(uint8_t p) {
 
   for (size_t c = 0; c < PageControlIds.size(); ++c) dlg.SetVisible(PageControlIds[c], PageControls[p][c] != 0);
   dlg.SetVisible(id::kThirdText, false);
-  dlg.SetVisible(id::kProgressBar, p == page::kFwUpdate);
+  dlg.SetVisible(id::kProgressBar, false);
   dlg.SetProgress(id::kProgressBar, 0, 0);
   for (int e = 0; e < 8; ++e) dlg.SetVisible(id::kFirstPointEdit + e, false);
 
@@ -237,37 +251,19 @@ void MainDlg::LayoutPageOf(uint8_t p) {
   dlg.SetText(id::kStartStop, texts.sButtonVew[0][p]);
 
   fields.ValueText.clear();
-  switch (p) {
-    case page::kParameter:
-      dlg.SetSelection(id::kParamList, 0);
-      break;
-    case page::kGridCmd: {
-      dlg.SetSelection(id::kGridCmdList, 0);
-      const bool first = GridCmdOfItem[0] == 0;
-      dlg.SetText(id::kFirstOption, texts.sTitleString[first ? 54 : 55]);
-      break;
-    }
-    case page::kFwUpdate:
-      fields.ValueText = settings.FirmwarePath;
-      break;
-    case page::kProductSet:
-      fields.SecondText.clear();
-      dlg.SetVisible(id::kSecondText, true);
-      dlg.SetVisible(id::kValueText, true);
-      break;
-    default:  // Device Info, Read CMD, Auto Test, Net Set
-      fields.SecondText.clear();
-      break;
-  }
+  if (pages_[p])
+    pages_[p]->OnLayout(*context_);
+  else
+    fields.SecondText.clear();
   ShowFields();
-  if (pages_[p]) pages_[p]->OnLayout(*this);
 
   if (run.RemoteState > 2) run.RemoteState = 2;
   dlg.SetTitle(std::string(EditionTable[0].Title) + " -- " + texts.sButtonVew[2][p]);
 }
 
 void MainDlg::OnTabChange() {
-  if (run.RemoteMode == 1 || (run.CurrentPage == page::kFwUpdate && run.PollStep != 0)) {
+  const PageHandler* shown = pages_[run.CurrentPage].get();
+  if (run.RemoteMode == 1 || (shown && shown->HoldsWindowWhileRunning() && run.PollStep != 0)) {
     dlg.SetSelection(id::kTabs, run.CurrentTab);
     return;
   }
@@ -281,55 +277,16 @@ void MainDlg::OnTabChange() {
   // The page-state packet to the service side's peer belongs to the remote link.
 }
 
-int MainDlg::SelectedGridCommand() const {
-  const int s = dlg.Selection(id::kGridCmdList);
-  return s < 0 ? -1 : GridCmdOfItem[static_cast<size_t>(s)];
-}
-
-int MainDlg::SelectedParameter() const {
-  const int s = dlg.Selection(id::kParamList);
-  return s < 0 ? -1 : ParamOfItem[static_cast<size_t>(s)];
+int MainDlg::SelectedRow(int listId) const {
+  const int s = dlg.Selection(listId);
+  if (s < 0) return -1;
+  if (listId == id::kGridCmdList) return GridCmdOfItem[static_cast<size_t>(s)];
+  if (listId == id::kParamList) return ParamOfItem[static_cast<size_t>(s)];
+  return -1;
 }
 
 void MainDlg::OnListSelection(int listId) {
-  ListSelection(listId);
-  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnListSelection(*this, listId);
-}
-
-void MainDlg::ListSelection(int listId) {
-  const uint8_t p = run.CurrentPage;
-  if (listId == id::kParamList) {
-    if (p != page::kParameter) return;
-    dlg.SetText(1013, "");
-    if (SelectedParameter() == kParamChangeTotalEnergy) {
-      dlg.SetChecked(id::kSecondOption, false);
-      dlg.SetVisible(id::kSecondOption, false);
-    } else {
-      dlg.SetVisible(id::kSecondOption, true);
-    }
-    return;
-  }
-  if (listId != id::kGridCmdList) return;
-  const int c = SelectedGridCommand();
-  if (c < 0) return;
-  const GridCommand& row = kGridCommands[static_cast<size_t>(c)];
-  const bool gridPage = p == page::kGridCmd;
-  for (int e = 0; e < 8; ++e) dlg.SetVisible(id::kFirstPointEdit + e, gridPage && c == kGridCmdUserPfLine);
-  if (gridPage && c == kGridCmdChangePassword) {
-    dlg.SetVisible(id::kValueText, false);
-    dlg.SetVisible(id::kThirdText, true);
-  } else {
-    dlg.SetVisible(id::kValueText, row.valueEdit != 0);
-    dlg.SetVisible(id::kThirdText, false);
-  }
-  dlg.SetText(id::kFirstOption, texts.sTitleString[gridPage && c == 0 ? 54 : 55]);
-  dlg.SetVisible(id::kFirstOption, row.recall > 0);
-  if (row.readOffered != 0) {
-    dlg.SetVisible(id::kSecondOption, true);
-  } else {
-    dlg.SetChecked(id::kSecondOption, false);
-    dlg.SetVisible(id::kSecondOption, false);
-  }
+  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnListSelection(*context_, listId);
 }
 
 bool MainDlg::OpenPort(const std::string& name) {
@@ -382,7 +339,10 @@ void MainDlg::StopPolling() {
   run.PollPeriodMs = 1000;
   dlg.SetText(id::kStartStop, texts.sButtonVew[0][run.CurrentPage]);
   run.PollStep = 0;
-  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnStopped(*this);
+  if (pages_[run.CurrentPage]) {
+    pages_[run.CurrentPage]->MarkStopped();
+    pages_[run.CurrentPage]->OnStopped(*context_);
+  }
 }
 
 void MainDlg::OnStartStop() {
@@ -409,6 +369,7 @@ void MainDlg::OnStartStop() {
       if (!OpenPort(settings.ComName)) return;
     }
     dlg.SetText(id::kStartStop, texts.sButtonVew[1][run.CurrentPage]);
+    if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->MarkRunning();
     run.PollStep = 1;
     run.RetryCount = 0;
     run.AuxCounter = 0;
@@ -440,7 +401,7 @@ void MainDlg::OnPollMessage() {
   frame.RxStart = 0;
   PageHandler* handler = pages_[run.CurrentPage].get();
   if (!handler) return;
-  handler->OnPoll(*this);
+  handler->OnPoll(*context_);
   if (frame.TxLen == 0) return;
   // What still waits when a new request goes out belongs to an earlier one;
   // a page that collects an answer over several ticks keeps its bytes.
@@ -460,7 +421,7 @@ void MainDlg::OnTimer1() {
 }
 
 void MainDlg::OnPageButton() {
-  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnPageButton(*this);
+  if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnPageButton(*context_);
 }
 
 void MainDlg::RunAbout() {

@@ -10,13 +10,15 @@
 
 #include "link/FrameBuf.h"
 #include "link/SerialPort.h"
-#include "pages/PageHandler.h"
 #include "shell/Clock.h"
+#include "shell/Fields.h"
+#include "shell/PageHandler.h"
 #include "shell/RunState.h"
 #include "shell/Settings.h"
 #include "shell/UserInterface.h"
 #include "text/Texts.h"
 #include "ui/Dialog.h"
+#include "ui/MainWindowTemplate.h"
 
 namespace pel {
 
@@ -36,15 +38,6 @@ constexpr int kAbout = 32783;
 constexpr int kPlaceholder = 32784;
 }  // namespace cmd
 
-// The page input fields bound to edits (besides the three settings).
-struct Fields {
-  std::string PasswordText;  // 1005, never shown
-  std::string ValueText;     // 1003
-  uint32_t NumberField = 0;  // 1027
-  std::string SecondText;    // 1028
-  std::string ThirdText;     // 1051
-};
-
 // Which pages get a tab, and which of the nine page controls each page shows.
 extern const std::array<uint8_t, page::kCount> PageEnabled;
 extern const std::array<std::array<uint8_t, 9>, page::kCount> PageControls;
@@ -58,7 +51,7 @@ struct FormHandover {
   uint32_t FormInvAddr = 0;
 };
 
-class MainDlg {
+class MainDlg : public PageSet {
  public:
   struct Host {
     SerialPort& port;
@@ -69,12 +62,14 @@ class MainDlg {
   };
 
   MainDlg(Texts& texts, FrameBuf& frame, FwImage* fwImage, std::string programDir, Host host);
-  ~MainDlg();
+  ~MainDlg() override;
   MainDlg(const MainDlg&) = delete;
   MainDlg& operator=(const MainDlg&) = delete;
 
-  void SetPage(uint8_t page, std::unique_ptr<PageHandler> handler);
+  void SetPage(uint8_t page, std::unique_ptr<PageHandler> handler) override;
   PageHandler* Page(uint8_t page) { return pages_[page].get(); }
+  // What the pages see of this window.
+  PageContext& Context() { return *context_; }
 
   // Start-up: configuration, language, menu, tabs, lists, first page.
   void OnInitDialog();
@@ -103,8 +98,10 @@ class MainDlg {
   std::string ConfigPath() const;
   bool WriteConfig();
   uint8_t SlaveAddress() const { return static_cast<uint8_t>(settings.InvAddr & 0xFF); }
-  int SelectedGridCommand() const;  // -1 when none
-  int SelectedParameter() const;    // -1 when none
+  // The table row behind the item selected in list 1000 or 1050; -1 when none.
+  int SelectedRow(int listId) const;
+  int SelectedGridCommand() const { return SelectedRow(id::kGridCmdList); }
+  int SelectedParameter() const { return SelectedRow(id::kParamList); }
 
   // The window's own port: open with the failure messages, read, write, close.
   bool OpenPort(const std::string& name);
@@ -139,9 +136,10 @@ class MainDlg {
   void BuildMenu();
   void RunAbout();
   void ResetPageLabels();
-  void ListSelection(int listId);
+  class ShellContext;
 
   Host host_;
+  std::unique_ptr<PageContext> context_;
   std::array<std::unique_ptr<PageHandler>, page::kCount> pages_;
 };
 

@@ -11,14 +11,14 @@
 #include "Pty.h"
 #include "WindowFixture.h"
 #include "link/ModbusCodec.h"
-#include "pages/PageHandler.h"
+#include "shell/PageHandler.h"
 
 namespace pel::test {
 namespace {
 
 class RecordingPage : public PageHandler {
  public:
-  void OnPoll(MainDlg& dlg) override {
+  void OnPoll(PageContext& dlg) override {
     ++ticks;
     if (dlg.run.PollStep == 1) {
       BuildRequest(dlg.frame, 1, 3, 0, 10);

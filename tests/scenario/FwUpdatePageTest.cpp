@@ -167,7 +167,7 @@ TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
   h.dlg.run.RemoteMode = 2;
   h.dlg.run.RemoteState = 2;
   int pushes = 0;
-  h.page().pushImage = [&pushes](MainDlg&) { ++pushes; };
+  h.page().pushImage = [&pushes](PageContext&) { ++pushes; };
   h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n"));
   h.Ticks(3);  // load, checksum, then over to the push
   EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);

@@ -11,7 +11,7 @@
 #include "Simulator.h"
 #include "firmware/FwImage.h"
 #include "firmware/FwUpdateHandler.h"
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 
 #include "SimPort.h"
 #include "Simulator.h"
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
 #include "support/TappedPort.h"

@@ -8,7 +8,7 @@
 #include "SimPort.h"
 #include "Simulator.h"
 #include "firmware/FwImage.h"
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
 #include "support/TempDir.h"

@@ -9,7 +9,7 @@
 #include "SimPort.h"
 #include "Simulator.h"
 #include "link/FrameBuf.h"
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/ModbusCodec.h"
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 #include "shell/ConfigFile.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
@@ -21,7 +21,7 @@ namespace {
 // Records what the dispatcher handed to the page.
 class ProbePage : public PageHandler {
  public:
-  void OnPoll(MainDlg& dlg) override {
+  void OnPoll(PageContext& dlg) override {
     ++calls;
     stepSeen = dlg.run.PollStep;
     rxLenSeen = dlg.frame.RxLen;
@@ -185,6 +185,7 @@ TEST_F(MainWindowTest, PagesShowOnlyTheirControls) {
 }
 
 TEST_F(MainWindowTest, ListSelectionsFollowTheCommandRow) {
+  InstallPages(dlg);  // the rules of a row are the page's
   Start();
   ChooseTab(1);  // Grid CMD
   auto select = [&](int item) {
@@ -231,6 +232,7 @@ TEST_F(MainWindowTest, StartOpensThePortAndATabChangeStopsTheRun) {
 }
 
 TEST_F(MainWindowTest, TabChangeIsRefusedDuringAFirmwareTransfer) {
+  InstallPages(dlg);  // the FW Update page holds the window while it runs
   Start();
   ChooseTab(4);  // FW Update
   dlg.run.PollStep = 7;

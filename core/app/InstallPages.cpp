@@ -1,7 +1,8 @@
-#include "pages/InstallPages.h"
+#include "app/InstallPages.h"
 
 #include <memory>
 
+#include "firmware/FirmwareFile.h"
 #include "firmware/FwUpdateHandler.h"
 #include "pages/AutoTestPage.h"
 #include "pages/DeviceInfoPage.h"
@@ -20,7 +21,9 @@ void InstallPages(MainDlg& dlg) {
   dlg.SetPage(page::kParameter, std::make_unique<ParameterPage>());
   dlg.SetPage(page::kAutoTest, std::make_unique<AutoTestPage>());
   dlg.SetPage(page::kProductSet, std::make_unique<ProductSetPage>());
-  dlg.SetPage(page::kFwUpdate, std::make_unique<FwUpdateHandler>());
+  dlg.SetPage(page::kFwUpdate, std::make_unique<FwUpdateHandler>(FwUpdateHandler::FileSteps{
+                                     [&dlg] { BrowseFirmwareFile(dlg); },
+                                     [&dlg](FwImage& fw) { LoadFirmwareFile(dlg, fw); }}));
 }
 
 }  // namespace pel

@@ -1,0 +1,94 @@
+#pragma once
+// What a page sees of the window it sits in: the frame buffer, the run, the
+// texts, the settings and fields it reads, its own controls, the user
+// interface and the clock. The main window fills one; a second window (the
+// grid-code form) fills one of the same shape over its own dialog, and the
+// remote link hooks into the run state here rather than into the pages.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "link/FrameBuf.h"
+#include "shell/Clock.h"
+#include "shell/Fields.h"
+#include "shell/RunState.h"
+#include "shell/Settings.h"
+#include "shell/UserInterface.h"
+#include "text/Texts.h"
+#include "ui/Dialog.h"
+
+namespace pel {
+
+struct FwImage;
+
+class PageContext {
+ public:
+  struct Parts {
+    FrameBuf& frame;
+    RunState& run;
+    const Texts& texts;
+    Settings& settings;
+    Fields& fields;
+    Dialog& controls;
+    UserInterface& ui;
+    Clock& clock;
+    FwImage* fwImage;
+    const std::string& programDir;
+  };
+
+  explicit PageContext(const Parts& parts)
+      : frame(parts.frame),
+        run(parts.run),
+        texts(parts.texts),
+        settings(parts.settings),
+        fields(parts.fields),
+        fwImage(parts.fwImage),
+        programDir(parts.programDir),
+        controls_(parts.controls),
+        ui_(parts.ui),
+        clock_(parts.clock) {}
+  virtual ~PageContext() = default;
+  PageContext(const PageContext&) = delete;
+  PageContext& operator=(const PageContext&) = delete;
+
+  FrameBuf& frame;
+  RunState& run;
+  const Texts& texts;
+  Settings& settings;
+  Fields& fields;
+  FwImage* const fwImage;  // null where the window loads no firmware
+  const std::string& programDir;
+
+  UserInterface& ui() { return ui_; }
+  Clock& clock() { return clock_; }
+  uint8_t SlaveAddress() const { return static_cast<uint8_t>(settings.InvAddr & 0xFF); }
+
+  // The page's controls, changed through the window's dialog.
+  void ShowValue(int id, std::string_view text) { controls_.SetText(id, text); }
+  void SetText(int id, std::string_view text) { controls_.SetText(id, text); }
+  const std::string& Text(int id) const { return controls_.Text(id); }
+  bool Checked(int id) const { return controls_.Checked(id); }
+  void SetChecked(int id, bool checked) { controls_.SetChecked(id, checked); }
+  void SetVisible(int id, bool visible) { controls_.SetVisible(id, visible); }
+  void SetEnabled(int id, bool enabled) { controls_.SetEnabled(id, enabled); }
+  void SetIcon(int id, int icon) { controls_.SetIcon(id, icon); }
+  void SetProgress(int id, uint32_t done, uint32_t total) { controls_.SetProgress(id, done, total); }
+  int Selection(int id) const { return controls_.Selection(id); }
+  void SetSelection(int id, int selection) { controls_.SetSelection(id, selection); }
+
+  // Ends the polling run: port closed, Start/Stop captioned afresh.
+  virtual void StopPolling() = 0;
+  // The edits into settings and fields, and back; false on a bad number.
+  virtual bool ReadFields() = 0;
+  virtual void ShowFields() = 0;
+  // The table row behind the item selected in list `listId`; -1 when none.
+  virtual int SelectedRow(int listId) const = 0;
+
+ private:
+  Dialog& controls_;
+  UserInterface& ui_;
+  Clock& clock_;
+};
+
+}  // namespace pel

@@ -1,0 +1,58 @@
+#pragma once
+// A page of a window as the poll cycle sees it. A page sees only its context.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "shell/PageContext.h"
+#include "shell/PageOutcome.h"
+
+namespace pel {
+
+class PageHandler {
+ public:
+  virtual ~PageHandler() = default;
+  // One poll tick: judge the answer in RxBuf, show it, leave the next request
+  // in TxBuf (the cycle writes TxLen bytes of it after the return).
+  virtual void OnPoll(PageContext& ctx) = 0;
+  // Button 1002 of the page.
+  virtual void OnPageButton(PageContext&) {}
+  // The page has just been laid out (tab change, language change, start-up).
+  virtual void OnLayout(PageContext&) {}
+  // The user has selected an item in list 1000 or 1050 on this page.
+  virtual void OnListSelection(PageContext&, int /*listId*/) {}
+  // True when no other page may be chosen while this page's run goes on.
+  virtual bool HoldsWindowWhileRunning() const { return false; }
+  // A polling run has just ended, whoever ended it (the page, Stop, a tab change).
+  virtual void OnStopped(PageContext&) {}
+
+  // How the page's last operation stands.
+  const PageOutcome& Outcome() const { return outcome_; }
+  // The window has started an operation of this page.
+  void MarkRunning() { outcome_ = {PageOutcome::State::Running, 0, {}}; }
+  // The run has ended: an operation without a result of its own stays without one.
+  void MarkStopped() {
+    if (outcome_.state == PageOutcome::State::Running) outcome_.state = PageOutcome::State::Idle;
+  }
+
+ protected:
+  // The page's operation has ended with `result`, shown as `text`.
+  void Report(bool done, uint8_t result, std::string text) {
+    outcome_ = {done ? PageOutcome::State::Done : PageOutcome::State::Failed, result,
+                std::move(text)};
+  }
+
+ private:
+  PageOutcome outcome_;
+};
+
+// Where the pages of a window are installed.
+class PageSet {
+ public:
+  virtual ~PageSet() = default;
+  virtual void SetPage(uint8_t page, std::unique_ptr<PageHandler> handler) = 0;
+};
+
+}  // namespace pel
