@@ -30,7 +30,7 @@ struct FormContext {
   UserInterface& ui;
   LayoutSaveDialog& saveDialog;
   FormKeep& keep;  // outlives the opening
-  FormHandover handover;
+  FormOpening handover;
 };
 
 }  // namespace pel
