@@ -24,5 +24,6 @@ int RunParam(CliOptions& options);
 int RunAutoTest(CliOptions& options);
 int RunProductSet(CliOptions& options);
 int RunFlash(CliOptions& options);
+int RunRecord(CliOptions& options);
 
 }  // namespace pel::cli

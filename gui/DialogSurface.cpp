@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSerialPortInfo>
 #include <QSignalBlocker>
@@ -48,7 +49,8 @@ void SetStaticTextColour(QWidget* w, const QColor& colour) {
 
 bool IsStatic(ControlKind kind) {
   return kind == ControlKind::Label || kind == ControlKind::LabelRight ||
-         kind == ControlKind::GroupBox || kind == ControlKind::CheckBox;
+         kind == ControlKind::GroupBox || kind == ControlKind::CheckBox ||
+         kind == ControlKind::RadioButton;
 }
 
 // The ports the system reports, for the technician who does not know the
@@ -205,6 +207,18 @@ QWidget* DialogSurface::Create(const Control& c) {
       });
       return box;
     }
+    case ControlKind::RadioButton: {
+      // The model checks radio buttons (sometimes two together); a click only
+      // asks it to, and the view shows what it then decided.
+      auto* radio = new QRadioButton(this);
+      radio->setAutoExclusive(false);
+      MakeTransparentStatic(radio);
+      connect(radio, &QRadioButton::clicked, this, [this, id, radio] {
+        radio->setChecked(model_.Checked(id));
+        emit clicked(id);
+      });
+      return radio;
+    }
   }
   return new QWidget(this);
 }
@@ -262,6 +276,7 @@ void DialogSurface::Sync(const Control& c, Change what) {
       break;
     case Change::Checked:
       if (auto* box = qobject_cast<QCheckBox*>(w)) box->setChecked(c.checked);
+      if (auto* radio = qobject_cast<QRadioButton*>(w)) radio->setChecked(c.checked);
       break;
     case Change::Items:
       if (auto* tabs = qobject_cast<QTabBar*>(w)) {

@@ -25,6 +25,9 @@ enum class ControlKind : uint8_t {
   CheckBox,
   GroupBox,
   ProgressBar,   // `progress` of `progressMax`; 0 of 0 shows an empty bar
+  RadioButton,   // shows `checked`; the model alone decides which are checked, so
+                 // the view must not uncheck the others by itself (a curve and its
+                 // kind are checked together)
 };
 
 struct ControlTemplate {

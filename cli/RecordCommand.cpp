@@ -1,0 +1,193 @@
+// pellator-cli record --mode vde|cei [--read] [--load FILE] [--save FILE]
+// [--write]: the grid-code form without its window. A fresh form, or one
+// read from the inverter, or one loaded from a layout file; then optionally
+// written back and saved. Prints the fields with their captions and the
+// form's status line.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "CliSession.h"
+#include "Commands.h"
+#include "ConsoleUi.h"
+#include "OperationReport.h"
+#include "QtSerialPort.h"
+#include "gridform/FieldMap.h"
+#include "gridform/LayoutDlg.h"
+#include "shell/ConfigFile.h"
+#include "text/LanguageFile.h"
+
+namespace pel::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: record --mode vde|cei [--read | --load FILE] [--write] [--save FILE]";
+
+std::atomic<bool> stopRequested{false};
+void OnStopSignal(int) { stopRequested = true; }
+
+// The save dialog of a terminal: the name from the command line.
+class GivenSaveName : public LayoutSaveDialog {
+ public:
+  explicit GivenSaveName(std::string path) : path_(std::move(path)) {}
+  bool AskSaveFile(const std::string&, std::string& path) override {
+    path = path_;
+    return !path_.empty();
+  }
+
+ private:
+  std::string path_;
+};
+
+// The open dialog of a terminal: the name from the command line.
+class RecordUi : public ConsoleUi {
+ public:
+  bool AskOpenFile(const std::string&, const std::string&, std::string& path) override {
+    path = loadPath;
+    return !loadPath.empty();
+  }
+  std::string loadPath;
+};
+
+// Ticks the form's sequence to its end; its own retry limits bound it.
+bool RunSequence(LayoutDlg& form) {
+  while (form.Ticking()) {
+    if (stopRequested) {
+      form.OnClose();
+      std::fprintf(stderr, "pellator-cli: interrupted; registers written so far stay as written\n");
+      return false;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(LayoutDlg::kFormPollPeriodMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    form.OnFormPoll();
+  }
+  return true;
+}
+
+struct Line {
+  int id;
+  std::string caption;
+  std::string value;
+};
+
+// What the window shows: the visible fields with their captions, the checked
+// mode, the visible lists with their selected item and the check box.
+std::vector<Line> FormLines(const LayoutDlg& form) {
+  const Dialog& d = form.dlg;
+  const Texts& t = form.texts();
+  std::vector<Line> lines;
+  for (int i = 0; i < kFieldControls; ++i) {
+    const int id = formid::kFirstField + i;
+    if (d.Visible(id)) lines.push_back({id, FieldCaption(t, i), d.Text(id)});
+  }
+  for (int k = 1; k <= 7; ++k) {
+    const int id = formid::kFirstRadio + k;
+    if (d.Checked(id)) lines.push_back({id, d.Text(id), "1"});
+  }
+  // The lists by what they choose for: the points' kinds, the fixed values'
+  // kinds, the CEI enables.
+  const std::string captions[11] = {"",
+                                    t.PrintText[4] + " " + t.PrintText[12],
+                                    t.PrintText[5] + " " + t.PrintText[13],
+                                    t.PrintText[6] + " " + t.PrintText[14],
+                                    t.PrintText[7] + " " + t.PrintText[15],
+                                    t.PrintView[4],
+                                    t.PrintView[5],
+                                    t.PrintText[38],
+                                    t.PrintText[39],
+                                    t.PrintText[41],
+                                    t.PrintText[56]};
+  for (int k = 1; k <= 10; ++k) {
+    const int id = formid::kFirstCombo + k;
+    const Control& c = d.At(id);
+    if (!c.visible) continue;
+    const std::string item =
+        c.selection >= 0 && static_cast<size_t>(c.selection) < c.items.size() ? c.items[static_cast<size_t>(c.selection)] : "";
+    lines.push_back({id, captions[k], item});
+  }
+  lines.push_back({formid::kSixKw, d.Text(formid::kSixKw), d.Checked(formid::kSixKw) ? "1" : "0"});
+  return lines;
+}
+
+void PrintForm(const LayoutDlg& form, bool json, const char* mode) {
+  const std::vector<Line> lines = FormLines(form);
+  const std::string& status = form.dlg.Text(formid::kStatus);
+  if (json) {
+    std::string out = std::string("{\"form\":\"") + mode + "\",\"fields\":[";
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) out += ",";
+      out += "{\"id\":" + std::to_string(lines[i].id) + ",\"caption\":" + JsonString(lines[i].caption) +
+             ",\"value\":" + JsonString(lines[i].value) + "}";
+    }
+    out += "],\"status\":" + JsonString(status) + "}";
+    std::printf("%s\n", out.c_str());
+  } else {
+    for (const Line& l : lines) {
+      if (l.value.empty())
+        std::printf("%s\n", l.caption.c_str());
+      else
+        std::printf("%s %s\n", l.caption.c_str(), l.value.c_str());
+    }
+    std::printf("%s\n", status.c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunRecord(CliOptions& options) {
+  const std::optional<std::string> mode = TakeValue(options.args, "--mode");
+  const bool read = TakeFlag(options.args, "--read");
+  const bool write = TakeFlag(options.args, "--write");
+  const std::optional<std::string> load = TakeValue(options.args, "--load");
+  const std::optional<std::string> save = TakeValue(options.args, "--save");
+  if (!options.args.empty()) return UsageError("record", "unexpected argument " + options.args[0]);
+  if (!mode || (*mode != "vde" && *mode != "cei")) return UsageError("record", kUsage);
+  if (read && load) return UsageError("record", "--read and --load exclude each other");
+  if ((load && load->empty()) || (save && save->empty()))
+    return UsageError("record", "--load and --save need a file name");
+
+  const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
+  Settings settings;
+  if (!ReadConfigFile(ConfigFilePath(programDir), settings)) settings = Settings{};
+  if (options.port) settings.ComName = *options.port;
+  if (options.addr) settings.InvAddr = *options.addr;
+  Texts texts = BuiltInTexts();
+  LoadLanguage(texts, programDir, settings.LanguageId);
+
+  FrameBuf frame;
+  QtSerialPort port;
+  SystemClock clock;
+  RecordUi ui;
+  ui.loadPath = load.value_or("");
+  GivenSaveName saveName(save.value_or(""));
+  FormKeep keep;
+  const FormOpening handover{*mode == "cei" ? formmode::kCei : formmode::kVde, settings.ComName,
+                              static_cast<uint8_t>(settings.InvAddr & 0xFF)};
+  LayoutDlg form(FormContext{frame, port, texts, clock, ui, saveName, keep, handover});
+  form.OnInitDialog();
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+
+  auto sequence = [&](int button) -> int {
+    form.OnButton(button);
+    if (form.Outcome().run == FormRun::PortFailed) return exitcode::kUsage;
+    if (!RunSequence(form)) return exitcode::kFailed;
+    return form.Outcome().run == FormRun::Succeeded ? exitcode::kOk : exitcode::kFailed;
+  };
+
+  int status = exitcode::kOk;
+  if (load && !form.OnLoad()) status = exitcode::kFailed;
+  if (status == exitcode::kOk && read) status = sequence(formid::kRead);
+  if (status == exitcode::kOk && write) status = sequence(formid::kWrite);
+  if (status == exitcode::kOk && save && !form.OnSaveAs()) status = exitcode::kFailed;
+  if (status != exitcode::kUsage) PrintForm(form, options.json, mode->c_str());
+  return status;
+}
+
+}  // namespace pel::cli

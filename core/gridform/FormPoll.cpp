@@ -1,0 +1,209 @@
+// The form's own polling: opening and closing its port, one tick of the
+// read or write sequence, and the read sequence itself.
+
+#include <algorithm>
+#include <cstring>
+
+#include "gridform/FormDecode.h"
+#include "gridform/LayoutDlg.h"
+#include "gridform/WritePreparation.h"
+#include "link/ModbusCodec.h"
+
+namespace pel {
+namespace {
+
+constexpr uint16_t kBlock = 45;  // registers per read request
+constexpr uint32_t kReadRetries = 5;
+constexpr int kFirmwareTagByte = 51;  // registers 69 and 70 in the answer from 45
+
+}  // namespace
+
+void LayoutDlg::OnRead() { StartOrStop(formop::kRead); }
+
+void LayoutDlg::OnWrite() { StartOrStop(formop::kWrite); }
+
+void LayoutDlg::StartOrStop(uint8_t operation) {
+  FormOperation = operation;
+  if (PortOpen() || FormStep != 0) {
+    const bool running = FormStep != 0;
+    Stop();
+    if (running) Finish(FormRun::Stopped, dlg.Text(formid::kStatus));
+    return;
+  }
+  if (!OpenPort()) {
+    FormOperation = formop::kNone;
+    Finish(FormRun::PortFailed, dlg.Text(formid::kStatus));
+    return;
+  }
+  ctx_.frame.TxLen = 0;
+  RetryCount = 0;
+  FormStep = 1;
+  outcome_ = {FormRun::Running, operation, 0, {}};
+}
+
+bool LayoutDlg::OpenPort() {
+  PortFailure failure;
+  const PortOpenResult result = ctx_.port.Open(ctx_.handover.FormPortName, failure);
+  std::string detail = failure.reason;
+  if (!failure.remedy.empty()) detail += (detail.empty() ? "" : "\n") + failure.remedy;
+  const Texts& t = ctx_.texts;
+  switch (result) {
+    case PortOpenResult::Ok:
+      return true;
+    case PortOpenResult::OpenFailed:
+      ctx_.ui.ShowMessage({t.sTitleString[59], t.sTitleString[60], MessageIcon::Error, detail});
+      return false;
+    case PortOpenResult::SettingsFailed:
+      ctx_.ui.ShowMessage({t.sTitleString[61], t.sTitleString[60], MessageIcon::Error, detail});
+      return false;
+    case PortOpenResult::MaskFailed:
+      ctx_.ui.ShowMessage({t.sTitleString[62], t.sTitleString[60], MessageIcon::Error, detail});
+      return false;
+  }
+  return false;
+}
+
+void LayoutDlg::Stop() {
+  if (ctx_.port.IsOpen()) ctx_.port.Close();
+  FormStep = 0;
+  FormOperation = formop::kNone;
+}
+
+void LayoutDlg::OnClose() {
+  const bool running = FormStep != 0;
+  Stop();
+  if (running) Finish(FormRun::Stopped, dlg.Text(formid::kStatus));
+}
+
+void LayoutDlg::Finish(FormRun run, const std::string& status) {
+  outcome_.run = run;
+  outcome_.status = status;
+}
+
+void LayoutDlg::OnFormPoll() {
+  if (FormStep == 0) return;
+  FrameBuf& f = ctx_.frame;
+  // An answer left over from the last tick must not pass for a new one.
+  f.RxBuf()[0] = static_cast<uint8_t>(f.RxBuf()[0] + 1);
+  f.RxBuf()[1] = static_cast<uint8_t>(f.RxBuf()[1] + 2);
+  f.RxBuf()[2] = static_cast<uint8_t>(f.RxBuf()[2] + 3);
+  if (ctx_.port.IsOpen()) {
+    uint8_t scratch[SerialPort::kMaxRead];
+    const size_t got = ctx_.port.ReadAvailable(scratch, sizeof scratch);
+    std::memcpy(f.RxBuf(), scratch, std::min<size_t>(got, FrameBuf::kRxSize));
+  }
+  switch (FormOperation) {
+    case formop::kRead:
+      FormRead();
+      break;
+    case formop::kWrite:
+      FormWrite();
+      break;
+    default:
+      break;
+  }
+  if (f.TxLen != 0) {
+    if (ctx_.port.IsOpen()) ctx_.port.Write(f.TxBuf(), f.TxLen);
+    f.TxLen = 0;
+  }
+}
+
+void LayoutDlg::Request(uint8_t function, uint16_t reg, uint16_t value) {
+  BuildRequest(ctx_.frame, ctx_.handover.FormInvAddr, function, reg, value);
+}
+
+void LayoutDlg::Retry(uint32_t limit, uint8_t failure) {
+  ++RetryCount;
+  ctx_.frame.TxLen = 8;  // the request still in TxBuf goes out again
+  if (RetryCount > limit) {
+    FormStep = failure;
+    ctx_.frame.TxLen = 0;
+  }
+}
+
+// A whole answer to the read block asked for: function 3 and all 45
+// registers. A shorter answer would leave registers from an older frame.
+bool LayoutDlg::ReadAnswered() const {
+  const FrameBuf& f = ctx_.frame;
+  return f.RxBuf()[1] == 3 && f.RxBuf()[2] >= 2 * kBlock && CheckAnswer(f);
+}
+
+bool LayoutDlg::WriteAnswered() const {
+  const FrameBuf& f = ctx_.frame;
+  return f.RxBuf()[1] == f.TxBuf()[1] && CheckAnswer(f);
+}
+
+void LayoutDlg::FormRead() {
+  FormReadStep();
+  if (FormStep >= formstep::kDone) EndRead();
+}
+
+void LayoutDlg::FormReadStep() {
+  auto take = [this](int first) {
+    for (int k = 0; k < kBlock; ++k)
+      data.FormRegs[static_cast<size_t>(first + k)] = AnswerRegister(ctx_.frame, k);
+  };
+  switch (FormStep) {
+    case 1:
+      ResetFormData();
+      data.ModelCode = 0;
+      Request(3, 0, kBlock);
+      FormStep = 2;
+      RetryCount = 0;
+      SetStatus(ctx_.texts.sTitleString[11]);
+      break;
+    case 2:
+      if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
+      take(0);
+      Request(3, kBlock, kBlock);
+      FormStep = 3;
+      RetryCount = 0;
+      break;
+    case 3:
+      if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
+      take(kBlock);
+      data.FirmwareTag = FirmwareTagOf(ctx_.frame.RxBuf() + kFirmwareTagByte);
+      Request(3, 2 * kBlock, kBlock);
+      FormStep = 4;
+      RetryCount = 0;
+      break;
+    case 4:
+      if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
+      take(2 * kBlock);
+      Request(3, 3 * kBlock, kBlock);
+      FormStep = 5;
+      RetryCount = 0;
+      break;
+    case 5:
+      if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
+      take(3 * kBlock);
+      SetStatus(LayoutFileName);
+      FormStep = 0;
+      RetryCount = 0;
+      SetCurveDefaults();
+      DecodeFormRegisters(data);
+      Stop();
+      FillForm();
+      Finish(FormRun::Succeeded, dlg.Text(formid::kStatus));
+      break;
+    default:
+      break;
+  }
+}
+
+void LayoutDlg::EndRead() {
+  const Texts& t = ctx_.texts;
+  const uint8_t code = FormStep;
+  if (code == formstep::kDone) {
+    SetStatus(t.sTitleString[6]);
+  } else if (code <= 208) {
+    SetStatus(t.sGridErrorTable[code - 201]);
+  } else {
+    SetStatus(t.sTitleString[7]);
+  }
+  Stop();
+  outcome_.code = code;
+  Finish(code == formstep::kDone ? FormRun::Succeeded : FormRun::Failed, dlg.Text(formid::kStatus));
+}
+
+}  // namespace pel

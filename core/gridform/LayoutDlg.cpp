@@ -1,0 +1,300 @@
+#include "gridform/LayoutDlg.h"
+
+#include "gridform/FieldMap.h"
+#include "gridform/LayoutFile.h"
+
+namespace pel {
+namespace {
+
+constexpr const char* kLayoutFilter = "LayoutData(*.dat)";
+constexpr int kLastPoint = 3211;
+
+int Field(int i) { return formid::kFirstField + i; }
+int Combo(int k) { return formid::kFirstCombo + k; }
+int Radio(int k) { return formid::kFirstRadio + k; }
+
+}  // namespace
+
+LayoutDlg::LayoutDlg(const FormContext& context)
+    : dlg(kLayoutDlgWidth, kLayoutDlgHeight, DialogFont{"Arial", 10}, LayoutControls()),
+      ctx_(context) {}
+
+void LayoutDlg::OnInitDialog() {
+  FormStep = 0;
+  FormOperation = formop::kNone;
+  data.NominalPower = 0;
+  data.ActivePowerPct = 0;
+  ResetFormData();
+
+  const Texts& t = ctx_.texts;
+  for (const FormControlTemplate& row : LayoutTemplate()) {
+    if (row.textArray == FormTextArray::None) continue;
+    dlg.SetText(row.control.id, TextOf(t, {row.textArray, row.textIndex}));
+  }
+  if (Cei()) dlg.SetText(Radio(4), t.PrintView[32]);
+
+  for (int k = 1; k <= 10; ++k) {
+    const size_t first = k <= 6 ? 0 : 2;  // kinds of PF, then Disable / Enable
+    dlg.ClearItems(Combo(k));
+    dlg.InsertItem(Combo(k), 0, t.PrintView[first]);
+    dlg.InsertItem(Combo(k), 1, t.PrintView[first + 1]);
+    dlg.SetSelection(Combo(k), 0);
+  }
+  dlg.SetEnabled(formid::kKilowatts, false);  // computed, never typed
+
+  if (!Cei()) {
+    for (const FormControlTemplate& row : LayoutTemplate())
+      if (row.hiddenInVde) dlg.SetVisible(row.control.id, false);
+  }
+
+  SetCurveDefaults();
+  FillForm();
+  LayoutFileName.clear();
+  dlg.SetText(formid::kStatus, "");
+  dlg.SetTitle(t.PrintView[29]);
+}
+
+void LayoutDlg::ResetFormData() { pel::ResetFormData(data, ctx_.texts, ctx_.handover); }
+
+void LayoutDlg::SetCurveDefaults() { pel::SetCurveDefaults(data); }
+
+void LayoutDlg::ComputeCurvePoints() { pel::ComputeCurvePoints(data); }
+
+void LayoutDlg::FillForm() {
+  for (int i = 0; i < kFieldControls; ++i) {
+    dlg.SetText(Field(i), data.FieldText[static_cast<size_t>(i)]);
+    // The kW field follows the percent at once, so it ends with the value
+    // computed from the new percent.
+    if (Field(i) == formid::kActivePower) OnActivePowerChanged();
+  }
+  ApplyModeRadios();
+  for (int k = 1; k <= 10; ++k) dlg.SetSelection(Combo(k), data.ComboSel[static_cast<size_t>(k)]);
+  dlg.SetChecked(formid::kSixKw, data.CheckState[1] != 0);
+  OnDeratingChanged();
+  OnSpiChanged();
+  OnNarrowChanged();
+  for (int i = 0; i < kFieldControls; ++i)
+    data.SavedFieldText[static_cast<size_t>(i)] = data.FieldText[static_cast<size_t>(i)];
+  for (int k = 1; k <= 10; ++k)
+    data.SavedComboSel[static_cast<size_t>(k)] = data.ComboSel[static_cast<size_t>(k)];
+  RedrawChart();
+}
+
+void LayoutDlg::ReadForm() {
+  for (int i = 0; i < kFieldControls; ++i) data.FieldText[static_cast<size_t>(i)] = dlg.Text(Field(i));
+  for (int k = 1; k <= 7; ++k) data.ModeRadio[static_cast<size_t>(k)] = dlg.Checked(Radio(k)) ? 1 : 0;
+  for (int k = 1; k <= 10; ++k) {
+    // A list that shows nothing (the inverter gave a value it has no item
+    // for) keeps the value: no write of a selection nobody made.
+    const int selection = dlg.Selection(Combo(k));
+    if (selection >= 0) data.ComboSel[static_cast<size_t>(k)] = static_cast<uint8_t>(selection);
+  }
+  data.CheckState[1] = dlg.Checked(formid::kSixKw) ? 1 : 0;
+  ComputeCurvePoints();
+  RedrawChart();
+}
+
+void LayoutDlg::SetEnabled(int first, int last, bool enabled) {
+  for (int id = first; id <= last; ++id) {
+    dlg.SetEnabled(id, enabled);
+    dlg.SetVisible(id, true);
+  }
+}
+
+void LayoutDlg::ApplyModeRadios() {
+  const auto& r = data.ModeRadio;
+  for (int k = 1; k <= 7; ++k) dlg.SetChecked(Radio(k), r[static_cast<size_t>(k)] != 0);
+  SetEnabled(Combo(1), Combo(6), false);
+  SetEnabled(Field(4), Field(11), false);
+  SetEnabled(Field(24), Field(24), false);
+  SetEnabled(Field(26), Field(34), false);
+  if (r[1]) {
+    SetEnabled(Combo(5), Combo(5), true);
+    SetEnabled(Field(24), Field(24), true);
+  } else if (r[2]) {
+    SetEnabled(Combo(6), Combo(6), true);
+    SetEnabled(Field(34), Field(34), true);
+  } else if (r[6]) {
+    SetEnabled(Field(28), Field(33), true);
+  } else if (r[3]) {
+    SetEnabled(Field(26), Field(27), true);
+  }
+  if (r[5]) {
+    SetEnabled(Field(4), kLastPoint, true);
+    SetEnabled(Combo(1), Combo(4), true);
+  }
+}
+
+void LayoutDlg::OnRadioClicked(int id) {
+  const int k = id - formid::kFirstRadio;
+  if (k < 1 || k > 7) return;
+  if (data.ModeRadio[static_cast<size_t>(k)] == 1) {
+    ApplyModeRadios();  // the view may have shown the click; the model did not change
+    return;
+  }
+  if (k == 4) SetCurveDefaults();
+  data.ModeRadio.fill(0);
+  data.ModeRadio[static_cast<size_t>(k)] = 1;
+  if (k == 3) data.ModeRadio[4] = 1;  // a curve: the standard one unless the user picks his own
+  if (k == 4 || k == 5) data.ModeRadio[3] = 1;
+  ApplyModeRadios();
+  if (k == 4) {
+    for (int j = 0; j < 8; ++j) dlg.SetText(Field(4 + j), data.FieldText[static_cast<size_t>(4 + j)]);
+    RedrawChart();
+  }
+}
+
+void LayoutDlg::OnEditChanged(int id) {
+  if (id == formid::kActivePower) OnActivePowerChanged();
+}
+
+void LayoutDlg::OnActivePowerChanged() {
+  data.FieldText[3] = dlg.Text(formid::kActivePower);
+  data.ActivePowerPct = PercentOfText(data.FieldText[3]);
+  data.FieldText[35] = KilowattText(data.NominalPower, data.ActivePowerPct);
+  dlg.SetText(formid::kKilowatts, data.FieldText[35]);
+}
+
+void LayoutDlg::OnComboChanged(int id) {
+  switch (id) {
+    case formid::kDeratingCombo:
+      OnDeratingChanged();
+      break;
+    case formid::kSpiCombo:
+      OnSpiChanged();
+      break;
+    case formid::kNarrowCombo:
+      OnNarrowChanged();
+      break;
+    default:
+      break;  // taken by ReadForm
+  }
+}
+
+void LayoutDlg::OnDeratingChanged() {
+  if (!Cei()) return;
+  const int selection = dlg.Selection(formid::kDeratingCombo);
+  data.ComboSel[8] = static_cast<uint8_t>(selection);
+  dlg.SetEnabled(Field(25), selection == 1);
+  dlg.SetEnabled(Field(44), selection == 1);
+}
+
+void LayoutDlg::OnSpiChanged() {
+  if (!Cei()) return;
+  const int selection = dlg.Selection(formid::kSpiCombo);
+  data.ComboSel[9] = static_cast<uint8_t>(selection);
+  if (selection == 1) {
+    dlg.SetEnabled(formid::kNarrowCombo, true);
+    for (int i = 12; i <= 19; ++i) dlg.SetEnabled(Field(i), true);
+    for (int i = 36; i <= 43; ++i) dlg.SetEnabled(Field(i), true);
+    OnNarrowChanged();
+  } else {
+    data.ComboSel[10] = 0;
+    dlg.SetSelection(formid::kNarrowCombo, 0);
+    dlg.SetEnabled(formid::kNarrowCombo, false);
+    for (int i : {13, 14, 18, 19, 37, 38, 42, 43}) dlg.SetEnabled(Field(i), false);
+  }
+}
+
+void LayoutDlg::OnNarrowChanged() {
+  if (!Cei()) return;
+  const int selection = dlg.Selection(formid::kNarrowCombo);
+  data.ComboSel[10] = static_cast<uint8_t>(selection);
+  bool enable = false;
+  if (selection == 1) {
+    data.ComboSel[9] = static_cast<uint8_t>(dlg.Selection(formid::kSpiCombo));
+    if (data.ComboSel[9] == 0) {
+      data.ComboSel[10] = 0;
+      dlg.SetSelection(formid::kNarrowCombo, 0);
+    } else {
+      enable = true;
+    }
+  }
+  if (selection == 1 && !enable) return;  // snapped back: the fields stay as they are
+  for (int i : {18, 19, 42, 43}) dlg.SetEnabled(Field(i), enable);
+}
+
+void LayoutDlg::OnButton(int id) {
+  switch (id) {
+    case formid::kRead:
+      OnRead();
+      break;
+    case formid::kLoad:
+      OnLoad();
+      break;
+    case formid::kSave:
+      OnSave();
+      break;
+    case formid::kSaveAs:
+      OnSaveAs();
+      break;
+    case formid::kWrite:
+      OnWrite();
+      break;
+    case formid::kFresh:
+      OnFresh();
+      break;
+    default:
+      break;
+  }
+}
+
+bool LayoutDlg::OnLoad() {
+  std::string path;
+  if (!ctx_.ui.AskOpenFile(kLayoutFilter, "", path)) return false;
+  ctx_.keep.LayoutFilePath = path;
+  LayoutFileName = FileNameOf(path);
+  ResetFormData();
+  const FileResult read = ReadLayoutFile(ctx_.keep.LayoutFilePath, data);
+  if (!read.ok) {
+    ctx_.ui.ShowMessage({ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[60], MessageIcon::Error,
+                         read.reason});
+    return false;
+  }
+  ComputeCurvePoints();
+  FillForm();
+  SetStatus(LayoutFileName);
+  // The next Write sends every field its mode and enables allow.
+  for (std::string& saved : data.SavedFieldText) saved += "1";
+  for (int k = 1; k <= 10; ++k) {
+    uint8_t& saved = data.SavedComboSel[static_cast<size_t>(k)];
+    saved = saved == 0 ? 1 : 0;
+  }
+  return true;
+}
+
+bool LayoutDlg::OnSaveAs() {
+  std::string path;
+  if (!ctx_.saveDialog.AskSaveFile(kLayoutFilter, path)) return false;
+  LayoutFileName = FileNameOf(path);
+  if (!LayoutFileName.empty()) {
+    const std::string suffix = LayoutSuffix(LayoutFileName);
+    ctx_.keep.LayoutFilePath = path + suffix;
+    LayoutFileName += suffix;
+  }
+  if (LayoutFileName.empty()) return false;
+  ReadForm();
+  return WriteLayout();
+}
+
+bool LayoutDlg::OnSave() {
+  if (LayoutFileName.empty()) return OnSaveAs();
+  ReadForm();
+  return WriteLayout();
+}
+
+bool LayoutDlg::WriteLayout() {
+  const FileResult written =
+      WriteLayoutFile(ctx_.keep.LayoutFilePath, LayoutFileText(data, ctx_.keep.write));
+  if (!written.ok) {
+    ctx_.ui.ShowMessage({ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[60], MessageIcon::Error,
+                         written.reason});
+    return false;
+  }
+  SetStatus(LayoutFileName);
+  return true;
+}
+
+void LayoutDlg::SetStatus(const std::string& text) { dlg.SetText(formid::kStatus, text); }
+
+}  // namespace pel

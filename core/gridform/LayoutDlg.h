@@ -1,0 +1,128 @@
+#pragma once
+// The grid-code form: the installation record under VDE-AR-N 4105 or
+// CEI 0-21, its reactions, its own read and write sequences with the
+// inverter, and its layout files.
+//
+// The front end shows `dlg`, feeds user input into it and then calls the
+// handler (OnButton, OnRadioClicked, OnEditChanged, OnComboChanged). While
+// Ticking() it calls OnFormPoll every kFormPollPeriodMs, each tick handled
+// whole before the next; OnClose ends the form.
+
+#include <cstdint>
+#include <string>
+
+#include "gridform/FormContext.h"
+#include "gridform/FormData.h"
+#include "gridform/FormTemplate.h"
+#include "ui/Dialog.h"
+
+namespace pel {
+
+namespace formop {
+constexpr uint8_t kNone = 0;
+constexpr uint8_t kRead = 1;
+constexpr uint8_t kWrite = 2;
+}  // namespace formop
+
+enum class FormRun : uint8_t {
+  Idle,        // nothing has run since the form opened
+  Running,     // a read or write sequence is under way
+  Succeeded,   // the read completed, or every write was acknowledged ("Set OK")
+  Failed,      // `code` says why: 201 input error, 205 a write unanswered, 207 read fail
+  PortFailed,  // the port could not be opened or set up; nothing was sent
+  Stopped,     // the user pressed Read or Write again, or closed the form
+};
+
+// How the last sequence ended, as data: a translation never changes it.
+struct FormOutcome {
+  FormRun run = FormRun::Idle;
+  uint8_t operation = formop::kNone;
+  uint8_t code = 0;    // the final FormStep: 200 for a finished write, 201..208
+  std::string status;  // what the status line showed at the end
+};
+
+class LayoutDlg {
+ public:
+  static constexpr uint32_t kFormPollPeriodMs = 800;
+
+  explicit LayoutDlg(const FormContext& context);
+
+  // The form's initialisation; the caption is set as the ticker has started.
+  void OnInitDialog();
+
+  // Buttons 4001..4005 and 4007 (4006 Print belongs to printing).
+  void OnButton(int id);
+  void OnRead();
+  void OnWrite();
+  bool OnLoad();    // false when cancelled or the file could not be read
+  bool OnSave();    // false when cancelled or the file could not be written
+  bool OnSaveAs();
+  void OnFresh() { ReadForm(); }
+  // Radio 4201..4207 clicked; the model decides what is checked.
+  void OnRadioClicked(int id);
+  // The text of an edit has changed (the view has put it into the model).
+  void OnEditChanged(int id);
+  // The selection of a list has changed (the view has put it into the model).
+  void OnComboChanged(int id);
+  // Close button, Escape or Enter: the sequence ends, the port closes.
+  void OnClose();
+
+  // One tick of the form's polling.
+  void OnFormPoll();
+  bool Ticking() const { return FormStep != 0; }
+
+  // Operations on the form data.
+  void ResetFormData();
+  void SetCurveDefaults();
+  void FillForm();
+  void ReadForm();
+  void ComputeCurvePoints();
+  void ApplyModeRadios();
+
+  const FormOutcome& Outcome() const { return outcome_; }
+  // Grows whenever the chart must be drawn again.
+  uint32_t ChartRevision() const { return chartRevision_; }
+  bool PortOpen() const { return ctx_.port.IsOpen(); }
+  uint8_t Mode() const { return ctx_.handover.FormMode; }
+  const Texts& texts() const { return ctx_.texts; }
+  const FormWriteState& WriteState() const { return ctx_.keep.write; }
+
+  Dialog dlg;
+  FormData data;
+  uint8_t FormStep = 0;
+  uint8_t FormOperation = formop::kNone;
+  uint32_t RetryCount = 0;
+  std::string LayoutFileName;
+
+ private:
+  void StartOrStop(uint8_t operation);
+  void Stop();
+  bool OpenPort();
+  void Retry(uint32_t limit, uint8_t failure);
+  bool ReadAnswered() const;
+  bool WriteAnswered() const;
+  void Request(uint8_t function, uint16_t reg, uint16_t value);
+  void FormRead();
+  void FormReadStep();
+  void FormWrite();
+  void FormWriteStep();
+  void Prepare();
+  void EndRead();
+  void EndWrite();
+  void Finish(FormRun run, const std::string& status);
+  void SetStatus(const std::string& text);
+  void OnActivePowerChanged();
+  void OnDeratingChanged();
+  void OnSpiChanged();
+  void OnNarrowChanged();
+  void SetEnabled(int first, int last, bool enabled);
+  bool Cei() const { return ctx_.handover.FormMode == formmode::kCei; }
+  bool WriteLayout();
+  void RedrawChart() { ++chartRevision_; }
+
+  FormContext ctx_;
+  FormOutcome outcome_;
+  uint32_t chartRevision_ = 0;
+};
+
+}  // namespace pel

@@ -1,0 +1,49 @@
+# pellator-cli record against pellator-sim: a read, a layout file saved and
+# loaded again, the writes in their order, refusals and usage errors.
+source "$(dirname "$0")/settings_lib.sh" "$1"
+o="$work/out.txt"
+
+printf 'holding 43 = 2\nholding 73 = 200\nholding 99 = 1\nholding 5 = 19500\nholding 23 text = "PEL0012345"\n' \
+  >"$work/regs.txt"
+start_logged_sim --no-lock --registers "$work/regs.txt"
+p=(--port "$port")
+
+run_cli "$o" "${p[@]}" record --mode vde --read --save "$work/site"
+[ $status -eq 0 ] || { cat "$o" "$o.err"; fail "read gave $status"; }
+expect_line "$o" "Serial nomber: PEL0012345"
+expect_line "$o" "Voltage decrease protection (U<)(V): 184.0"
+expect_line "$o" "PF as a fixed value from P/PEmax (linear): 0.95"
+expect_line "$o" "PF as a fixed value from P/PEmax (linear): overexcited"
+last_line "$o" "site.dat"
+[ -f "$work/site.dat" ] || fail "no layout file"
+[ "$(grep -c $'\r$' "$work/site.dat")" -eq 82 ] || fail "layout file is not 82 CR LF lines"
+grep -qF 'Pel.Layout.edit[=]184.0[;]' "$work/site.dat" || fail "U< not in the file"
+expect_requests $'1 3 0 45\n1 3 45 45\n1 3 90 45\n1 3 135 45'
+
+# A loaded file marks everything changed: its fields go out in table order.
+sed -i 's/Pel.Layout.edit\[=\]184.0\[;\]/Pel.Layout.edit[=]190.5[;]/' "$work/site.dat"
+run_cli "$o" "${p[@]}" record --mode vde --load "$work/site.dat" --write
+[ $status -eq 0 ] || { cat "$o" "$o.err"; fail "write gave $status"; }
+last_line "$o" "Set OK"
+take_requests
+[ "$(echo "$got" | head -n 4)" = $'1 3 0 45\n1 3 45 45\n1 6 2 1\n1 6 99 1' ] || fail "write began with: $got"
+echo "$got" | grep -qx "1 6 3 100" || fail "power limit not written: $got"
+echo "$got" | grep -qx "1 6 19 1905" || fail "U< not written: $got"
+echo "$got" | grep -qx "1 6 5 19500" || fail "fixed PF not written: $got"
+
+# A letter: nothing written after the reads, exit 1 with the status.
+sed -i 's/Pel.Layout.edit\[=\]190.5\[;\]/Pel.Layout.edit[=]x19[;]/' "$work/site.dat"
+run_cli "$o" "${p[@]}" record --mode vde --load "$work/site.dat" --write
+[ $status -eq 1 ] || fail "bad field gave $status"
+last_line "$o" "Input Data Error: 201-0"
+expect_requests $'1 3 0 45\n1 3 45 45'
+
+for args in "record" "record --mode x" "record --mode vde --read --load f" "record --mode cei extra" \
+            "record --mode vde --pdf f"; do
+  run_cli "$o" "${p[@]}" $args
+  [ $status -eq 2 ] || fail "'$args' gave $status"
+done
+run_cli "$o" --port /dev/nonexistent-port record --mode cei --read
+[ $status -eq 2 ] || fail "missing port gave $status"
+grep -qF "COM Open Fail" "$o.err" || fail "no COM Open Fail"
+echo ok
