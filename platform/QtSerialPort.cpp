@@ -107,6 +107,7 @@ void QtSerialPort::Write(const uint8_t* bytes, size_t length) {
   // Hand the bytes to the driver now rather than on the next event loop turn;
   // flush() writes what the driver takes without waiting.
   port_.flush();
+  QuietWriteNotifier();
   if (observer_) observer_->OnFrame(FrameDirection::Sent, bytes, length, at);
 }
 
@@ -119,16 +120,30 @@ void QtSerialPort::Close() {
   lost_ = false;
 }
 
+void QtSerialPort::FindNotifiers() {
+  // QSerialPort's notifiers are children of the port, made on opening.
+  for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+    if (n->type() == QSocketNotifier::Read) readNotifier_ = n;
+    if (n->type() == QSocketNotifier::Write) writeNotifier_ = n;
+  }
+}
+
 void QtSerialPort::QuietReadNotifier() {
   // QSerialPort reads every arrival into its buffer from the event loop, one
   // wake-up per byte at 9600 baud, although the tick takes the bytes from the
-  // driver itself. Its notifier is a child of the port, made on opening; it
-  // is turned off after the open and after every read, which turn it on.
-  if (!readNotifier_) {
-    for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
-      if (n->type() == QSocketNotifier::Read) readNotifier_ = n;
-  }
+  // driver itself. Its notifier is turned off after the open and after every
+  // read, which turn it on.
+  if (!readNotifier_) FindNotifiers();
   if (readNotifier_ && readNotifier_->isEnabled()) readNotifier_->setEnabled(false);
+}
+
+void QtSerialPort::QuietWriteNotifier() {
+  // A write arms the write notifier, and flush() leaves it armed although
+  // the driver took every byte: one more wake-up for nothing. Bytes the
+  // driver could not take yet keep it armed, so that Qt sends them.
+  if (port_.bytesToWrite() > 0) return;
+  if (!writeNotifier_) FindNotifiers();
+  if (writeNotifier_ && writeNotifier_->isEnabled()) writeNotifier_->setEnabled(false);
 }
 
 void QtSerialPort::WatchHangUp() {

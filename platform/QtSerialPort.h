@@ -36,14 +36,18 @@ class QtSerialPort : public QObject, public SerialPort {
 
  private:
   void OnError(QSerialPort::SerialPortError error);
+  void FindNotifiers();
   void QuietReadNotifier();
+  void QuietWriteNotifier();
   void WatchHangUp();
   void CheckHangUp();
   void MarkLost();
 
   QSerialPort port_;
-  // QSerialPort's own read notifier, kept off: the tick reads the driver itself.
+  // QSerialPort's own notifiers, kept off while they have nothing to do: the
+  // tick reads the driver itself, and a write is handed over at once.
   QPointer<QSocketNotifier> readNotifier_;
+  QPointer<QSocketNotifier> writeNotifier_;
   // Wakes the event loop only when the line hangs up or fails.
   QSocketNotifier* hangUpWatch_ = nullptr;
   FrameObserver* observer_ = nullptr;
