@@ -135,10 +135,10 @@ int Poll(int argc, char** argv) {
   const double cpuMs = static_cast<double>(end.runNs - start.runNs) / 1e6;
   // The run must have shown values: a serial number arrives with the first blocks.
   const std::string serial = pellator ? pellator->Dlg().dlg.Text(1210) : "-";
-  std::printf("%s ticks %.1f cpu_ms_per_tick %.4f wakeups_per_tick %.2f core_percent %.4f serial %s\n",
-              kind.c_str(), ticks, cpuMs / ticks,
-              static_cast<double>(end.runs - start.runs) / ticks, cpuMs / elapsedMs * 100,
-              serial.empty() ? "<none>" : serial.c_str());
+  std::printf(
+      "%s ticks %.1f cpu_ms_per_tick %.4f wakeups_per_tick %.2f core_percent %.4f serial %s\n",
+      kind.c_str(), ticks, cpuMs / ticks, static_cast<double>(end.runs - start.runs) / ticks,
+      cpuMs / elapsedMs * 100, serial.empty() ? "<none>" : serial.c_str());
   if (pellator) pellator->Dlg().OnStartStop();
   return serial.empty() ? 1 : 0;
 }
@@ -248,11 +248,12 @@ int Startup(int argc, char** argv) {
     ratio.push_back(t / b);
     std::printf("startup run %d pellator_ms %.2f bare_ms %.2f ratio %.3f\n", i + 1, t, b, t / b);
   }
-  std::printf("startup pellator_ms min %.2f median %.2f bare_ms min %.2f median %.2f "
-              "ratio min %.3f median %.3f\n",
-              *std::min_element(tool.begin(), tool.end()), Median(tool),
-              *std::min_element(bare.begin(), bare.end()), Median(bare),
-              *std::min_element(ratio.begin(), ratio.end()), Median(ratio));
+  std::printf(
+      "startup pellator_ms min %.2f median %.2f bare_ms min %.2f median %.2f "
+      "ratio min %.3f median %.3f\n",
+      *std::min_element(tool.begin(), tool.end()), Median(tool),
+      *std::min_element(bare.begin(), bare.end()), Median(bare),
+      *std::min_element(ratio.begin(), ratio.end()), Median(ratio));
   return 0;
 }
 
