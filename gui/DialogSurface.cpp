@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,6 +52,13 @@ bool IsStatic(ControlKind kind) {
   return kind == ControlKind::Label || kind == ControlKind::LabelRight ||
          kind == ControlKind::GroupBox || kind == ControlKind::CheckBox ||
          kind == ControlKind::RadioButton;
+}
+
+// The controls that only show something: hidden and shown again in one go
+// they look as before, so that needs no repaint.
+bool ShowsOnly(ControlKind kind) {
+  return kind == ControlKind::Label || kind == ControlKind::LabelRight ||
+         kind == ControlKind::IconStatic || kind == ControlKind::GroupBox;
 }
 
 // The ports the system reports, for the technician who does not know the
@@ -103,6 +111,9 @@ DialogSurface::~DialogSurface() {
 
 void DialogSurface::SetBackground(const QPixmap& tile, const QColor& staticText) {
   background_ = tile;
+  backdrop_ = QPixmap();
+  // The backdrop covers every pixel, so nothing beneath needs painting first.
+  setAttribute(Qt::WA_OpaquePaintEvent, !background_.isNull());
   for (const Control& c : model_.Controls())
     if (IsStatic(c.tpl.kind)) SetStaticTextColour(Widget(c.tpl.id), staticText);
   update();
@@ -256,7 +267,7 @@ void DialogSurface::Sync(const Control& c, Change what) {
   updating_ = true;
   switch (what) {
     case Change::Visible:
-      w->setVisible(c.visible);
+      SyncVisible(c, w);
       break;
     case Change::Enabled:
       w->setEnabled(c.enabled);
@@ -314,11 +325,50 @@ void DialogSurface::Sync(const Control& c, Change what) {
   updating_ = wasUpdating;
 }
 
+void DialogSurface::SyncVisible(const Control& c, QWidget* w) {
+  // A page hides a value and shows it again so that it repaints over the
+  // pattern; Qt repaints a changed text by itself. Hiding at once would
+  // repaint the value and what lies beneath twice, and for nothing when its
+  // text is unchanged, so a shown static hides only once the turn is over,
+  // unless the model shows it again first. (Queued events run before Qt's
+  // repaint, which it posts at low priority.)
+  if (!isVisible() || !ShowsOnly(c.tpl.kind)) {
+    w->setVisible(c.visible);
+    return;
+  }
+  if (c.visible) {
+    if (pendingHides_.erase(c.tpl.id) == 0) w->setVisible(true);
+    return;
+  }
+  if (w->isHidden()) return;
+  if (pendingHides_.empty())
+    QMetaObject::invokeMethod(this, &DialogSurface::ApplyPendingHides, Qt::QueuedConnection);
+  pendingHides_.insert(c.tpl.id);
+}
+
+void DialogSurface::ApplyPendingHides() {
+  std::set<int> ids;
+  ids.swap(pendingHides_);
+  for (int id : ids)
+    if (QWidget* w = Widget(id); w && !model_.At(id).visible) w->setVisible(false);
+}
+
 void DialogSurface::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   if (background_.isNull()) return;
+  const qreal ratio = devicePixelRatioF();
+  if (backdrop_.isNull() || backdrop_.deviceIndependentSize() != QSizeF(size()) ||
+      backdrop_.devicePixelRatio() != ratio) {
+    // Tiled once from the top-left corner; every later paint only copies
+    // the exposed part.
+    backdrop_ = QPixmap(size() * ratio);
+    backdrop_.setDevicePixelRatio(ratio);
+    QPainter tiler(&backdrop_);
+    tiler.drawTiledPixmap(rect(), background_);
+  }
   QPainter painter(this);
-  painter.drawTiledPixmap(rect(), background_);
+  for (const QRect& r : event->region())
+    painter.drawPixmap(r, backdrop_, QRectF(r.topLeft() * ratio, r.size() * ratio));
 }
 
 void DialogSurface::changeEvent(QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <map>
+#include <set>
 
 #include "DialogUnits.h"
 #include "ui/Dialog.h"
@@ -43,12 +44,18 @@ class DialogSurface : public QWidget, public DialogObserver {
   QWidget* Create(const Control& c);
   void Place();
   void Sync(const Control& c, Change what);
+  void SyncVisible(const Control& c, QWidget* w);
+  void ApplyPendingHides();
 
   Dialog& model_;
   DialogUnits units_;
-  QPixmap background_;
+  QPixmap background_;  // the tile
+  QPixmap backdrop_;    // the tile laid over the whole surface, made on the first paint
   std::map<int, QWidget*> widgets_;
   bool updating_ = false;  // set while the view copies the model into a widget
+  // Static controls the model hid in this turn of the event loop; a show
+  // before the turn is over leaves them as they were, unpainted.
+  std::set<int> pendingHides_;
 };
 
 }  // namespace pel

@@ -1,6 +1,7 @@
 #include "QtSerialPort.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "PortFailureText.h"
 #include "SerialLineSettings.h"
@@ -13,6 +14,19 @@ namespace pel {
 
 namespace {
 
+// Whether the port's descriptor is hung up or has failed; unknown where there
+// is no poll().
+std::optional<bool> HungUp(const QSerialPort& port) {
+#ifdef Q_OS_UNIX
+  pollfd p{static_cast<int>(port.handle()), POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return true;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+  (void)port;
+  return std::nullopt;
+#endif
+}
+
 // QSerialPort on Unix reports a read that finds nothing as a read error, or,
 // depending on what errno happens to hold, as a resource error. That happens
 // when the device has gone away, and also when a tick has taken the bytes
@@ -20,14 +34,7 @@ namespace {
 // arrive: the notifier then reads an empty queue. Only a device that has gone
 // away leaves its descriptor hung up (or closed).
 bool DeviceGone(const QSerialPort& port) {
-#ifdef Q_OS_UNIX
-  pollfd p{static_cast<int>(port.handle()), POLLIN, 0};
-  if (::poll(&p, 1, 0) < 0) return true;
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-  (void)port;
-  return true;
-#endif
+  return HungUp(port).value_or(true);
 }
 
 }  // namespace
@@ -60,6 +67,8 @@ PortOpenResult QtSerialPort::Open(const std::string& name, PortFailure& failure)
     port_.clearError();
     return PortOpenResult::SettingsFailed;
   }
+  QuietReadNotifier();
+  WatchHangUp();
   return PortOpenResult::Ok;
 }
 
@@ -79,22 +88,78 @@ size_t QtSerialPort::ReadAvailable(uint8_t* destination, size_t capacity) {
   }
   const qint64 got =
       port_.read(reinterpret_cast<char*>(destination), static_cast<qint64>(capacity));
+  // The read turned QSerialPort's notifier on again.
+  QuietReadNotifier();
+  // With the notifier off, nothing else looks at the line between ticks: a
+  // read that finds nothing asks whether the device is still there.
+  if (got <= 0 && !lost_) CheckHangUp();
   if (lost_) Close();
-  return got > 0 ? static_cast<size_t>(got) : 0;
+  if (got <= 0) return 0;
+  if (observer_)
+    observer_->OnFrame(FrameDirection::Received, destination, static_cast<size_t>(got),
+                       FrameObserver::Clock::now());
+  return static_cast<size_t>(got);
 }
 
 void QtSerialPort::Write(const uint8_t* bytes, size_t length) {
   if (!IsOpen() || length == 0) return;
+  const FrameObserver::Clock::time_point at = FrameObserver::Clock::now();
   port_.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(length));
   // Hand the bytes to the driver now rather than on the next event loop turn;
   // flush() writes what the driver takes without waiting.
   port_.flush();
+  QuietWriteNotifier();
+  if (observer_) observer_->OnFrame(FrameDirection::Sent, bytes, length, at);
 }
 
 void QtSerialPort::Close() {
+  // The watch goes before the descriptor it watches.
+  delete hangUpWatch_;
+  hangUpWatch_ = nullptr;
   if (port_.isOpen()) port_.close();
   port_.clearError();
   lost_ = false;
+}
+
+void QtSerialPort::FindNotifiers() {
+  // QSerialPort's notifiers are children of the port, made on opening.
+  for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+    if (n->type() == QSocketNotifier::Read) readNotifier_ = n;
+    if (n->type() == QSocketNotifier::Write) writeNotifier_ = n;
+  }
+}
+
+void QtSerialPort::QuietReadNotifier() {
+  // QSerialPort reads every arrival into its buffer from the event loop, one
+  // wake-up per byte at 9600 baud, although the tick takes the bytes from the
+  // driver itself. Its notifier is turned off after the open and after every
+  // read, which turn it on.
+  if (!readNotifier_) FindNotifiers();
+  if (readNotifier_ && readNotifier_->isEnabled()) readNotifier_->setEnabled(false);
+}
+
+void QtSerialPort::QuietWriteNotifier() {
+  // A write arms the write notifier, and flush() leaves it armed although
+  // the driver took every byte: one more wake-up for nothing. Bytes the
+  // driver could not take yet keep it armed, so that Qt sends them.
+  if (port_.bytesToWrite() > 0) return;
+  if (!writeNotifier_) FindNotifiers();
+  if (writeNotifier_ && writeNotifier_->isEnabled()) writeNotifier_->setEnabled(false);
+}
+
+void QtSerialPort::WatchHangUp() {
+#ifdef Q_OS_UNIX
+  // An exception notifier sleeps while bytes come and go and wakes when the
+  // descriptor hangs up or fails, so a lost device is closed from the event
+  // loop even while no tick reads.
+  hangUpWatch_ = new QSocketNotifier(port_.handle(), QSocketNotifier::Exception, this);
+  connect(hangUpWatch_, &QSocketNotifier::activated, this, &QtSerialPort::CheckHangUp);
+#endif
+}
+
+void QtSerialPort::CheckHangUp() {
+  if (lost_ || !port_.isOpen() || !HungUp(port_).value_or(false)) return;
+  MarkLost();
 }
 
 void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
@@ -103,15 +168,19 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
   if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
   if (lost_ || !port_.isOpen()) return;
   if (!DeviceGone(port_)) {
-    // Nothing was lost: the bytes are already in the tick's hands. The next
-    // read turns the port's notifier on again if the report turned it off.
+    // Nothing was lost: the bytes are already in the tick's hands.
     port_.clearError();
     return;
   }
+  MarkLost();
+}
+
+void QtSerialPort::MarkLost() {
   // The device went away (adapter pulled, the other end of a pty closed).
   // QSerialPort would go on reporting it many thousand times a second, so the
   // port counts as closed at once and is closed as soon as this report is
   // over; the page's retry rules then see an inverter that does not answer.
+  if (hangUpWatch_) hangUpWatch_->setEnabled(false);
   lost_ = true;
   ++lostCount_;
   QMetaObject::invokeMethod(

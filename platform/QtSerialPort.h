@@ -2,8 +2,11 @@
 // The serial port on QSerialPort: exclusive, 9600 8N1, never waiting.
 
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 
+#include "link/FrameObserver.h"
 #include "link/SerialPort.h"
 #include "text/Texts.h"
 
@@ -22,6 +25,10 @@ class QtSerialPort : public QObject, public SerialPort {
   void Write(const uint8_t* bytes, size_t length) override;
   void Close() override;
 
+  // Every frame written and every read that found bytes is shown to it; null
+  // for none.
+  void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+
   // How often an open port was lost (the device went away) since construction.
   int LostCount() const { return lostCount_; }
   // How many error reports the port made since it was opened last.
@@ -33,8 +40,21 @@ class QtSerialPort : public QObject, public SerialPort {
 
  private:
   void OnError(QSerialPort::SerialPortError error);
+  void FindNotifiers();
+  void QuietReadNotifier();
+  void QuietWriteNotifier();
+  void WatchHangUp();
+  void CheckHangUp();
+  void MarkLost();
 
   QSerialPort port_;
+  // QSerialPort's own notifiers, kept off while they have nothing to do: the
+  // tick reads the driver itself, and a write is handed over at once.
+  QPointer<QSocketNotifier> readNotifier_;
+  QPointer<QSocketNotifier> writeNotifier_;
+  // Wakes the event loop only when the line hangs up or fails.
+  QSocketNotifier* hangUpWatch_ = nullptr;
+  FrameObserver* observer_ = nullptr;
   bool lost_ = false;
   int lostCount_ = 0;
   int errorReports_ = 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,6 +84,74 @@ TEST(QtSerialPort, WriteGoesOutWithoutEventLoopAndByteByByteReadsAddUp) {
     got.insert(got.end(), buf, buf + n);
   }
   EXPECT_EQ(got, answer);
+}
+
+// The tick reads the driver itself; bytes arriving between ticks must not
+// wake the event loop (at 9600 baud that was once per byte).
+TEST(QtSerialPort, ArrivalsBetweenReadsWakeNothing) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
+  int wakeUps = 0;
+  QObject::connect(&port.Port(), &QSerialPort::readyRead, [&] { ++wakeUps; });
+  const std::vector<uint8_t> answer = Pattern(95);
+  uint8_t buf[SerialPort::kMaxRead];
+  // Right after the open, and after each read, which turns Qt's notifier on.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    pty.Send(answer);
+    ASSERT_TRUE(pty.WaitQueued(answer.size()));
+    const int before = wakeUps;
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(wakeUps, before) << "the event loop read the arrivals";
+    ASSERT_EQ(port.ReadAvailable(buf, sizeof buf), answer.size());
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + answer.size()), answer);
+    EXPECT_TRUE(port.IsOpen());
+  }
+}
+
+TEST(QtSerialPort, EveryFrameSentAndReceivedPassesTheObserver) {
+  struct Seen {
+    FrameDirection direction;
+    std::vector<uint8_t> bytes;
+    FrameObserver::Clock::time_point at;
+  };
+  struct Recorder : FrameObserver {
+    void OnFrame(FrameDirection d, const uint8_t* b, size_t n, Clock::time_point at) override {
+      seen.push_back({d, std::vector<uint8_t>(b, b + n), at});
+    }
+    std::vector<Seen> seen;
+  } recorder;
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  port.SetFrameObserver(&recorder);
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
+  const auto start = FrameObserver::Clock::now();
+  const std::vector<uint8_t> request = {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD};
+  port.Write(request.data(), request.size());
+  EXPECT_EQ(pty.Receive(8), request);
+  uint8_t buf[SerialPort::kMaxRead];
+  EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), 0u);  // an empty read is no frame
+  const std::vector<uint8_t> answer = Pattern(25);
+  pty.Send(answer);
+  ASSERT_TRUE(pty.WaitQueued(answer.size()));
+  EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), answer.size());
+
+  ASSERT_EQ(recorder.seen.size(), 2u);
+  EXPECT_EQ(recorder.seen[0].direction, FrameDirection::Sent);
+  EXPECT_EQ(recorder.seen[0].bytes, request);
+  EXPECT_EQ(recorder.seen[1].direction, FrameDirection::Received);
+  EXPECT_EQ(recorder.seen[1].bytes, answer);
+  EXPECT_GE(recorder.seen[0].at, start);
+  EXPECT_GE(recorder.seen[1].at, recorder.seen[0].at);
+  // Nothing goes out on a closed port, so nothing is shown.
+  port.Close();
+  port.Write(request.data(), request.size());
+  EXPECT_EQ(recorder.seen.size(), 2u);
 }
 
 TEST(QtSerialPort, LineSettingsAre9600EightNoneOne) {

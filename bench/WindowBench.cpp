@@ -1,0 +1,272 @@
+// Figures for the window (a program that prints them, not a test), each
+// against a bare Qt Widgets window measured the same way in the same run:
+//
+//  window_bench poll pellator|bare PORT SECONDS [PERIOD_MS]
+//    One process polls the Device Info page on PORT (pellator) or shows a bare
+//    window that does nothing (bare) for SECONDS after a warm-up, and prints
+//    the UI thread's own CPU time and wake-ups from the scheduler's figures
+//    for the thread, per poll period.
+//  window_bench startup [REPEATS]
+//    Starts itself REPEATS times as the program's window and as the bare
+//    window, alternately, and prints the time from the start of the process
+//    to the first painted window: each run, min and median, and the ratio.
+//
+// Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen) so that it
+// needs no display; bench/run.sh runs both and prints the table.
+
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Artwork.h"
+#include "MainWindow.h"
+#include "PellatorApp.h"
+#include "shell/MainDlg.h"
+#include "ui/MainWindowTemplate.h"
+
+extern char** environ;
+
+namespace {
+
+uint64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// The calling thread's time on a processor and its number of runs (each one
+// a wake-up), as the scheduler counts them for this thread alone.
+struct ThreadCpu {
+  uint64_t runNs = 0;
+  uint64_t runs = 0;
+};
+
+ThreadCpu ReadThreadCpu() {
+  const long tid = ::syscall(SYS_gettid);
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+  ThreadCpu cpu;
+  uint64_t waitNs = 0;
+  in >> cpu.runNs >> waitNs >> cpu.runs;
+  return cpu;
+}
+
+// The bare peer: a window with a caption and a few labels, nothing more.
+class BareWindow : public QWidget {
+ public:
+  BareWindow() {
+    auto* layout = new QVBoxLayout(this);
+    for (const char* text : {"Serial number:", "AC power:", "Energy today:"})
+      layout->addWidget(new QLabel(QString::fromLatin1(text), this));
+    setWindowTitle(QStringLiteral("bare"));
+  }
+};
+
+// A program directory with the English language file, so that start-up
+// shows no message about a missing one.
+bool PrepareProgramDir(const QTemporaryDir& dir) {
+  const QString from = QDir(QCoreApplication::applicationDirPath())
+                           .filePath(QStringLiteral("Pel_Language_English.ini"));
+  return QFile::copy(from, QDir(dir.path()).filePath(QStringLiteral("Pel_Language_English.ini")));
+}
+
+void InitLikeTheProgram() {
+  QApplication::setApplicationName(QStringLiteral("Pellator"));
+  std::setlocale(LC_NUMERIC, "C");
+  pel::InitArtwork();
+}
+
+int Poll(int argc, char** argv) {
+  if (argc < 5) return 2;
+  const std::string kind = argv[2];
+  const std::string port = argv[3];
+  const int seconds = std::atoi(argv[4]);
+  const int period = argc > 5 ? std::atoi(argv[5]) : 495;
+  QApplication app(argc, argv);
+  InitLikeTheProgram();
+  QTemporaryDir dir;
+  std::unique_ptr<pel::PellatorApp> pellator;
+  BareWindow bare;
+  if (kind == "pellator") {
+    PrepareProgramDir(dir);
+    pellator = std::make_unique<pel::PellatorApp>(dir.path().toStdString(), pel::UiMode::Recording);
+    pellator->Start();
+    pel::MainDlg& dlg = pellator->Dlg();
+    dlg.dlg.SetText(pel::id::kComName, port);
+    dlg.dlg.SetText(pel::id::kSciTime, std::to_string(period));
+    dlg.OnStartStop();
+    if (!pellator->Port().IsOpen()) {
+      std::fprintf(stderr, "window_bench: cannot open %s\n", port.c_str());
+      return 1;
+    }
+  } else {
+    bare.show();
+  }
+  ThreadCpu start;
+  uint64_t startNs = 0;
+  // A few seconds to get past start-up and the identity blocks.
+  QTimer::singleShot(3000, [&] {
+    start = ReadThreadCpu();
+    startNs = MonotonicNs();
+  });
+  QTimer::singleShot(3000 + seconds * 1000, [&] { QApplication::quit(); });
+  QApplication::exec();
+  const ThreadCpu end = ReadThreadCpu();
+  const double elapsedMs = static_cast<double>(MonotonicNs() - startNs) / 1e6;
+  const double ticks = elapsedMs / period;
+  const double cpuMs = static_cast<double>(end.runNs - start.runNs) / 1e6;
+  // The run must have shown values: a serial number arrives with the first blocks.
+  const std::string serial = pellator ? pellator->Dlg().dlg.Text(1210) : "-";
+  std::printf(
+      "%s ticks %.1f cpu_ms_per_tick %.4f wakeups_per_tick %.2f core_percent %.4f serial %s\n",
+      kind.c_str(), ticks, cpuMs / ticks, static_cast<double>(end.runs - start.runs) / ticks,
+      cpuMs / elapsedMs * 100, serial.empty() ? "<none>" : serial.c_str());
+  if (pellator) pellator->Dlg().OnStartStop();
+  return serial.empty() ? 1 : 0;
+}
+
+// Prints the moment the first paint of the window is over, then ends at once.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QWidget* window) : window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
+      seen_ = true;
+      // The paint of the whole window runs in this turn of the event loop;
+      // the next turn comes after it.
+      QTimer::singleShot(0, [] {
+        std::printf("%llu\n", static_cast<unsigned long long>(MonotonicNs()));
+        std::fflush(stdout);
+        std::_Exit(0);
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  bool seen_ = false;
+};
+
+int StartupChild(int argc, char** argv) {
+  const std::string kind = argv[2];
+  QApplication app(argc, argv);
+  if (kind == "pellator") {
+    InitLikeTheProgram();
+    QTemporaryDir dir;
+    PrepareProgramDir(dir);
+    pel::PellatorApp pellator(dir.path().toStdString(), pel::UiMode::Recording);
+    FirstPaint watch(&pellator.Window());
+    app.installEventFilter(&watch);
+    pellator.Start();
+    return QApplication::exec();
+  }
+  BareWindow bare;
+  FirstPaint watch(&bare);
+  app.installEventFilter(&watch);
+  bare.show();
+  return QApplication::exec();
+}
+
+double StartOnce(const char* self, const char* kind) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  char* args[] = {const_cast<char*>(self), const_cast<char*>("startup-child"),
+                  const_cast<char*>(kind), nullptr};
+  pid_t pid = 0;
+  const uint64_t started = MonotonicNs();
+  const int rc = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (rc != 0) {
+    ::close(out[0]);
+    return -1;
+  }
+  std::string text;
+  char buf[64];
+  ssize_t n = 0;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const uint64_t painted = std::strtoull(text.c_str(), nullptr, 10);
+  if (painted <= started) return -1;
+  return static_cast<double>(painted - started) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int Startup(int argc, char** argv) {
+  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+  const char* self = "/proc/self/exe";
+  char path[4096];
+  const ssize_t len = ::readlink(self, path, sizeof path - 1);
+  if (len > 0) {
+    path[len] = 0;
+    self = path;
+  }
+  // One run of each first, unmeasured: the files are then in the page cache.
+  StartOnce(self, "pellator");
+  StartOnce(self, "bare");
+  std::vector<double> tool, bare, ratio;
+  for (int i = 0; i < repeats; ++i) {
+    const double t = StartOnce(self, "pellator");
+    const double b = StartOnce(self, "bare");
+    if (t < 0 || b < 0) {
+      std::fprintf(stderr, "window_bench: a start failed\n");
+      return 1;
+    }
+    tool.push_back(t);
+    bare.push_back(b);
+    ratio.push_back(t / b);
+    std::printf("startup run %d pellator_ms %.2f bare_ms %.2f ratio %.3f\n", i + 1, t, b, t / b);
+  }
+  std::printf(
+      "startup pellator_ms min %.2f median %.2f bare_ms min %.2f median %.2f "
+      "ratio min %.3f median %.3f\n",
+      *std::min_element(tool.begin(), tool.end()), Median(tool),
+      *std::min_element(bare.begin(), bare.end()), Median(bare),
+      *std::min_element(ratio.begin(), ratio.end()), Median(ratio));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "poll") return Poll(argc, argv);
+  if (mode == "startup") return Startup(argc, argv);
+  if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv);
+  std::fprintf(stderr,
+               "usage: window_bench poll pellator|bare PORT SECONDS [PERIOD_MS]\n"
+               "       window_bench startup [REPEATS]\n");
+  return 2;
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The figures of the window and the CLI, each against its peer measured in the
+# same run, with min and median over the repeats, printed as a Markdown table:
+#  - the window's UI-thread CPU per poll tick while it polls the Device Info
+#    page at 495 ms against pellator-sim paced at 9600 baud, against a bare
+#    Qt Widgets window measured the same way (the thread's own scheduler
+#    figures, /proc/self/task/TID/schedstat);
+#  - pellator-cli info --follow: the CPU of all its threads per tick;
+#  - start of the process to the first painted window, against the bare window.
+# Runs headless on the offscreen platform.
+# Usage: bench/run.sh [BUILD_DIR]   (default build)
+#   REPEATS (3), SECONDS per polling run (20), STARTS (15) in the environment.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin="$(cd "${1:-build}/bin" && pwd)"
+repeats=${REPEATS:-3}
+seconds=${SECONDS_PER_RUN:-20}
+starts=${STARTS:-15}
+export QT_QPA_PLATFORM=offscreen
+work="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$work/prog"
+cp "$bin/pellator-cli" "$work/prog/"
+cp "$bin/Pel_Language_English.ini" "$work/prog/"
+
+"$bin/pellator-sim" --baud 9600 >"$work/sim.out" 2>/dev/null &
+for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
+port="$(head -n 1 "$work/sim.out")"
+
+# min and median of the numbers on standard input
+stats() { sort -g | awk '{ v[NR] = $1 } END {
+  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s\n", v[1], m }'; }
+field() { awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) }'; }
+
+: >"$work/poll.txt"
+for r in $(seq "$repeats"); do
+  for kind in pellator bare; do
+    "$bin/window_bench" poll "$kind" "$port" "$seconds" 495 2>/dev/null >>"$work/poll.txt"
+  done
+  echo "window polling run $r of $repeats done" >&2
+done
+
+# The CLI: every thread's run time from the scheduler, over the same span.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s }'; }
+: >"$work/cli.txt"
+for r in $(seq "$repeats"); do
+  "$work/prog/pellator-cli" --port "$port" --timeout 120 info --follow >/dev/null 2>&1 &
+  cli=$!
+  sleep 3  # past start-up and the identity blocks
+  c0=$(cpu_ns $cli); t0=$(date +%s%N)
+  sleep "$seconds"
+  c1=$(cpu_ns $cli); t1=$(date +%s%N)
+  kill -INT $cli; wait $cli 2>/dev/null || true
+  awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" 'BEGIN {
+    ticks = (t1 - t0) / 1e6 / 495; printf "cpu_ms_per_tick %.4f core_percent %.4f\n",
+    (c1 - c0) / 1e6 / ticks, (c1 - c0) / (t1 - t0) * 100 }' >>"$work/cli.txt"
+  echo "CLI run $r of $repeats done" >&2
+done
+
+"$bin/window_bench" startup "$starts" 2>/dev/null >"$work/startup.txt"
+
+read -r wmin wmed < <(grep '^pellator' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r bmin bmed < <(grep '^bare' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r wpmin wpmed < <(grep '^pellator' "$work/poll.txt" | field core_percent | stats)
+read -r bpmin bpmed < <(grep '^bare' "$work/poll.txt" | field core_percent | stats)
+read -r wkmin wkmed < <(grep '^pellator' "$work/poll.txt" | field wakeups_per_tick | stats)
+read -r cmin cmed < <(field cpu_ms_per_tick <"$work/cli.txt" | stats)
+read -r cpmin cpmed < <(field core_percent <"$work/cli.txt" | stats)
+read -r smin smed < <(grep '^startup run' "$work/startup.txt" | field pellator_ms | stats)
+read -r sbmin sbmed < <(grep '^startup run' "$work/startup.txt" | field bare_ms | stats)
+read -r srmin srmed < <(grep '^startup run' "$work/startup.txt" | field ratio | stats)
+grep -q 'serial <none>' "$work/poll.txt" && echo "warning: a polling run showed no values" >&2
+
+echo "$repeats polling runs of $seconds s each at 495 ms, $starts starts; min / median"
+echo
+echo "| what | Pellator | peer in the same run | Pellator − peer | goal |"
+echo "|---|---|---|---|---|"
+awk -v a="$wmin" -v b="$wmed" -v c="$bmin" -v d="$bmed" 'BEGIN {
+  printf "| window: UI-thread CPU per poll tick | %.3f / %.3f ms | bare window: %.3f / %.3f ms | %.3f ms | ≤ 0.2 ms |\n",
+  a, b, c, d, b - d }'
+awk -v a="$wpmin" -v b="$wpmed" -v c="$bpmin" -v d="$bpmed" 'BEGIN {
+  printf "| window: UI thread, share of a core at 495 ms | %.3f / %.3f %% | bare window: %.3f / %.3f %% | %.3f %% | ≤ 0.1 %% |\n",
+  a, b, c, d, b - d }'
+awk -v a="$wkmin" -v b="$wkmed" 'BEGIN {
+  printf "| window: UI-thread wake-ups per poll tick | %.1f / %.1f | – | – | – |\n", a, b }'
+awk -v a="$cmin" -v b="$cmed" -v c="$cpmin" -v d="$cpmed" 'BEGIN {
+  printf "| `pellator-cli info --follow`: CPU per tick (all threads) | %.3f / %.3f ms (%.3f / %.3f %% of a core) | – | – | ≤ 0.2 ms |\n",
+  a, b, c, d }'
+awk -v a="$smin" -v b="$smed" -v c="$sbmin" -v d="$sbmed" -v r="$srmin" -v q="$srmed" 'BEGIN {
+  printf "| start to first painted window | %.1f / %.1f ms | bare window: %.1f / %.1f ms | ratio %.2f / %.2f × | ≤ 1.3 × |\n",
+  a, b, c, d, r, q }'
