@@ -1,0 +1,45 @@
+#pragma once
+// What the remote link needs of the window it serves: the main window, the
+// headless site of the CLI, or a test. The run state itself is shared by
+// reference; this is the rest.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/UserInterface.h"
+
+namespace pel {
+
+struct FwImage;
+
+// Moments of the link that a front end without a window reports on its own.
+enum class LinkEvent : uint8_t {
+  Listening,      // the service side listens
+  Connected,      // the site has reached the service side; the login goes out
+  ConnectFailed,  // the site could not reach it
+  LoggedIn,       // both sides gave the same service code
+  LoginGivenUp,   // the site had no answer to five logins
+  Closed,         // the peer closed the connection
+};
+
+class RemoteHost {
+ public:
+  virtual ~RemoteHost() = default;
+
+  // Selects the page's tab and lays the page out (which stops a running
+  // polling run there and takes a remote operation back to ready).
+  virtual void SelectPage(uint8_t page) = 0;
+  // Start or Stop, as button 1001 does it.
+  virtual void StartStop() = 0;
+  // The text of a control as the window shows it ("" for one it lacks).
+  virtual std::string ControlText(int id) const = 0;
+  // Sets a label's text and repaints it over the background.
+  virtual void ShowControlText(int id, std::string_view text) = 0;
+  virtual void EnableControl(int id, bool enabled) = 0;
+  virtual void ShowMessage(const Message& message) = 0;
+  virtual FwImage& Image() = 0;
+  virtual void OnLinkEvent(LinkEvent event) { (void)event; }
+};
+
+}  // namespace pel

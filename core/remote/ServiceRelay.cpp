@@ -1,0 +1,69 @@
+#include "remote/ServiceRelay.h"
+
+#include "remote/MirrorLabels.h"
+
+namespace pel {
+
+using relay::PacketType;
+
+ServiceRelay::ServiceRelay(RunState& run, LinkSocket& socket, RemoteHost& host)
+    : run_(run), socket_(socket), host_(host) {}
+
+void ServiceRelay::Transmit() {
+  // Commands and the image go only to a peer that has logged in; a packet
+  // left pending meanwhile goes out once one has.
+  if (run_.RemoteState < 2) return;
+  socket_.Send(sent_.data(), sent_.length);
+}
+
+void ServiceRelay::SendPacket(const relay::Packet& packet) {
+  sent_ = packet;
+  Transmit();
+  run_.RemotePending = 1;
+}
+
+void ServiceRelay::OnMessage(const uint8_t* message, size_t count) {
+  const relay::Classified c = relay::Classify(message, count, relay::Toward::Service);
+  if (c.verdict != relay::Verdict::Take) return;
+  switch (c.row->type) {
+    case PacketType::Answer:
+      // A refusal or an answer to another packet leaves this one pending.
+      if (message[2] == 1 && message[3] == sent_.bytes[3] && message[4] == sent_.bytes[4] &&
+          run_.RemotePending == 1) {
+        run_.RemotePending = 2;
+      }
+      break;
+    case PacketType::ControlText: {
+      // Only the value labels are the site's to fill: the peer never changes
+      // an entry field, a caption or a button here.
+      const int id = relay::Word34(message);
+      if (IsMirroredLabel(id)) host_.ShowControlText(id, relay::TextOf(message, count));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ServiceRelay::OnTimer1() {
+  if (run_.RemoteMode == 2 && run_.RemotePending == 1) Transmit();
+}
+
+void ServiceRelay::PushImage() {
+  if (run_.RemotePending != 2) return;  // the last piece is not answered yet
+  const FwImage& fw = host_.Image();
+  const uint32_t blocks = fw.FwImageSize / relay::kBlockBytes;
+  if (run_.AuxCounter == 0) {
+    SendPacket(relay::ImageHeader(fw.FwImageSize, fw.FwChecksum));
+    run_.AuxCounter = 1;
+  } else if (run_.AuxCounter <= blocks) {
+    SendPacket(relay::ImageBlock(fw, run_.AuxCounter - 1));
+    ++run_.AuxCounter;
+  } else if (sent_.Is(PacketType::ImageEnd)) {
+    run_.RemoteState = 3;  // the site holds the image and has checked it
+  } else {
+    SendPacket(relay::ImageEnd());
+  }
+}
+
+}  // namespace pel
