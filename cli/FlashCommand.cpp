@@ -10,7 +10,7 @@
 #include "CliSession.h"
 #include "Commands.h"
 #include "ProgressLine.h"
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel::cli {
@@ -37,7 +37,7 @@ int RunFlash(CliOptions& options) {
   dlg.dlg.SetText(id::kValueText, file);
   if (!session.Start()) return exitcode::kUsage;
 
-  const auto* handler = static_cast<const FwUpdateHandler*>(dlg.Page(page::kFwUpdate));
+  const auto* handler = static_cast<const FwUpdatePage*>(dlg.Page(page::kFwUpdate));
   ProgressLine progress(options.json ? stderr : stdout);
   using Clock = std::chrono::steady_clock;
   std::string phase;

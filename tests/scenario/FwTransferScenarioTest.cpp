@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "support/FirmwareFiles.h"
 #include "support/FwHarness.h"
 

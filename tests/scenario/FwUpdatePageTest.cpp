@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "support/FirmwareFiles.h"
 #include "support/FwHarness.h"
 
@@ -62,9 +62,9 @@ TEST(FwUpdatePage, LoadingSetsTheImageFiguresAndTheTexts) {
     EXPECT_EQ(h.Text(kOpStep), "");
     EXPECT_EQ(h.Text(kProjectName), std::filesystem::canonical(path).string());
     EXPECT_EQ(h.dlg.settings.FirmwarePath, path);
-    EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kLoad);
+    EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kLoad);
     h.Tick();  // the checksum, then the loader's turn
-    EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRegister);
+    EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRegister);
     EXPECT_TRUE(h.port.written.empty());
   }
 }
@@ -165,7 +165,7 @@ TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
   h.page().pushImage = [&pushes](PageContext&) { ++pushes; };
   h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1})));
   h.Ticks(3);  // load, checksum, then over to the push
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
   EXPECT_EQ(h.dlg.run.PollPeriodMs, 50u);
   EXPECT_EQ(h.Result(), "Sending FW file...");
   h.Tick();
@@ -179,15 +179,15 @@ TEST(FwUpdatePage, SiteSideWaitsForTheImageThenProgramsIt) {
   h.dlg.run.RemoteState = 2;
   h.Update("");  // nothing is loaded here
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
   EXPECT_EQ(h.dlg.run.PollPeriodMs, 500u);
   EXPECT_EQ(h.Result(), "Receiving File...");
   EXPECT_TRUE(h.ui.messages.empty());
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
   h.dlg.run.RemoteState = 3;  // the relay has the whole image
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRegister);
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRegister);
 }
 
 }  // namespace

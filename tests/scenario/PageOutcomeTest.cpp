@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "pages/ValueConversion.h"
 #include "support/FirmwareFiles.h"
 #include "support/FwHarness.h"

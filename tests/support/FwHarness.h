@@ -10,7 +10,7 @@
 #include "SimPort.h"
 #include "Simulator.h"
 #include "firmware/FwImage.h"
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "app/InstallPages.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
@@ -72,7 +72,7 @@ struct FwHarness {
     dlg.LayoutPageOf(p);
   }
 
-  FwUpdateHandler& page() { return *static_cast<FwUpdateHandler*>(dlg.Page(page::kFwUpdate)); }
+  FwUpdatePage& page() { return *static_cast<FwUpdatePage*>(dlg.Page(page::kFwUpdate)); }
 
   // Types `path` into the value field and presses Update.
   void Update(const std::string& path) {
