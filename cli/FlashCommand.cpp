@@ -16,8 +16,8 @@
 namespace pel::cli {
 namespace {
 
-constexpr int kOpState = 1011;
-constexpr int kOpStep = 1013;
+constexpr int kOpState = FwUpdatePage::kOpState;
+constexpr int kOpStep = FwUpdatePage::kOpStep;
 // Every step of the transfer has its own limit; the longest keeps its texts
 // still for about half a minute. Only a run stuck for longer than this (and
 // the --timeout, if longer) is given up here.

@@ -19,6 +19,8 @@ class PageHandler {
   virtual void OnPoll(PageContext& ctx) = 0;
   // Button 1002 of the page.
   virtual void OnPageButton(PageContext&) {}
+  // The texts have changed (start-up, language change): the page fills its lists.
+  virtual void OnLanguage(PageContext&) {}
   // The page has just been laid out (tab change, language change, start-up).
   virtual void OnLayout(PageContext&) {}
   // The user has selected an item in list 1000 or 1050 on this page.

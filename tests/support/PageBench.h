@@ -49,7 +49,7 @@ class PageBench {
   void SelectRow(int listId, int row) {
     const auto& items = dlg.dlg.At(listId).items;
     for (size_t item = 0; item < items.size(); ++item) {
-      const int r = listId == id::kGridCmdList ? dlg.GridCmdOfItem[item] : dlg.ParamOfItem[item];
+      const int r = dlg.RowOfItem(listId, static_cast<int>(item));
       if (r != row) continue;
       dlg.dlg.SetSelection(listId, static_cast<int>(item));
       dlg.OnListSelection(listId);

@@ -60,6 +60,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, SixTabsAndTheGridCommandListSkipsCommand13) {
+  InstallPages(dlg);  // the pages fill their lists
   Start();
   EXPECT_EQ(Items(id::kTabs), (std::vector<std::string>{"1 Device Info.", "3 Grid CMD", "4 Parameter",
                                                         "5 Auto Test", "6 FW Update", "7 Product Set"}));
@@ -70,7 +71,7 @@ TEST_F(MainWindowTest, SixTabsAndTheGridCommandListSkipsCommand13) {
   EXPECT_EQ(commands[0], "01.On/Off Inv");
   EXPECT_EQ(commands[12], "13.Local Test");
   EXPECT_EQ(commands[13], "15.6KW System");
-  EXPECT_EQ(dlg.GridCmdOfItem[13], 14);
+  EXPECT_EQ(dlg.RowOfItem(id::kGridCmdList, 13), 14);
   EXPECT_EQ(Items(id::kParamList).size(), 37u);
   EXPECT_EQ(Items(id::kParamList)[0].substr(0, 3), "01.");
 }
