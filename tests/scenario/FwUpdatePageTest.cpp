@@ -9,7 +9,7 @@
 
 #include "pages/FwUpdatePage.h"
 #include "support/FirmwareFiles.h"
-#include "support/FwHarness.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -50,7 +50,7 @@ TEST(FwUpdatePage, LoadingSetsTheImageFiguresAndTheTexts) {
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FwHarness h;
+    test::Rig h(test::FwUpdateRig());
     const std::string path = h.Write(c.name, c.content);
     h.Update(path);
     h.Tick();  // loads
@@ -86,7 +86,7 @@ TEST(FwUpdatePage, FilesThatCannotBeLoadedEndWithReadFwFileFailAndSendNothing) {
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FwHarness h;
+    test::Rig h(test::FwUpdateRig());
     const std::string path = h.Write(c.name, c.content);
     h.Update(path);
     h.Tick();
@@ -102,7 +102,7 @@ TEST(FwUpdatePage, FilesThatCannotBeLoadedEndWithReadFwFileFailAndSendNothing) {
 }
 
 TEST(FwUpdatePage, PathThatNamesNothingSaysFilePathWrong) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   h.Update((h.dir / "nothing.mot").string());
   h.Tick();
   ASSERT_EQ(h.ui.messages.size(), 1u);
@@ -116,7 +116,7 @@ TEST(FwUpdatePage, PathThatNamesNothingSaysFilePathWrong) {
 }
 
 TEST(FwUpdatePage, BrowseOffersTheThreeKindsAndShowsTheChoice) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   const std::string path = h.Write("inverter-2.03.hex", HexRec(0, 0, {1}));
   h.ui.openFileAnswer = path;
   h.dlg.OnPageButton();
@@ -139,7 +139,7 @@ TEST(FwUpdatePage, BrowseOffersTheThreeKindsAndShowsTheChoice) {
 }
 
 TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1})));
   h.Ticks(3);
   ASSERT_NE(h.dlg.run.PollStep, 0);
@@ -158,7 +158,7 @@ TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
 }
 
 TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   h.dlg.run.RemoteMode = 2;
   h.dlg.run.RemoteState = 2;
   int pushes = 0;
@@ -174,7 +174,7 @@ TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
 }
 
 TEST(FwUpdatePage, SiteSideWaitsForTheImageThenProgramsIt) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   h.dlg.run.RemoteMode = 1;
   h.dlg.run.RemoteState = 2;
   h.Update("");  // nothing is loaded here

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PageBench.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -15,7 +15,7 @@ class ReadCmdPageTest : public ::testing::Test {
     bench.sim.inverter().Set(sim::Bank::Holding, reg, value);
   }
   const std::string& Text(int id) const { return bench.dlg.dlg.Text(id); }
-  test::PageBench bench;
+  test::Rig bench;
 };
 
 TEST_F(ReadCmdPageTest, ReadsBothBlocksAndShowsEveryPair) {
@@ -89,7 +89,7 @@ TEST_F(ReadCmdPageTest, DisplayRules) {
       {{{94, 255}}, 1020, ""},  // not written: keeps the text it had after the start
   };
   for (const auto& c : cases) {
-    test::PageBench fresh;
+    test::Rig fresh;
     fresh.ShowPage(page::kReadCmd);
     for (const auto& [reg, value] : c.registers)
       fresh.sim.inverter().Set(sim::Bank::Holding, reg, value);

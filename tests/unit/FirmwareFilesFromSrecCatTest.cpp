@@ -12,7 +12,7 @@
 #include "firmware/IntelHexReader.h"
 #include "firmware/SRecordReader.h"
 #include "support/FirmwareFiles.h"
-#include "support/TempDir.h"
+#include "support/ScratchDir.h"
 
 namespace pel {
 namespace {
@@ -43,7 +43,7 @@ class FirmwareFilesFromSrecCat : public ::testing::Test {
     return args.str();
   }
 
-  test::TempDir dir;
+  test::ScratchDir dir;
   std::unique_ptr<FwImage> fw = std::make_unique<FwImage>();
 };
 

@@ -12,7 +12,7 @@
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
 #include "support/ScriptedPort.h"
-#include "support/TempDir.h"
+#include "support/ScratchDir.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -50,7 +50,7 @@ class MainWindowTest : public ::testing::Test {
   }
   std::vector<std::string> Items(int control) const { return dlg.dlg.At(control).items; }
 
-  test::TempDir dir;
+  test::ScratchDir dir;
   test::FakeUi ui;
   test::FakeClock clock;
   test::ScriptedPort port;
