@@ -231,6 +231,28 @@ TEST_F(MainWindowTest, StartOpensThePortAndATabChangeStopsTheRun) {
   EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Test");
 }
 
+TEST_F(MainWindowTest, SecondEntryIsKeptOnlyByThePagesThatUseIt) {
+  InstallPages(dlg);
+  Start();
+  const struct {
+    int tab;
+    const char* after;
+  } cases[] = {
+      {0, ""},     // Device Info clears it
+      {1, "abc"},  // Grid CMD, Parameter and FW Update leave it as typed
+      {2, "abc"},
+      {4, "abc"},
+      {3, ""},  // Auto Test
+      {5, ""},  // Product Set starts with both entries empty
+  };
+  for (const auto& c : cases) {
+    ChooseTab(5);
+    dlg.dlg.SetText(id::kSecondText, "abc");
+    ChooseTab(c.tab);
+    EXPECT_EQ(dlg.dlg.Text(id::kSecondText), c.after) << "tab " << c.tab;
+  }
+}
+
 TEST_F(MainWindowTest, TabChangeIsRefusedDuringAFirmwareTransfer) {
   InstallPages(dlg);  // the FW Update page holds the window while it runs
   Start();
