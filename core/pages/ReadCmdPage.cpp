@@ -53,6 +53,7 @@ void ReadCmdPage::OnPoll(PageContext& ctx) {
     case 2:
       if (!CheckAnswer(frame) || frame.RxBuf()[2] < 2 * kBlockLength) break;
       ShowControlBlock(ctx);
+      Report(true, 0, ctx.texts.sTitleString[6]);  // both blocks read
       ctx.StopPolling();
       frame.TxLen = 0;
       break;

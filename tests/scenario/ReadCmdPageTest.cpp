@@ -22,6 +22,7 @@ TEST_F(ReadCmdPageTest, ReadsBothBlocksAndShowsEveryPair) {
   EXPECT_EQ(bench.Run(), 3);
   const std::vector<test::Request> reads = {{1, 3, 90, 45}, {1, 3, 0, 45}};
   EXPECT_EQ(bench.port.requests, reads);
+  EXPECT_EQ(bench.dlg.Page(page::kReadCmd)->Outcome().state, PageOutcome::State::Done);
   EXPECT_FALSE(bench.dlg.PortOpen());
   EXPECT_EQ(Text(id::kStartStop), "Read");
 
