@@ -22,7 +22,7 @@
 #include "firmware/IntelHexReader.h"
 #include "firmware/SRecordReader.h"
 #include "support/FirmwareFiles.h"
-#include "support/FwHarness.h"
+#include "support/Rig.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void TransferFigures(const fs::path& work) {
     pel::sim::SimulatorOptions o;
     o.live = false;
     o.baud = 9600;
-    pel::test::FwHarness h(o);
+    pel::test::Rig h(pel::test::FwUpdateRig(o));
     h.Update((work / t.file).string());
     const uint64_t start = h.clock.NowMs();
     uint64_t blocksFrom = 0;
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fw_bench needs srec_cat (package srecord)\n");
     return 2;
   }
-  pel::test::TempDir dir;
+  pel::test::ScratchDir dir;
   const fs::path work = dir.str();
   if (only != "--load-only") TransferFigures(work);
   if (only != "--transfer-only") LoadFigures(work);

@@ -13,8 +13,8 @@
 namespace pel::cli {
 namespace {
 
-constexpr int kTestState = 1013;
-constexpr int kTestStep = 1015;
+constexpr int kTestState = AutoTestPage::kTestState;
+constexpr int kTestStep = AutoTestPage::kTestStep;
 
 std::string Trimmed(const std::string& s) {
   const size_t first = s.find_first_not_of(' ');

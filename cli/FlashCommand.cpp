@@ -10,14 +10,14 @@
 #include "CliSession.h"
 #include "Commands.h"
 #include "ProgressLine.h"
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel::cli {
 namespace {
 
-constexpr int kOpState = 1011;
-constexpr int kOpStep = 1013;
+constexpr int kOpState = FwUpdatePage::kOpState;
+constexpr int kOpStep = FwUpdatePage::kOpStep;
 // Every step of the transfer has its own limit; the longest keeps its texts
 // still for about half a minute. Only a run stuck for longer than this (and
 // the --timeout, if longer) is given up here.
@@ -37,7 +37,7 @@ int RunFlash(CliOptions& options) {
   dlg.dlg.SetText(id::kValueText, file);
   if (!session.Start()) return exitcode::kUsage;
 
-  const auto* handler = static_cast<const FwUpdateHandler*>(dlg.Page(page::kFwUpdate));
+  const auto* handler = static_cast<const FwUpdatePage*>(dlg.Page(page::kFwUpdate));
   ProgressLine progress(options.json ? stderr : stdout);
   using Clock = std::chrono::steady_clock;
   std::string phase;

@@ -40,7 +40,9 @@ int RunParam(CliOptions& options) {
   SelectListItem(dlg, id::kParamList, item);
   // A broadcast write is applied by every inverter on the line and answered
   // by none: only the address change knows how to carry on from it.
-  if (options.addr && *options.addr == 0 && (read || dlg.SelectedParameter() != kParamComAddr))
+  const int row = dlg.SelectedParameter();
+  const bool addressChange = row >= 0 && kParameters[static_cast<size_t>(row)].address != 0;
+  if (options.addr && *options.addr == 0 && (read || !addressChange))
     return UsageError("param", "--addr 0 (the broadcast) is only for writing \"COM Addr\"");
   if (read && !dlg.dlg.Visible(id::kSecondOption))
     return UsageError("param", dlg.dlg.At(id::kParamList).items[static_cast<size_t>(item)] +

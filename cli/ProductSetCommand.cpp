@@ -6,11 +6,12 @@
 
 #include "CliSession.h"
 #include "Commands.h"
+#include "pages/ProductSetPage.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel::cli {
 namespace {
-constexpr int kSetState = 1015;
+constexpr int kSetState = ProductSetPage::kSetState;
 }  // namespace
 
 int RunProductSet(CliOptions& options) {

@@ -6,6 +6,7 @@
 #include "CliSession.h"
 #include "Commands.h"
 #include "OperationReport.h"
+#include "pages/ReadCmdPage.h"
 
 namespace pel::cli {
 
@@ -28,12 +29,13 @@ int RunReadCmd(CliOptions& options) {
   std::vector<Pair> pairs = session.Pairs();
   // The curve points stand in the label and value controls of the two pairs
   // without a caption.
-  for (const int control : {1211, 1212, 1020, 1021}) {
+  for (const int control : ReadCmdPage::kPointControls) {
     const std::string& text = dlg.dlg.Text(control);
     if (!text.empty()) pairs.push_back({control, "", text});
   }
-  PrintReport(session, pairs, dlg.texts.sTitleString[6]);
-  return exitcode::kOk;
+  const PageOutcome& outcome = session.Outcome();
+  PrintReport(session, pairs, outcome.text);
+  return outcome.state == PageOutcome::State::Done ? exitcode::kOk : exitcode::kFailed;
 }
 
 }  // namespace pel::cli

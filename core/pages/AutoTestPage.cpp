@@ -7,16 +7,6 @@
 namespace pel {
 namespace {
 
-// Value controls of the page's pairs.
-constexpr int kSerialNumber = 1007;
-constexpr int kModelCode = 1009;
-constexpr int kFwVersion = 1011;
-constexpr int kTestState = 1013;
-constexpr int kTestStep = 1015;
-constexpr int kLimitValue = 1017;
-constexpr int kRealTest = 1019;
-constexpr int kTripValue = 1021;
-
 constexpr uint8_t kReadHolding = 3;
 constexpr uint8_t kReadInput = 4;
 constexpr uint8_t kWriteSingle = 6;

@@ -15,6 +15,16 @@ namespace pel {
 
 class AutoTestPage : public PageHandler {
  public:
+  // Value controls of the page.
+  static constexpr int kSerialNumber = 1007;
+  static constexpr int kModelCode = 1009;
+  static constexpr int kFwVersion = 1011;
+  static constexpr int kTestState = 1013;
+  static constexpr int kTestStep = 1015;
+  static constexpr int kLimitValue = 1017;
+  static constexpr int kRealTest = 1019;
+  static constexpr int kTripValue = 1021;
+
   void OnPoll(PageContext& ctx) override;
 
   // Steps of the page.

@@ -6,22 +6,6 @@
 namespace pel {
 namespace {
 
-// Value controls of the page's fourteen pairs.
-constexpr int kState = 1007;
-constexpr int kGridVolts = 1009;
-constexpr int kAcEnergyToday = 1011;
-constexpr int kPvVolts = 1013;
-constexpr int kPvPowers = 1015;
-constexpr int kPvEnergyTotal = 1017;
-constexpr int kModelCode = 1019;
-constexpr int kModbusVersion = 1021;
-constexpr int kAcPower = 1202;
-constexpr int kGridCurrents = 1204;
-constexpr int kAcEnergyTotal = 1206;
-constexpr int kPvEnergyToday = 1208;
-constexpr int kSerialNumber = 1210;
-constexpr int kFwVersion = 1212;
-
 constexpr uint8_t kReadHolding = 3;
 constexpr uint8_t kReadInput = 4;
 constexpr uint16_t kBlock = 45;

@@ -11,6 +11,22 @@ namespace pel {
 
 class DeviceInfoPage : public PageHandler {
  public:
+  // Value controls of the page.
+  static constexpr int kState = 1007;
+  static constexpr int kGridVolts = 1009;
+  static constexpr int kAcEnergyToday = 1011;
+  static constexpr int kPvVolts = 1013;
+  static constexpr int kPvPowers = 1015;
+  static constexpr int kPvEnergyTotal = 1017;
+  static constexpr int kModelCode = 1019;
+  static constexpr int kModbusVersion = 1021;
+  static constexpr int kAcPower = 1202;
+  static constexpr int kGridCurrents = 1204;
+  static constexpr int kAcEnergyTotal = 1206;
+  static constexpr int kPvEnergyToday = 1208;
+  static constexpr int kSerialNumber = 1210;
+  static constexpr int kFwVersion = 1212;
+
   void OnPoll(PageContext& ctx) override;
 
   // Steps of the page.

@@ -2,6 +2,7 @@
 
 #include "link/ModbusCodec.h"
 #include "pages/GridCommandTable.h"
+#include "pages/NumberedItem.h"
 #include "pages/RequestAnswer.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -243,6 +244,15 @@ void GridCmdPage::ShowCodeButton(PageContext& ctx) {
   // gives way while the curve's point edits are shown.
   const int row = ctx.SelectedRow(kList);
   ctx.SetVisible(kCodeButton, row < 0 || !IsPfCurve(row));
+}
+
+void GridCmdPage::OnLanguage(PageContext& ctx) {
+  std::vector<ListItem> items;
+  for (int i = 0; i < kGridCommandCount; ++i)
+    if (GridCmdEnabled[static_cast<size_t>(i)])
+      items.push_back({NumberedItem(i + 1, ctx.texts.sGridCMDT[static_cast<size_t>(i)]),
+                       static_cast<uint8_t>(i)});
+  ctx.FillList(kList, items);
 }
 
 void GridCmdPage::OnLayout(PageContext& ctx) {

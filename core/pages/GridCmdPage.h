@@ -27,6 +27,7 @@ class GridCmdPage : public PageHandler {
 
   void OnPoll(PageContext& ctx) override;
   void OnPageButton(PageContext& ctx) override;
+  void OnLanguage(PageContext& ctx) override;
   void OnLayout(PageContext& ctx) override;
   void OnListSelection(PageContext& ctx, int listId) override;
   void OnStopped(PageContext& ctx) override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "link/ModbusCodec.h"
+#include "pages/NumberedItem.h"
 #include "pages/ParameterTable.h"
 #include "pages/RequestAnswer.h"
 #include "ui/MainWindowTemplate.h"
@@ -13,6 +14,15 @@ namespace {
 constexpr int kResult = ParameterPage::kResultValue;
 constexpr uint32_t kRepeats = 3;
 }  // namespace
+
+void ParameterPage::OnLanguage(PageContext& ctx) {
+  std::vector<ListItem> items;
+  for (int i = 0; i < kParameterCount; ++i)
+    if (ParamEnabled[static_cast<size_t>(i)])
+      items.push_back({NumberedItem(i + 1, ctx.texts.sSETTitle[static_cast<size_t>(i)]),
+                       static_cast<uint8_t>(i)});
+  ctx.FillList(kList, items);
+}
 
 void ParameterPage::OnLayout(PageContext& ctx) {
   ctx.SetSelection(kList, 0);
@@ -97,7 +107,8 @@ bool ParameterPage::Step(PageContext& ctx) {
     case 151: {
       // Address 0 is the broadcast address, which no inverter answers: the
       // write of a new address to it counts as done.
-      const bool broadcast = row_ == kParamComAddr && ctx.SlaveAddress() == 0 && !broadcastDone_;
+      const bool broadcast = kParameters[static_cast<size_t>(row_)].address &&
+                             ctx.SlaveAddress() == 0 && !broadcastDone_;
       if (broadcast || AnswersRequest(frame)) {
         if (++index_ < value_.count) {
           run.PollStep = 150;

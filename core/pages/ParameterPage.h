@@ -16,6 +16,7 @@ class ParameterPage : public PageHandler {
   static constexpr int kResultValue = 1013;  // "Set Result:"
 
   void OnPoll(PageContext& ctx) override;
+  void OnLanguage(PageContext& ctx) override;
   void OnLayout(PageContext& ctx) override;
   void OnListSelection(PageContext& ctx, int listId) override;
 

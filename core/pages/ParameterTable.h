@@ -25,12 +25,13 @@ struct ParameterRow {
   uint32_t highest;
   // 1: "Read" is offered; the total energy can only be set.
   uint8_t readable;
+  // 1: the value is the inverter's new slave address.
+  uint8_t address;
 };
 
 constexpr int kParameterCount = 37;
 extern const std::array<ParameterRow, kParameterCount> kParameters;
-
-// The row that moves the inverter to another address.
-constexpr int kParamComAddr = 1;
+// Which settings are listed.
+extern const std::array<uint8_t, kParameterCount> ParamEnabled;
 
 }  // namespace pel

@@ -7,13 +7,6 @@
 namespace pel {
 namespace {
 
-// Value controls of the page.
-constexpr int kInputNo = 1011;
-constexpr int kRealNo = 1013;
-constexpr int kSetState = 1015;
-constexpr int kInputModule = 1019;
-constexpr int kRealModule = 1021;
-
 constexpr uint8_t kReadHolding = 3;
 constexpr uint8_t kWriteSingle = 6;
 constexpr uint16_t kSerialRegister = 23;  // 23..27

@@ -19,6 +19,11 @@ class ProductSetPage : public PageHandler {
   static constexpr int kCounterEdit = 1027;   // the serial counter
   static constexpr int kCounterButton = 1002;  // switches the counter mode
   static constexpr int kStateIcon = 1024;
+  static constexpr int kInputNo = 1011;
+  static constexpr int kRealNo = 1013;
+  static constexpr int kSetState = 1015;
+  static constexpr int kInputModule = 1019;
+  static constexpr int kRealModule = 1021;
 
   void OnPoll(PageContext& ctx) override;
   void OnPageButton(PageContext& ctx) override;  // switches the serial counter mode

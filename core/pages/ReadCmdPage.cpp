@@ -20,9 +20,6 @@ int PairValue(int n) {
   return LabelControl(2 * (n - 1) + 1);
 }
 
-// Curve point k (1..4) shares the label and value controls of pairs 14 and 8.
-constexpr int kPointControls[4] = {1211, 1212, 1020, 1021};
-
 // A power factor register: 10000 +/- PF x 10000; 0 and nonsense count as 1.00.
 double PowerFactor(uint16_t reg) {
   const int r = reg == 0 || reg > 20000 ? 20000 : reg;
@@ -56,6 +53,7 @@ void ReadCmdPage::OnPoll(PageContext& ctx) {
     case 2:
       if (!CheckAnswer(frame) || frame.RxBuf()[2] < 2 * kBlockLength) break;
       ShowControlBlock(ctx);
+      Report(true, 0, ctx.texts.sTitleString[6]);  // both blocks read
       ctx.StopPolling();
       frame.TxLen = 0;
       break;

@@ -10,6 +10,9 @@ namespace pel {
 
 class ReadCmdPage : public PageHandler {
  public:
+  // Curve point k (1..4) shares the label and value controls of pairs 14 and 8.
+  static constexpr int kPointControls[4] = {1211, 1212, 1020, 1021};
+
   void OnPoll(PageContext& ctx) override;
 
  private:

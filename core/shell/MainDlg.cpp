@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "link/ModbusCodec.h"
-#include "pages/GridCommandTable.h"
 #include "shell/ConfigFile.h"
 #include "shell/Edition.h"
 #include "text/LanguageFile.h"
@@ -29,20 +28,10 @@ const std::array<std::array<uint8_t, 9>, page::kCount> PageControls = {{
     {1, 1, 0, 1, 1, 0, 0, 0, 0},  // 7 Net Set
 }};
 
-const std::array<uint8_t, 37> ParamEnabled = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-
 namespace {
 
 constexpr const char* kLanguageFileMissing = "Language File Not Founded.";
 constexpr const char* kNotAnUnsignedNumber = "Please enter a positive whole number.";
-
-std::string NumberedItem(int number, const std::string& name) {
-  char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "%02d.", number);
-  return prefix + name;
-}
 
 // A field bound to an unsigned member: decimal digits only, at most 32 bits.
 bool ParseUnsigned(const std::string& text, uint32_t& value) {
@@ -74,6 +63,9 @@ class MainDlg::ShellContext final : public PageContext {
   bool ReadFields() override { return w_.ReadFields(); }
   void ShowFields() override { w_.ShowFields(); }
   int SelectedRow(int listId) const override { return w_.SelectedRow(listId); }
+  void FillList(int listId, const std::vector<ListItem>& items) override {
+    w_.FillList(listId, items);
+  }
 
  private:
   MainDlg& w_;
@@ -193,24 +185,8 @@ void MainDlg::ApplyLanguage() {
     ++position;
   }
 
-  dlg.ClearItems(id::kParamList);
-  position = 0;
-  for (int i = 0; i < 37; ++i) {
-    if (!ParamEnabled[static_cast<size_t>(i)]) continue;
-    dlg.InsertItem(id::kParamList, position, NumberedItem(i + 1, texts.sSETTitle[static_cast<size_t>(i)]));
-    ParamOfItem[static_cast<size_t>(position)] = static_cast<uint8_t>(i);
-    ++position;
-  }
-
-  dlg.ClearItems(id::kGridCmdList);
-  position = 0;
-  for (int i = 0; i < kGridCommandCount; ++i) {
-    if (!GridCmdEnabled[static_cast<size_t>(i)]) continue;
-    dlg.InsertItem(id::kGridCmdList, position,
-                   NumberedItem(i + 1, texts.sGridCMDT[static_cast<size_t>(i)]));
-    GridCmdOfItem[static_cast<size_t>(position)] = static_cast<uint8_t>(i);
-    ++position;
-  }
+  for (const auto& p : pages_)
+    if (p) p->OnLanguage(*context_);
 
   dlg.SetSelection(id::kTabs, run.CurrentTab);
   LayoutPage();
@@ -277,12 +253,23 @@ void MainDlg::OnTabChange() {
   // The page-state packet to the service side's peer belongs to the remote link.
 }
 
-int MainDlg::SelectedRow(int listId) const {
-  const int s = dlg.Selection(listId);
-  if (s < 0) return -1;
-  if (listId == id::kGridCmdList) return GridCmdOfItem[static_cast<size_t>(s)];
-  if (listId == id::kParamList) return ParamOfItem[static_cast<size_t>(s)];
-  return -1;
+int MainDlg::SelectedRow(int listId) const { return RowOfItem(listId, dlg.Selection(listId)); }
+
+int MainDlg::RowOfItem(int listId, int item) const {
+  const std::vector<uint8_t>& rows = listId == id::kGridCmdList ? gridCmdRows_ : paramRows_;
+  if (listId != id::kGridCmdList && listId != id::kParamList) return -1;
+  if (item < 0 || static_cast<size_t>(item) >= rows.size()) return -1;
+  return rows[static_cast<size_t>(item)];
+}
+
+void MainDlg::FillList(int listId, const std::vector<ListItem>& items) {
+  std::vector<uint8_t>& rows = listId == id::kGridCmdList ? gridCmdRows_ : paramRows_;
+  rows.clear();
+  dlg.ClearItems(listId);
+  for (const ListItem& item : items) {
+    dlg.InsertItem(listId, static_cast<int>(rows.size()), item.text);
+    rows.push_back(item.row);
+  }
 }
 
 void MainDlg::OnListSelection(int listId) {

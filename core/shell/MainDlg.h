@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/FrameBuf.h"
 #include "link/SerialPort.h"
@@ -42,7 +43,6 @@ constexpr int kPlaceholder = 32784;
 extern const std::array<uint8_t, page::kCount> PageEnabled;
 extern const std::array<std::array<uint8_t, 9>, page::kCount> PageControls;
 extern const std::array<int, 9> PageControlIds;
-extern const std::array<uint8_t, 37> ParamEnabled;
 
 // The grid-code form hand-over.
 struct FormHandover {
@@ -100,6 +100,8 @@ class MainDlg : public PageSet {
   uint8_t SlaveAddress() const { return static_cast<uint8_t>(settings.InvAddr & 0xFF); }
   // The table row behind the item selected in list 1000 or 1050; -1 when none.
   int SelectedRow(int listId) const;
+  // The table row behind item `item` of list 1000 or 1050; -1 when there is none.
+  int RowOfItem(int listId, int item) const;
   int SelectedGridCommand() const { return SelectedRow(id::kGridCmdList); }
   int SelectedParameter() const { return SelectedRow(id::kParamList); }
 
@@ -124,8 +126,6 @@ class MainDlg : public PageSet {
   std::string printCompany;
   bool pollThreadRunning = false;
   std::array<uint8_t, page::kCount> PageOfTab{};
-  std::array<uint8_t, 37> ParamOfItem{};
-  std::array<uint8_t, 43> GridCmdOfItem{};
 
   UserInterface& ui() { return host_.ui; }
   Clock& clock() { return host_.clock; }
@@ -136,10 +136,14 @@ class MainDlg : public PageSet {
   void BuildMenu();
   void RunAbout();
   void ResetPageLabels();
+  void FillList(int listId, const std::vector<ListItem>& items);
   class ShellContext;
 
   Host host_;
   std::unique_ptr<PageContext> context_;
+  // The table row of every item of list 1000 and of list 1050.
+  std::vector<uint8_t> paramRows_;
+  std::vector<uint8_t> gridCmdRows_;
   std::array<std::unique_ptr<PageHandler>, page::kCount> pages_;
 };
 

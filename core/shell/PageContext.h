@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/FrameBuf.h"
 #include "shell/Clock.h"
@@ -21,6 +22,12 @@
 namespace pel {
 
 struct FwImage;
+
+// One item of a page's list: its text and the row of the page's table it stands for.
+struct ListItem {
+  std::string text;
+  uint8_t row;
+};
 
 class PageContext {
  public:
@@ -84,6 +91,8 @@ class PageContext {
   virtual void ShowFields() = 0;
   // The table row behind the item selected in list `listId`; -1 when none.
   virtual int SelectedRow(int listId) const = 0;
+  // Fills list `listId` with `items`, each standing for the table row beside it.
+  virtual void FillList(int listId, const std::vector<ListItem>& items) = 0;
 
  private:
   Dialog& controls_;

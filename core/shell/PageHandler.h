@@ -19,8 +19,13 @@ class PageHandler {
   virtual void OnPoll(PageContext& ctx) = 0;
   // Button 1002 of the page.
   virtual void OnPageButton(PageContext&) {}
-  // The page has just been laid out (tab change, language change, start-up).
-  virtual void OnLayout(PageContext&) {}
+  // The texts have changed (start-up, language change): the page fills its lists.
+  virtual void OnLanguage(PageContext&) {}
+  // The page is being laid out (tab change, language change, start-up): the
+  // window has shown the page's controls and captions and cleared the value
+  // field; the page sets its own fields and controls, which are shown next.
+  // A page that keeps no second entry starts with it empty.
+  virtual void OnLayout(PageContext& ctx) { ctx.fields.SecondText.clear(); }
   // The user has selected an item in list 1000 or 1050 on this page.
   virtual void OnListSelection(PageContext&, int /*listId*/) {}
   // True when no other page may be chosen while this page's run goes on.

@@ -88,8 +88,7 @@ class FwUpdateRun : public ::testing::Test {
   }
 
   void ShowPage(int page) {
-    for (int tab = 0; tab < w.tabs()->count(); ++tab)
-      if (w.dlg().PageOfTab[static_cast<size_t>(tab)] == page) w.clickTab(tab);
+    w.clickTabOf(page);
     ASSERT_EQ(w.dlg().run.CurrentPage, page);
   }
 

@@ -33,8 +33,7 @@ class ProductionPagesRun : public ::testing::Test {
   ProductionPagesRun() : inverter(pty), w(dir.path()) {}
 
   void ShowPage(int page) {
-    for (int tab = 0; tab < w.tabs()->count(); ++tab)
-      if (w.dlg().PageOfTab[static_cast<size_t>(tab)] == page) w.clickTab(tab);
+    w.clickTabOf(page);
     ASSERT_EQ(w.dlg().run.CurrentPage, page);
     Type(w.as<QComboBox>(1004)->lineEdit(), QString::fromStdString(pty.path()));
     Type(w.as<QLineEdit>(1231), "100");

@@ -93,6 +93,11 @@ class Window {
     QTest::mouseClick(tabs(), Qt::LeftButton, {}, tabs()->tabRect(index).center());
     QApplication::processEvents();
   }
+  // Clicks the tab of `page`, as the user would.
+  void clickTabOf(int page) {
+    for (int tab = 0; tab < tabs()->count(); ++tab)
+      if (dlg().PageOfTab[static_cast<size_t>(tab)] == page) clickTab(tab);
+  }
   // Waits until the window's run has ended (its close is queued).
   bool waitEnded() {
     return QTest::qWaitFor([this] { return !window().isVisible(); }, 2000);

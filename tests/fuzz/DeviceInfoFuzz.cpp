@@ -16,7 +16,7 @@
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
 #include "support/ScriptedPort.h"
-#include "support/TempDir.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool RequestOfStepIsInTxBuf(uint8_t step, const uint8_t* tx) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const pel::test::TempDir dir;
+  static const pel::test::ScratchDir dir;
   pel::test::FakeUi ui;
   pel::test::FakeClock clock;
   pel::test::ScriptedPort port;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pages/AutoTestPage.h"
-#include "support/SimRig.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -63,7 +63,7 @@ std::string PassedReport(const char* date, const char* time) {
 
 class AutoTestScenario : public ::testing::Test {
  protected:
-  explicit AutoTestScenario(const sim::SimulatorOptions& options = {}) : rig(options) {
+  explicit AutoTestScenario(const sim::SimulatorOptions& options = {}) : rig(test::FixedPeriodRig(options)) {
     rig.sim.inverter().SetText(sim::Bank::Holding, 23, "AB12345678");
     rig.sim.inverter().SetText(sim::Bank::Holding, 9, "AB1.2");
     rig.sim.inverter().afterWrite.push_back([this](uint16_t reg, uint16_t value) {
@@ -76,7 +76,7 @@ class AutoTestScenario : public ::testing::Test {
   void Start() { rig.dlg.OnStartStop(); }
   std::string Report() const { return rig.dir.Read(kReportName); }
 
-  test::SimRig rig;
+  test::Rig rig;
   AutoTestPage* page = nullptr;
   int startCommands = 0;
 };

@@ -7,7 +7,7 @@
 
 #include "LineProtocol.h"
 #include "pages/DeviceInfoPage.h"
-#include "support/SimHarness.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -76,7 +76,7 @@ struct DeviceInfoScenario : ::testing::Test {
     h.dlg.OnStartStop();
     h.Ticks(ticks);
   }
-  test::SimHarness h{Fixed()};
+  test::Rig h{test::WindowRig(Fixed())};
 };
 
 TEST_F(DeviceInfoScenario, EveryValueReadsAsThePageFormatsIt) {
@@ -145,7 +145,7 @@ TEST_F(DeviceInfoScenario, EdgeCasesOfTheDisplay) {
        kAcWatt, "976 / 976"},
   };
   for (const EdgeCase& c : cases) {
-    test::SimHarness fresh{Fixed()};
+    test::Rig fresh{test::WindowRig(Fixed())};
     SetKnownRegisters(fresh.sim.inverter());
     c.set(fresh.sim.inverter());
     fresh.ShowPage(page::kDeviceInfo);
@@ -159,7 +159,7 @@ TEST_F(DeviceInfoScenario, SilentInverterKeepsAskingForTheFirstBlock) {
   h.sim.inverter().address = 9;  // nobody answers address 1
   Run(12);
   EXPECT_EQ(h.dlg.run.PollStep, DeviceInfoPage::kReadHoldingLow);
-  EXPECT_EQ(h.port.writes, 12u);
+  EXPECT_EQ(h.simPort.writes, 12u);
   const uint8_t first[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x2D};
   EXPECT_TRUE(std::equal(first, first + 6, h.frame.TxBuf()));
   EXPECT_EQ(h.Text(kSerial), "");
@@ -186,7 +186,7 @@ TEST_F(DeviceInfoScenario, OptionalBlocksAreSkippedAfterThreeRepeats) {
 }
 
 TEST_F(DeviceInfoScenario, FaultyLineShowsTheSameValuesAsACleanOne) {
-  test::SimHarness clean{Fixed()};
+  test::Rig clean{test::WindowRig(Fixed())};
   SetKnownRegisters(clean.sim.inverter());
   clean.ShowPage(page::kDeviceInfo);
   clean.dlg.OnStartStop();
@@ -194,7 +194,7 @@ TEST_F(DeviceInfoScenario, FaultyLineShowsTheSameValuesAsACleanOne) {
 
   auto faults = sim::FaultPlan::Parse("drop=0.2,corrupt=0.2,split=0.2", 7);
   ASSERT_TRUE(faults);
-  test::SimHarness faulty{Fixed(*faults)};
+  test::Rig faulty{test::WindowRig(Fixed(*faults))};
   SetKnownRegisters(faulty.sim.inverter());
   faulty.ShowPage(page::kDeviceInfo);
   faulty.dlg.OnStartStop();
@@ -221,7 +221,7 @@ TEST_F(DeviceInfoScenario, StopClosesThePortAndTheNextStartBeginsAgain) {
 TEST_F(DeviceInfoScenario, AVanishedPortEndsInRetriesNotACrash) {
   SetKnownRegisters(h.sim.inverter());
   Run(3);
-  h.port.Vanish();
+  h.simPort.Vanish();
   const uint8_t step = h.dlg.run.PollStep;
   h.Ticks(5);
   EXPECT_EQ(h.dlg.run.PollStep, step == DeviceInfoPage::kReadHoldingHigh

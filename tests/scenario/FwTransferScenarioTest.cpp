@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "support/FirmwareFiles.h"
-#include "support/FwHarness.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -106,7 +106,7 @@ sim::SimulatorOptions SilentInverter() {
 }
 
 // Every write the tool made came after a wait of 20 ms of its own.
-void ExpectWaitBeforeEveryWrite(const test::FwHarness& h) {
+void ExpectWaitBeforeEveryWrite(const test::Rig& h) {
   size_t previous = 0;
   for (size_t i = 0; i < h.port.written.size(); ++i) {
     ASSERT_GT(h.port.waitsBefore[i], previous) << "write " << i;
@@ -125,7 +125,7 @@ struct SRecordTransfer : ::testing::Test {
 };
 
 TEST_F(SRecordTransfer, ImageGoesAroundTheLoadersOwnRange) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   TextLog progress(h.dlg.dlg, kOpStep);
   h.dlg.dlg.SetObserver(&progress);
   h.Update(h.Write("fw.mot", File()));
@@ -183,7 +183,7 @@ TEST_F(SRecordTransfer, ImageGoesAroundTheLoadersOwnRange) {
 }
 
 TEST_F(SRecordTransfer, PeriodsOfThePhases) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.mot", File()));
   EXPECT_EQ(h.dlg.run.PollPeriodMs, h.dlg.settings.SciTime);
   h.Tick();
@@ -197,7 +197,7 @@ TEST_F(SRecordTransfer, PeriodsOfThePhases) {
 }
 
 TEST_F(SRecordTransfer, ApplicationWithoutRegister31IsReachedByItsText) {
-  test::FwHarness h(Loaders("", false));
+  test::Rig h(test::FwUpdateRig(Loaders("", false)));
   h.Update(h.Write("fw.mot", File()));
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "Update OK");
@@ -211,7 +211,7 @@ TEST_F(SRecordTransfer, ApplicationWithoutRegister31IsReachedByItsText) {
 }
 
 TEST_F(SRecordTransfer, SilentInverterEndsWithSystemNotReady) {
-  test::FwHarness h(SilentInverter());
+  test::Rig h(test::FwUpdateRig(SilentInverter()));
   h.Update(h.Write("fw.mot", File()));
   // Load, checksum, four ticks of step 3, six of step 4, nine of step 5.
   EXPECT_EQ(h.RunToEnd(), 2 + 4 + 6 + 9);
@@ -252,7 +252,7 @@ TEST_F(SRecordTransfer, EachFailureEndsWithItsResult) {
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FwHarness h(Loaders(c.faults));
+    test::Rig h(test::FwUpdateRig(Loaders(c.faults)));
     h.Update(h.Write("fw.mot", File()));
     EXPECT_GT(h.RunToEnd(), 0);
     EXPECT_EQ(h.Result(), c.result);
@@ -261,7 +261,7 @@ TEST_F(SRecordTransfer, EachFailureEndsWithItsResult) {
 }
 
 TEST_F(SRecordTransfer, WrongSumFromTheInverterFailsTheCheck) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.mot", File()));
   h.RunToStep(9);
   h.RunToStep(8);
@@ -271,7 +271,7 @@ TEST_F(SRecordTransfer, WrongSumFromTheInverterFailsTheCheck) {
 }
 
 TEST_F(SRecordTransfer, ImageEndingInsideTheLoadersRangeIsRefusedBeforeAnythingIsSent) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.mot", SRecordFile({{0, RandomBytes(0x800, 3)}})));
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "Update Fail");
@@ -283,7 +283,7 @@ TEST_F(SRecordTransfer, ImageEndingInsideTheLoadersRangeIsRefusedBeforeAnythingI
 }
 
 TEST_F(SRecordTransfer, SmallImageNeedsNoJump) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   const Bytes data = RandomBytes(300, 4);
   h.Update(h.Write("fw.mot", SRecordFile({{0, data}})));
   h.RunToEnd();
@@ -301,7 +301,7 @@ struct HexTransfer : ::testing::Test {
 };
 
 TEST_F(HexTransfer, ImageArrivesWholeAfterTheFramedDialogue) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.hex", File()));
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "Update OK");
@@ -329,7 +329,7 @@ TEST_F(HexTransfer, ImageArrivesWholeAfterTheFramedDialogue) {
 }
 
 TEST_F(HexTransfer, EmptyImageIsRefusedBeforeAnythingIsSent) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("empty.hex", ":00000001FF\r\n"));
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "Read FW File Fail");
@@ -337,7 +337,7 @@ TEST_F(HexTransfer, EmptyImageIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(HexTransfer, PeriodsOfThePhases) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.hex", File()));
   h.RunToStep(5);
   EXPECT_EQ(h.dlg.run.PollPeriodMs, 1000u);
@@ -346,7 +346,7 @@ TEST_F(HexTransfer, PeriodsOfThePhases) {
 }
 
 TEST_F(HexTransfer, SilentInverterGetsTenWritesThenThePrepareFrame) {
-  test::FwHarness h(SilentInverter());
+  test::Rig h(test::FwUpdateRig(SilentInverter()));
   h.Update(h.Write("fw.hex", File()));
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "System Not ready");
@@ -375,7 +375,7 @@ TEST_F(HexTransfer, EachFailureEndsWithItsResult) {
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FwHarness h(Loaders(c.faults));
+    test::Rig h(test::FwUpdateRig(Loaders(c.faults)));
     h.Update(h.Write("fw.hex", File()));
     EXPECT_GT(h.RunToEnd(), 0);
     EXPECT_EQ(h.Result(), c.result);
@@ -385,7 +385,7 @@ TEST_F(HexTransfer, EachFailureEndsWithItsResult) {
 }
 
 TEST_F(HexTransfer, SplitAcknowledgementsAreCollectedAcrossTicks) {
-  test::FwHarness h(Loaders("split-acks"));
+  test::Rig h(test::FwUpdateRig(Loaders("split-acks")));
   h.Update(h.Write("fw.hex", File()));
   h.RunToStep(51);
   // Collect the first block's acknowledgement tick by tick: its first piece
@@ -402,7 +402,7 @@ TEST_F(HexTransfer, SplitAcknowledgementsAreCollectedAcrossTicks) {
 }
 
 TEST_F(HexTransfer, LostBlockAcknowledgementIsRecoveredByTheResend) {
-  test::FwHarness h(Loaders("lose-ack=7"));
+  test::Rig h(test::FwUpdateRig(Loaders("lose-ack=7")));
   h.Update(h.Write("fw.hex", File()));
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "Update OK");
@@ -414,7 +414,7 @@ TEST_F(HexTransfer, LostBlockAcknowledgementIsRecoveredByTheResend) {
 }
 
 TEST_F(HexTransfer, CancelStopsAtOnceAndTheNextUpdateStartsFromTheFile) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   const std::string path = h.Write("fw.hex", File());
   h.Update(path);
   h.RunToStep(51);
@@ -443,7 +443,7 @@ struct BinaryTransfer : ::testing::Test {
 };
 
 TEST_F(BinaryTransfer, ImageGoesInBlocksOfSeventySix) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.bin", Text(data)));
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "Update OK");
@@ -478,7 +478,7 @@ TEST_F(BinaryTransfer, ImageGoesInBlocksOfSeventySix) {
 }
 
 TEST_F(BinaryTransfer, PidbImageWritesSixteenAndSaysSo) {
-  test::FwHarness h(Loaders(""));
+  test::Rig h(test::FwUpdateRig(Loaders("")));
   Bytes pidb = data;
   std::memcpy(pidb.data() + pidb.size() - 4, "PIDB", 4);
   h.Update(h.Write("fw.bin", Text(pidb)));
@@ -489,7 +489,7 @@ TEST_F(BinaryTransfer, PidbImageWritesSixteenAndSaysSo) {
 }
 
 TEST_F(BinaryTransfer, SilentInverterGetsFiveWritesThenTheErase) {
-  test::FwHarness h(SilentInverter());
+  test::Rig h(test::FwUpdateRig(SilentInverter()));
   h.Update(h.Write("fw.bin", Text(data)));
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "System Not ready");
@@ -522,7 +522,7 @@ TEST_F(BinaryTransfer, EachFailureEndsWithItsResult) {
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FwHarness h(Loaders(c.faults));
+    test::Rig h(test::FwUpdateRig(Loaders(c.faults)));
     h.Update(h.Write("fw.bin", Text(data)));
     EXPECT_GT(h.RunToEnd(), 0);
     EXPECT_EQ(h.Result(), c.result);
@@ -538,7 +538,7 @@ TEST_F(BinaryTransfer, SplitAndLostAcknowledgementsStillDeliverTheImage) {
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FwHarness h(Loaders(c.faults));
+    test::Rig h(test::FwUpdateRig(Loaders(c.faults)));
     h.Update(h.Write("fw.bin", Text(data)));
     h.RunToEnd();
     EXPECT_EQ(h.Result(), c.result);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "support/FirmwareFiles.h"
-#include "support/FwHarness.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -50,7 +50,7 @@ TEST(FwUpdatePage, LoadingSetsTheImageFiguresAndTheTexts) {
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FwHarness h;
+    test::Rig h(test::FwUpdateRig());
     const std::string path = h.Write(c.name, c.content);
     h.Update(path);
     h.Tick();  // loads
@@ -62,9 +62,9 @@ TEST(FwUpdatePage, LoadingSetsTheImageFiguresAndTheTexts) {
     EXPECT_EQ(h.Text(kOpStep), "");
     EXPECT_EQ(h.Text(kProjectName), std::filesystem::canonical(path).string());
     EXPECT_EQ(h.dlg.settings.FirmwarePath, path);
-    EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kLoad);
+    EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kLoad);
     h.Tick();  // the checksum, then the loader's turn
-    EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRegister);
+    EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRegister);
     EXPECT_TRUE(h.port.written.empty());
   }
 }
@@ -91,7 +91,7 @@ TEST(FwUpdatePage, FilesThatCannotBeLoadedEndWithReadFwFileFailAndSendNothing) {
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
-    test::FwHarness h;
+    test::Rig h(test::FwUpdateRig());
     const std::string path = h.Write(c.name, c.content);
     h.Update(path);
     h.Tick();
@@ -107,7 +107,7 @@ TEST(FwUpdatePage, FilesThatCannotBeLoadedEndWithReadFwFileFailAndSendNothing) {
 }
 
 TEST(FwUpdatePage, PathThatNamesNothingSaysFilePathWrong) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   h.Update((h.dir / "nothing.mot").string());
   h.Tick();
   ASSERT_EQ(h.ui.messages.size(), 1u);
@@ -121,7 +121,7 @@ TEST(FwUpdatePage, PathThatNamesNothingSaysFilePathWrong) {
 }
 
 TEST(FwUpdatePage, BrowseOffersTheThreeKindsAndShowsTheChoice) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   const std::string path = h.Write("inverter-2.03.hex", HexRec(0, 0, {1}));
   h.ui.openFileAnswer = path;
   h.dlg.OnPageButton();
@@ -144,7 +144,7 @@ TEST(FwUpdatePage, BrowseOffersTheThreeKindsAndShowsTheChoice) {
 }
 
 TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n"));
   h.Ticks(3);
   ASSERT_NE(h.dlg.run.PollStep, 0);
@@ -163,14 +163,14 @@ TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
 }
 
 TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   h.dlg.run.RemoteMode = 2;
   h.dlg.run.RemoteState = 2;
   int pushes = 0;
   h.page().pushImage = [&pushes](PageContext&) { ++pushes; };
   h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n"));
   h.Ticks(3);  // load, checksum, then over to the push
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
   EXPECT_EQ(h.dlg.run.PollPeriodMs, 50u);
   EXPECT_EQ(h.Result(), "Sending FW file...");
   h.Tick();
@@ -179,20 +179,20 @@ TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
 }
 
 TEST(FwUpdatePage, SiteSideWaitsForTheImageThenProgramsIt) {
-  test::FwHarness h;
+  test::Rig h(test::FwUpdateRig());
   h.dlg.run.RemoteMode = 1;
   h.dlg.run.RemoteState = 2;
   h.Update("");  // nothing is loaded here
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
   EXPECT_EQ(h.dlg.run.PollPeriodMs, 500u);
   EXPECT_EQ(h.Result(), "Receiving File...");
   EXPECT_TRUE(h.ui.messages.empty());
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRemoteImage);
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
   h.dlg.run.RemoteState = 3;  // the relay has the whole image
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdateHandler::kRegister);
+  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRegister);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "support/PageBench.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -35,7 +35,7 @@ sim::SimulatorOptions Options(const std::string& unlockCode = kDefaultUnlockCode
 
 class GridCmdPageTest : public ::testing::Test {
  protected:
-  explicit GridCmdPageTest(const sim::SimulatorOptions& options = Options()) : bench(options) {
+  explicit GridCmdPageTest(const sim::SimulatorOptions& options = Options()) : bench(test::PageRig(options)) {
     bench.ShowPage(page::kGridCmd);
   }
   void Choose(int row, const std::string& value = "", bool recall = false, bool read = false) {
@@ -49,7 +49,7 @@ class GridCmdPageTest : public ::testing::Test {
       bench.dlg.dlg.SetText(id::kFirstPointEdit + e, points[static_cast<size_t>(e)]);
   }
   std::string Point(int e) const { return bench.dlg.dlg.Text(id::kFirstPointEdit + e); }
-  test::PageBench bench;
+  test::Rig bench;
 };
 
 TEST_F(GridCmdPageTest, CommandsWriteTheirRegistersInOrder) {
@@ -182,7 +182,7 @@ TEST_F(GridCmdPageTest, CurveReadFillsThePointEdits) {
 }
 
 TEST_F(GridCmdPageTest, StopDuringACurveReadGivesThePointEditsBack) {
-  test::PageBench silent(Options());
+  test::Rig silent(test::PageRig(Options()));
   silent.sim.line().SetFaults(sim::FaultPlan(sim::FaultSettings{.drop = 1}, 1));
   silent.ShowPage(page::kGridCmd);
   silent.SelectRow(id::kGridCmdList, 6);
@@ -214,7 +214,7 @@ TEST_P(GridSilentTest, EachStepRepeatsThenTakesItsPath) {
   else
     f.silenceAfter = c.answers;
   o.faults = sim::FaultPlan(f, 3);
-  test::PageBench bench(o);
+  test::Rig bench(test::PageRig(o));
   bench.ShowPage(page::kGridCmd);
   bench.SelectRow(id::kGridCmdList, 3);
   bench.SetValue("0.95");
@@ -247,7 +247,7 @@ TEST_F(GridCmdPageTest, SilentReadEndsWithFail) {
 TEST_F(GridCmdPageTest, UnlockThatGetsNoAnswerIsSkippedAtOnce) {
   // An inverter without the lock that lets the first unlock write go unheard:
   // the recall write follows on the very same tick.
-  test::PageBench open(Options(""));
+  test::Rig open(test::PageRig(Options("")));
   open.port.lost = [](const test::Request& r, size_t) { return r.reg == 135; };
   open.ShowPage(page::kGridCmd);
   open.SelectRow(id::kGridCmdList, 3);
@@ -259,7 +259,7 @@ TEST_F(GridCmdPageTest, UnlockThatGetsNoAnswerIsSkippedAtOnce) {
 }
 
 TEST_F(GridCmdPageTest, WrongCodeLeavesTheGridRegistersLocked) {
-  test::PageBench other(Options("OTHER1"));
+  test::Rig other(test::PageRig(Options("OTHER1")));
   other.ShowPage(page::kGridCmd);
   other.SelectRow(id::kGridCmdList, 21);
   other.SetValue("253.0");
@@ -277,7 +277,7 @@ TEST_F(GridCmdPageTest, WrongCodeLeavesTheGridRegistersLocked) {
 }
 
 TEST_F(GridCmdPageTest, UnlockCodeIsChangedThroughAMaskedPrompt) {
-  test::PageBench other(Options("OTHER1"));
+  test::Rig other(test::PageRig(Options("OTHER1")));
   other.ShowPage(page::kGridCmd);
   other.SelectRow(id::kGridCmdList, 21);
   EXPECT_TRUE(other.dlg.dlg.Visible(id::kPageButton));

@@ -13,7 +13,7 @@ namespace {
 using test::FormRig;
 using Writes = std::vector<std::pair<uint16_t, uint16_t>>;
 
-std::vector<uint16_t> ReadStarts(const test::TappedPort& port) {
+std::vector<uint16_t> ReadStarts(const test::RecordingPort& port) {
   std::vector<uint16_t> starts;
   for (const test::Request& r : port.requests)
     if (r.function == 3) starts.push_back(r.reg);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/SimRig.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -20,7 +20,7 @@ std::vector<std::string> DeviceInfoValues(uint32_t delayMs, double drop) {
   faults.delayMs = delayMs;
   faults.drop = drop;
   options.faults = sim::FaultPlan(faults, 7);
-  test::SimRig rig(options);
+  test::Rig rig(test::FixedPeriodRig(options));
   // Every register of the live blocks different, so that one block's answer
   // shown for another's cannot pass for it.
   for (uint16_t r = 0; r < 90; ++r)

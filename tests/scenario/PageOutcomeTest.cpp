@@ -7,11 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "firmware/FwUpdateHandler.h"
+#include "pages/FwUpdatePage.h"
 #include "pages/ValueConversion.h"
 #include "support/FirmwareFiles.h"
-#include "support/FwHarness.h"
-#include "support/PageBench.h"
+#include "support/Rig.h"
 #include "text/LanguageFile.h"
 
 namespace pel {
@@ -67,7 +66,7 @@ TEST(PageOutcome, SettingsWriteOutcomeDoesNotDependOnTheTexts) {
   for (const Translation& tr : kTranslations) {
     for (const auto& w : writes) {
       SCOPED_TRACE(std::string(tr.what) + ", value " + w.value);
-      test::PageBench bench;
+      test::Rig bench;
       tr.apply(bench.texts);
       bench.ShowPage(page::kParameter);
       bench.SelectRow(id::kParamList, 0);
@@ -86,7 +85,7 @@ TEST(PageOutcome, FirmwareTransferOutcomeDoesNotDependOnTheTexts) {
   for (const Translation& tr : kTranslations) {
     SCOPED_TRACE(tr.what);
     {
-      test::FwHarness h(QuietLoaders());
+      test::Rig h(test::FwUpdateRig(QuietLoaders()));
       tr.apply(h.texts);
       h.Update(h.Write("fw.mot", SmallSRecordFile()));
       EXPECT_EQ(h.page().Outcome().state, State::Running);
@@ -96,7 +95,7 @@ TEST(PageOutcome, FirmwareTransferOutcomeDoesNotDependOnTheTexts) {
       EXPECT_EQ(h.page().Outcome().text, h.Result());
     }
     {
-      test::FwHarness h;
+      test::Rig h(test::FwUpdateRig());
       tr.apply(h.texts);
       // No image in a binary file of zeros without its mark: nothing is sent.
       h.Update(h.Write("a.bin", std::string(2048, '\0')));
@@ -109,7 +108,7 @@ TEST(PageOutcome, FirmwareTransferOutcomeDoesNotDependOnTheTexts) {
 }
 
 TEST(PageOutcome, StopBeforeAResultLeavesNoResult) {
-  test::FwHarness h(QuietLoaders());
+  test::Rig h(test::FwUpdateRig(QuietLoaders()));
   h.Update(h.Write("fw.mot", SmallSRecordFile()));
   h.Ticks(3);
   ASSERT_NE(h.dlg.run.PollStep, 0);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PageBench.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -14,7 +14,7 @@ using Writes = std::vector<std::pair<uint16_t, uint16_t>>;
 class ParameterPageTest : public ::testing::Test {
  protected:
   explicit ParameterPageTest(const sim::SimulatorOptions& options = test::QuietInverter())
-      : bench(options) {
+      : bench(test::PageRig(options)) {
     bench.ShowPage(page::kParameter);
   }
   // Writes `text` to parameter `row`; returns the ticks the run took.
@@ -30,7 +30,7 @@ class ParameterPageTest : public ::testing::Test {
     EXPECT_GE(bench.Run(), 0);
     return bench.dlg.dlg.Text(id::kValueText);
   }
-  test::PageBench bench;
+  test::Rig bench;
 };
 
 TEST_F(ParameterPageTest, WritesReachTheirRegistersInOrder) {
@@ -177,7 +177,7 @@ sim::SimulatorOptions SilentAfter(uint32_t answers) {
 
 TEST_P(ParameterSilentTest, GivesUpOnTheFourthFailure) {
   const SilentCase& c = GetParam();
-  test::PageBench bench(SilentAfter(c.answersBefore));
+  test::Rig bench(test::PageRig(SilentAfter(c.answersBefore)));
   bench.ShowPage(page::kParameter);
   bench.SelectRow(id::kParamList, c.row);
   bench.Check(id::kSecondOption, c.read);
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{2, false, 4, "2016-10-20 08:05:00", {45, 46, 47, 47, 47, 47}, "Set Data Fail"}));
 
 TEST_F(ParameterPageTest, PartWayFailureLeavesTheEarlierRegistersChanged) {
-  test::PageBench silent(SilentAfter(2));
+  test::Rig silent(test::PageRig(SilentAfter(2)));
   silent.ShowPage(page::kParameter);
   silent.SelectRow(id::kParamList, 4);
   silent.SetValue("2016-10-20 08:05:00");
@@ -234,7 +234,7 @@ TEST_F(ParameterPageTest, BroadcastOfAddressZeroDoesNotLoopForever) {
 }
 
 TEST_F(ParameterPageTest, StopDuringAReadEndsTheRun) {
-  test::PageBench silent(SilentAfter(0));
+  test::Rig silent(test::PageRig(SilentAfter(0)));
   silent.ShowPage(page::kParameter);
   silent.SelectRow(id::kParamList, 9);
   silent.Check(id::kSecondOption, true);

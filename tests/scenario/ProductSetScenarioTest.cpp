@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pages/ProductSetPage.h"
-#include "support/SimRig.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -49,7 +49,7 @@ const Bytes kReadModelFrame = Text("?#~2D~#?");
 
 class ProductSetScenario : public ::testing::Test {
  protected:
-  explicit ProductSetScenario(const sim::SimulatorOptions& options = {}) : rig(options) {
+  explicit ProductSetScenario(const sim::SimulatorOptions& options = {}) : rig(test::FixedPeriodRig(options)) {
     rig.ShowPage(page::kProductSet);
   }
 
@@ -80,7 +80,7 @@ class ProductSetScenario : public ::testing::Test {
     return static_cast<size_t>(std::count(rig.port.written.begin(), rig.port.written.end(), frame));
   }
 
-  test::SimRig rig;
+  test::Rig rig;
 };
 
 TEST_F(ProductSetScenario, ModbusVersion215WritesRegistersAndReadsThemBack) {
@@ -129,7 +129,7 @@ TEST_F(ProductSetScenario, Version214UsesTheServiceFramesByteForByte) {
 
 TEST_F(ProductSetScenario, SixteenCharacterCodeWritesBothWordsOverEitherProtocol) {
   for (const uint16_t version : {uint16_t{215}, uint16_t{200}}) {
-    test::SimRig fresh;
+    test::Rig fresh(test::FixedPeriodRig());
     fresh.ShowPage(page::kProductSet);
     fresh.sim.inverter().Set(sim::Bank::Holding, 73, version);
     fresh.dlg.dlg.SetText(id::kSecondText, "A0B0D3T7P5U6M7S8");
@@ -157,7 +157,7 @@ TEST_F(ProductSetScenario, SixteenCharacterCodeWritesBothWordsOverEitherProtocol
 
 TEST_F(ProductSetScenario, SmallLettersFailTheCheckAfterFiveRepeatsOverEitherProtocol) {
   for (const uint16_t version : {uint16_t{215}, uint16_t{214}}) {
-    test::SimRig fresh;
+    test::Rig fresh(test::FixedPeriodRig());
     fresh.ShowPage(page::kProductSet);
     fresh.sim.inverter().Set(sim::Bank::Holding, 73, version);
     fresh.dlg.dlg.SetText(id::kSecondText, "p1u2m3s4");
@@ -176,7 +176,7 @@ TEST_F(ProductSetScenario, SmallLettersFailTheCheckAfterFiveRepeatsOverEitherPro
 
 TEST_F(ProductSetScenario, WrongModelCodesAreRefusedBeforeAnythingIsWritten) {
   for (const char* model : {"P1U2M3SG", "P1U2M3S4P1U2", "P1U2M3S", "P1U2M3S4 "}) {
-    test::SimRig fresh;
+    test::Rig fresh(test::FixedPeriodRig());
     fresh.ShowPage(page::kProductSet);
     fresh.dlg.dlg.SetText(id::kSecondText, model);
     fresh.dlg.OnStartStop();

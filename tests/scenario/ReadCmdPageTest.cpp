@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PageBench.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -15,13 +15,14 @@ class ReadCmdPageTest : public ::testing::Test {
     bench.sim.inverter().Set(sim::Bank::Holding, reg, value);
   }
   const std::string& Text(int id) const { return bench.dlg.dlg.Text(id); }
-  test::PageBench bench;
+  test::Rig bench;
 };
 
 TEST_F(ReadCmdPageTest, ReadsBothBlocksAndShowsEveryPair) {
   EXPECT_EQ(bench.Run(), 3);
   const std::vector<test::Request> reads = {{1, 3, 90, 45}, {1, 3, 0, 45}};
   EXPECT_EQ(bench.port.requests, reads);
+  EXPECT_EQ(bench.dlg.Page(page::kReadCmd)->Outcome().state, PageOutcome::State::Done);
   EXPECT_FALSE(bench.dlg.PortOpen());
   EXPECT_EQ(Text(id::kStartStop), "Read");
 
@@ -89,7 +90,7 @@ TEST_F(ReadCmdPageTest, DisplayRules) {
       {{{94, 255}}, 1020, ""},  // not written: keeps the text it had after the start
   };
   for (const auto& c : cases) {
-    test::PageBench fresh;
+    test::Rig fresh;
     fresh.ShowPage(page::kReadCmd);
     for (const auto& [reg, value] : c.registers)
       fresh.sim.inverter().Set(sim::Bank::Holding, reg, value);

@@ -7,7 +7,7 @@
 
 #include "RegisterFile.h"
 #include "pages/DeviceInfoPage.h"
-#include "support/SimHarness.h"
+#include "support/Rig.h"
 
 namespace pel {
 namespace {
@@ -27,7 +27,7 @@ struct SimExamples : ::testing::Test {
     h.dlg.OnStartStop();
     h.Ticks(6);  // start, the two holding blocks, the two input blocks, one more
   }
-  test::SimHarness h;
+  test::Rig h{test::WindowRig()};
 };
 
 TEST_F(SimExamples, PvApportioningShowsTheEstimateOnPv1) {

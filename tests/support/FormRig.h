@@ -10,8 +10,8 @@
 #include "Simulator.h"
 #include "gridform/LayoutDlg.h"
 #include "support/FakeHost.h"
-#include "support/TappedPort.h"
-#include "support/TempDir.h"
+#include "support/RecordingPort.h"
+#include "support/ScratchDir.h"
 
 namespace pel::test {
 
@@ -42,7 +42,7 @@ class FormRig {
                    const sim::SimulatorOptions& options = FormInverter())
       : sim(options),
         simPort(sim.line(), clock),
-        port(simPort),
+        port(simPort, clock),
         texts(BuiltInTexts()),
         form(FormContext{frame, port, texts, clock, ui, save, keep, {mode, "COM1", 1}}) {
     form.OnInitDialog();
@@ -88,16 +88,16 @@ class FormRig {
   void Click(int radio) { form.OnRadioClicked(formid::kFirstRadio + radio); }
   const std::string& Status() const { return form.dlg.Text(formid::kStatus); }
 
-  sim::SimClock clock;
+  RecordingSimClock clock;
   sim::Simulator sim;
   sim::SimPort simPort;
-  TappedPort port;
+  RecordingPort port;
   FakeUi ui;
   FakeSaveDialog save;
   Texts texts;
   FrameBuf frame;
   FormKeep keep;
-  TempDir dir;
+  ScratchDir dir;
   LayoutDlg form;
 };
 

@@ -1,11 +1,11 @@
 #pragma once
-// A fresh directory under the system's temporary directory, removed again
-// with everything in it when the test ends.
-
-#include <gtest/gtest.h>
+// A fresh, empty directory under the system's temporary directory for one
+// test (a program directory, firmware files), removed with everything in it
+// when the test ends. Two in one test never meet.
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace pel::test {
@@ -13,13 +13,9 @@ namespace pel::test {
 class ScratchDir {
  public:
   ScratchDir() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "pellator-";
-    name += info ? std::string(info->test_suite_name()) + "-" + info->name() : "scratch";
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("pellator-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {
@@ -29,7 +25,9 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
-  std::string Dir() const { return path_.string(); }
+  std::string str() const { return path_.string(); }
+  std::string Dir() const { return str(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
   std::string File(const std::string& name) const { return (path_ / name).string(); }
 
   // Writes `bytes` as they are into `name` and returns its path.
@@ -38,14 +36,16 @@ class ScratchDir {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return File(name);
   }
+  std::string Read(const std::string& name) const { return ReadFile((path_ / name).string()); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
  private:
   std::filesystem::path path_;
 };
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace pel::test

@@ -6,7 +6,7 @@
 
 #include "pages/AutoTestReport.h"
 #include "pages/AutoTestStatus.h"
-#include "support/TempDir.h"
+#include "support/ScratchDir.h"
 
 namespace pel {
 namespace {
@@ -114,7 +114,7 @@ TEST_F(AutoTestTexts, ReportFileNameStaysInTheProgramDirectory) {
 }
 
 TEST_F(AutoTestTexts, AppendCreatesThenAppendsAndReportsTheReason) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   const std::string path = (dir / "r.txt").string();
   std::string reason;
   ASSERT_TRUE(AppendToReport(path, "one\r\n", reason));

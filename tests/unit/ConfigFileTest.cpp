@@ -10,7 +10,7 @@
 namespace pel {
 namespace {
 
-using test::ReadBytes;
+constexpr auto ReadBytes = &test::ScratchDir::ReadFile;
 using test::ScratchDir;
 
 // The file as the tool writes it with the defaults: a blank line, the banner

@@ -12,7 +12,7 @@
 #include "firmware/IntelHexReader.h"
 #include "firmware/SRecordReader.h"
 #include "support/FirmwareFiles.h"
-#include "support/TempDir.h"
+#include "support/ScratchDir.h"
 
 namespace pel {
 namespace {
@@ -57,7 +57,7 @@ class FirmwareFilesFromSrecCat : public ::testing::Test {
     return copy;
   }
 
-  test::TempDir dir;
+  test::ScratchDir dir;
   std::unique_ptr<FwImage> fw = std::make_unique<FwImage>();
 };
 

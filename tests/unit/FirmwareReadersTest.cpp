@@ -13,7 +13,7 @@
 #include "firmware/IntelHexReader.h"
 #include "firmware/SRecordReader.h"
 #include "support/FirmwareFiles.h"
-#include "support/TempDir.h"
+#include "support/ScratchDir.h"
 
 namespace pel {
 namespace {
@@ -217,7 +217,7 @@ std::vector<FileCase> BinaryCases() {
 class FirmwareReaders : public ::testing::Test {
  protected:
   std::unique_ptr<FwImage> fw = std::make_unique<FwImage>();
-  test::TempDir dir;
+  test::ScratchDir dir;
 };
 
 TEST_F(FirmwareReaders, SmallFilesLoadOrFailAsTheRulesSay) {
@@ -425,7 +425,7 @@ TEST(FwChecksum, SumsTheImageOutsideTheLoadersRange) {
 }
 
 TEST(FwChecksum, BinaryImageOf2049OnesSumsOnlyItsFirstKilobyte) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   dir.Write("ones.bin", Text(Repeat(0x01, 2049)));
   auto fw = std::make_unique<FwImage>();
   ASSERT_TRUE(ReadBinaryImage((dir / "ones.bin").string(), *fw));

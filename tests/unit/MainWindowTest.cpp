@@ -12,7 +12,7 @@
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
 #include "support/ScriptedPort.h"
-#include "support/TempDir.h"
+#include "support/ScratchDir.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -50,7 +50,7 @@ class MainWindowTest : public ::testing::Test {
   }
   std::vector<std::string> Items(int control) const { return dlg.dlg.At(control).items; }
 
-  test::TempDir dir;
+  test::ScratchDir dir;
   test::FakeUi ui;
   test::FakeClock clock;
   test::ScriptedPort port;
@@ -60,6 +60,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, SixTabsAndTheGridCommandListSkipsCommand13) {
+  InstallPages(dlg);  // the pages fill their lists
   Start();
   EXPECT_EQ(Items(id::kTabs), (std::vector<std::string>{"1 Device Info.", "3 Grid CMD", "4 Parameter",
                                                         "5 Auto Test", "6 FW Update", "7 Product Set"}));
@@ -70,7 +71,7 @@ TEST_F(MainWindowTest, SixTabsAndTheGridCommandListSkipsCommand13) {
   EXPECT_EQ(commands[0], "01.On/Off Inv");
   EXPECT_EQ(commands[12], "13.Local Test");
   EXPECT_EQ(commands[13], "15.6KW System");
-  EXPECT_EQ(dlg.GridCmdOfItem[13], 14);
+  EXPECT_EQ(dlg.RowOfItem(id::kGridCmdList, 13), 14);
   EXPECT_EQ(Items(id::kParamList).size(), 37u);
   EXPECT_EQ(Items(id::kParamList)[0].substr(0, 3), "01.");
 }
@@ -229,6 +230,28 @@ TEST_F(MainWindowTest, StartOpensThePortAndATabChangeStopsTheRun) {
   EXPECT_EQ(dlg.run.PollStep, 0);
   EXPECT_EQ(dlg.run.PollPeriodMs, 1000u);
   EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Test");
+}
+
+TEST_F(MainWindowTest, SecondEntryIsKeptOnlyByThePagesThatUseIt) {
+  InstallPages(dlg);
+  Start();
+  const struct {
+    int tab;
+    const char* after;
+  } cases[] = {
+      {0, ""},     // Device Info clears it
+      {1, "abc"},  // Grid CMD, Parameter and FW Update leave it as typed
+      {2, "abc"},
+      {4, "abc"},
+      {3, ""},  // Auto Test
+      {5, ""},  // Product Set starts with both entries empty
+  };
+  for (const auto& c : cases) {
+    ChooseTab(5);
+    dlg.dlg.SetText(id::kSecondText, "abc");
+    ChooseTab(c.tab);
+    EXPECT_EQ(dlg.dlg.Text(id::kSecondText), c.after) << "tab " << c.tab;
+  }
 }
 
 TEST_F(MainWindowTest, TabChangeIsRefusedDuringAFirmwareTransfer) {

@@ -13,7 +13,7 @@
 namespace pel {
 namespace {
 
-using test::ReadBytes;
+constexpr auto ReadBytes = &test::ScratchDir::ReadFile;
 using test::Sections;
 
 const std::string kLangDir = std::string(PELLATOR_SOURCE_DIR) + "/lang/";

@@ -7,7 +7,7 @@
 #include "FirmwareLoaders.h"
 #include "Simulator.h"
 #include "link/ModbusCodec.h"
-#include "support/TempDir.h"
+#include "support/ScratchDir.h"
 
 namespace pel::sim {
 namespace {
@@ -174,7 +174,7 @@ TEST(LoaderFaults, SpecParsesAndDescribesItself) {
 }
 
 TEST(ProgrammedImageFile, HoldsTheImageSizeAndNothingHalfWritten) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   ProgrammedImage image;
   image.size = 300;
   image.bytes[299] = 0x42;

@@ -1,16 +1,28 @@
 #pragma once
-// A serial port in front of another that keeps every request the tool
-// writes, and can keep chosen requests from the inverter (it then never sees
-// them, as if the line had swallowed them).
+// A serial port in front of another that keeps every frame the tool writes,
+// decoded as a request where it is one, with the moment it was written and
+// the waits asked for before it; chosen requests can be kept from the
+// inverter (it then never sees them, as if the line had swallowed them).
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "SimPort.h"
 #include "link/SerialPort.h"
 
 namespace pel::test {
+
+// The simulator's virtual clock, also keeping every wait the tool asks for.
+class RecordingSimClock : public sim::SimClock {
+ public:
+  void WaitMs(uint32_t ms) override {
+    waits.push_back(ms);
+    SimClock::WaitMs(ms);
+  }
+  std::vector<uint32_t> waits;
+};
 
 // A request frame decoded: address, function, register, value or count.
 struct Request {
@@ -21,9 +33,9 @@ struct Request {
   bool operator==(const Request&) const = default;
 };
 
-class TappedPort : public SerialPort {
+class RecordingPort : public SerialPort {
  public:
-  explicit TappedPort(SerialPort& inner) : inner_(inner) {}
+  RecordingPort(SerialPort& inner, const RecordingSimClock& clock) : inner_(inner), clock_(clock) {}
 
   PortOpenResult Open(const std::string& name, PortFailure& failure) override {
     return inner_.Open(name, failure);
@@ -39,6 +51,9 @@ class TappedPort : public SerialPort {
            static_cast<uint16_t>(bytes[4] << 8 | bytes[5])};
     }
     requests.push_back(r);
+    written.emplace_back(bytes, bytes + length);
+    writtenAtMs.push_back(clock_.NowMs());
+    waitsBefore.push_back(clock_.waits.size());
     if (lost && lost(r, requests.size())) return;
     inner_.Write(bytes, length);
   }
@@ -58,13 +73,17 @@ class TappedPort : public SerialPort {
     return regs;
   }
 
-  std::vector<Request> requests;
+  std::vector<std::vector<uint8_t>> written;  // every frame, as written
+  std::vector<Request> requests;              // every frame, decoded
+  std::vector<uint64_t> writtenAtMs;          // the moment of each frame
+  std::vector<size_t> waitsBefore;            // waits asked for before each frame
   // Requests for which this returns true never reach the inverter; `sent`
   // counts the requests so far, this one included.
   std::function<bool(const Request&, size_t sent)> lost;
 
  private:
   SerialPort& inner_;
+  const RecordingSimClock& clock_;
 };
 
 }  // namespace pel::test

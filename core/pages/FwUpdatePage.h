@@ -1,8 +1,9 @@
 #pragma once
 // Page 5, FW Update: loads the firmware file, prepares the inverter with one
 // register write and sends the image through its loader: the byte protocol
-// for S-record images, the framed protocols for HEX and binary images. One
-// step per poll tick; the run ends in one of the results 200..208.
+// for S-record images, the framed protocols for HEX and binary images (each
+// in its own unit under fwupdate/). One step per poll tick; the run ends in
+// one of the results 200..208.
 
 #include <cstdint>
 #include <functional>
@@ -36,14 +37,23 @@ struct FwProgress {
   uint32_t total = 0;
 };
 
-class FwUpdateHandler : public PageHandler {
+class FwUpdatePage : public PageHandler {
  public:
+  // Controls of the page.
+  static constexpr int kProjectName = 1007;  // beside "Project Name:"
+  static constexpr int kOpState = 1011;
+  static constexpr int kOpStep = 1013;
+  static constexpr int kImageMark = 1017;
+  static constexpr int kPathEdit = 1003;
+  static constexpr int kBrowseButton = 1002;
+  static constexpr int kProgressBar = 1300;
+
   // Choosing the firmware file (Browse) and reading it into the image.
   struct FileSteps {
     std::function<void()> browse;
     std::function<void(FwImage&)> load;
   };
-  explicit FwUpdateHandler(FileSteps files) : files_(std::move(files)) {}
+  explicit FwUpdatePage(FileSteps files) : files_(std::move(files)) {}
 
   // Steps common to every file kind.
   static constexpr uint8_t kLoad = 1;
@@ -65,17 +75,12 @@ class FwUpdateHandler : public PageHandler {
  private:
   void LoadStep(PageContext& ctx, FwImage& fw);
   void RemoteImageStep(PageContext& ctx, FwImage& fw);
-  void SRecordStep(PageContext& ctx, FwImage& fw);
-  void HexStep(PageContext& ctx, FwImage& fw);
-  void BinaryStep(PageContext& ctx, FwImage& fw);
-  bool SRecordImageFits(PageContext& ctx, const FwImage& fw);
   void Finish(PageContext& ctx);
   void ShowProgress(PageContext& ctx) const;
 
   FileSteps files_;
   FwProgress progress_;
-  // Binary: ticks spent waiting for the loader's readiness since the last
-  // frame, kept across the detours through step 11 that reset RetryCount.
+  // Binary: the readiness wait's ticks, kept across its detours.
   uint32_t readyTicks_ = 0;
 };
 

@@ -1,0 +1,135 @@
+#include "pages/FwUpdatePage.h"
+
+#include <string>
+
+#include "firmware/FwChecksum.h"
+#include "firmware/FwImage.h"
+#include "pages/fwupdate/BinaryTransfer.h"
+#include "pages/fwupdate/HexTransfer.h"
+#include "pages/fwupdate/SRecordTransfer.h"
+#include "pages/fwupdate/TransferSteps.h"
+#include "text/Format.h"
+
+namespace pel {
+namespace {
+
+using fwupdate::ShowState;
+
+constexpr uint32_t kWaitBeforeWriteMs = 20;
+
+}  // namespace
+
+void FwUpdatePage::OnPageButton(PageContext&) {
+  if (files_.browse) files_.browse();
+}
+
+void FwUpdatePage::OnLayout(PageContext& ctx) {
+  // The path field starts with the file of the last update.
+  ctx.fields.ValueText = ctx.settings.FirmwarePath;
+  ctx.SetVisible(kProgressBar, true);
+  progress_ = {};
+  ShowProgress(ctx);
+}
+
+void FwUpdatePage::ShowProgress(PageContext& ctx) const {
+  ctx.SetProgress(kProgressBar, progress_.done, progress_.total);
+}
+
+void FwUpdatePage::OnPoll(PageContext& ctx) {
+  FrameBuf& f = ctx.frame;
+  f.TxLen = 0;
+  const uint8_t step = ctx.run.PollStep;
+  if (step == 0) return;  // a tick queued before Stop
+  if (!ctx.fwImage) {
+    ctx.run.PollStep = fwresult::kReadFileFail;
+    Finish(ctx);
+    return;
+  }
+  FwImage& fw = *ctx.fwImage;
+  if (step == kLoad) {
+    // A result of loading is shown on the following tick.
+    LoadStep(ctx, fw);
+    return;
+  }
+  if (step == kRemoteImage) {
+    RemoteImageStep(ctx, fw);
+  } else if (!fwresult::IsResult(step)) {
+    fwupdate::Transfer transfer{ctx, fw, progress_, readyTicks_};
+    switch (fw.FwFileKind) {
+      case fwkind::kIntelHex:
+        fwupdate::HexTransferStep(transfer);
+        break;
+      case fwkind::kBinary:
+        fwupdate::BinaryTransferStep(transfer);
+        break;
+      default:  // S-record, and an image received from the peer
+        fwupdate::SRecordTransferStep(transfer);
+        break;
+    }
+  }
+  if (fwresult::IsResult(ctx.run.PollStep)) Finish(ctx);
+  ShowProgress(ctx);
+  if (f.TxLen != 0) ctx.clock().WaitMs(kWaitBeforeWriteMs);
+}
+
+void FwUpdatePage::Finish(PageContext& ctx) {
+  const uint8_t result = ctx.run.PollStep;
+  if (result == fwresult::kUpdateOk) progress_.done = progress_.total;
+  ShowProgress(ctx);
+  const std::string& text = ctx.texts.sFlashSt[result - fwresult::kSystemNotReady];
+  ctx.ShowValue(kOpState, text);
+  Report(result == fwresult::kUpdateOk, result, text);
+  ctx.StopPolling();
+  ctx.frame.TxLen = 0;
+}
+
+void FwUpdatePage::LoadStep(PageContext& ctx, FwImage& fw) {
+  RunState& run = ctx.run;
+  run.PollPeriodMs = 1000;
+  if (run.RemoteMode == 1) {
+    // The inverter is here; the image comes from the peer.
+    ShowState(ctx, fwupdate::kReceivingFile);
+    run.PollStep = kRemoteImage;
+    run.PollPeriodMs = 500;
+    run.AuxCounter = 0;
+    return;
+  }
+  switch (run.RetryCount) {
+    case 0:
+      progress_ = {};
+      if (files_.load) files_.load(fw);
+      if (fw.FwFileKind == fwkind::kNone) run.PollStep = fwresult::kReadFileFail;
+      fw.FwOffset = 0;
+      break;
+    case 1:
+      ComputeFwChecksum(fw);
+      if (run.RemoteMode == 0) {
+        run.PollStep = kRegister;
+        return;  // RetryCount stays 1: step 3 counts its ticks from there
+      }
+      break;
+    default:  // the service side sends the image to the peer first
+      run.PollPeriodMs = 50;
+      ShowState(ctx, fwupdate::kSendingFile);
+      run.PollStep = kRemoteImage;
+      break;
+  }
+  ctx.frame.TxLen = 0;
+  run.AuxCounter = 0;
+  ++run.RetryCount;
+}
+
+void FwUpdatePage::RemoteImageStep(PageContext& ctx, FwImage& fw) {
+  RunState& run = ctx.run;
+  if (run.RemoteMode == 0 || run.RemoteState >= 3) {
+    run.PollStep = kRegister;
+    run.RetryCount = 0;
+    return;
+  }
+  if (run.RemoteMode == 2 && pushImage) pushImage(ctx);
+  ctx.ShowValue(kOpStep, Format("%d--%d--%d", static_cast<int>(run.AuxCounter),
+                                static_cast<int>(fw.FwImageSize / kFwBlockSize),
+                                static_cast<int>(fw.FwChecksum)));
+}
+
+}  // namespace pel
