@@ -66,8 +66,11 @@ class LineResponder {
 
   // The earliest moment at which something will happen on its own (a byte
   // arrives or becomes available, a protocol ticks, a gap ends), or
-  // LineProtocol::kNoTick. pellator-sim sleeps until then.
-  uint64_t NextEventMs() const;
+  // LineProtocol::kNoTick. pellator-sim sleeps until then. While the tool's
+  // end cannot take more bytes, those falling due for it change nothing:
+  // `towardTool` false leaves them out, so that a full pty is waited on, not
+  // polled for every byte.
+  uint64_t NextEventMs(bool towardTool = true) const;
   // True when the next byte for the tool waits behind a split cut: it is
   // released by the next ToTool call, so a pty must let the tool read first.
   bool HeldAtSplit() const;

@@ -257,6 +257,9 @@ int main(int argc, char** argv) {
   int status = 0;
   while (!gStop) {
     uint64_t now = MonotonicMs(start);
+    // The line's own events (arrivals, protocol timers) run even while the
+    // pty is full and no answer byte can be handed over.
+    line.AdvanceTo(now);
     // A split answer: the rest waits until the tool has read the first part.
     int waitingTool = 0;
     const bool held = line.HeldAtSplit();
@@ -267,10 +270,18 @@ int main(int argc, char** argv) {
     }
     if (!toWrite.empty()) {
       const ssize_t w = write(master, toWrite.data(), toWrite.size());
-      if (w > 0) toWrite.erase(toWrite.begin(), toWrite.begin() + w);
+      if (w > 0) {
+        toWrite.erase(toWrite.begin(), toWrite.begin() + w);
+      } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+        std::fprintf(stderr, "pellator-sim: write: %s\n", std::strerror(errno));
+        status = 1;
+        break;
+      }
     }
 
-    const uint64_t next = line.NextEventMs();
+    // With bytes the pty did not take, the wait is for it to drain (POLLOUT):
+    // answer bytes falling due meanwhile would have nowhere to go.
+    const uint64_t next = line.NextEventMs(toWrite.empty());
     int timeoutMs = 1000;
     if (next != pel::sim::LineProtocol::kNoTick)
       timeoutMs = next <= now ? 0 : static_cast<int>(std::min<uint64_t>(next - now, 1000));
