@@ -261,6 +261,12 @@ TEST(SimProgram, LoadsARegisterFile) {
   SimProcess bad({"--registers", (dir / "bad.txt").string()});
   EXPECT_EQ(bad.Wait(), 2);
   EXPECT_NE(bad.Stderr().find("bad.txt: line 1: expected a number"), std::string::npos);
+  // A device that never ends and a directory: refused at once.
+  for (const std::string& path : {std::string("/dev/zero"), dir.string()}) {
+    SimProcess refused({"--registers", path});
+    EXPECT_EQ(refused.Wait(), 2) << path;
+    EXPECT_NE(refused.Stderr().find(path + ": is"), std::string::npos) << path;
+  }
   fs::remove_all(dir);
 }
 
