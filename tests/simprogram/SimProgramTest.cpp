@@ -283,6 +283,9 @@ TEST(SimProgram, RefusesBadOptions) {
   SimProcess help({"--help"});
   EXPECT_EQ(help.FirstLine().rfind("Usage: pellator-sim", 0), 0u);
   EXPECT_EQ(help.Wait(), 0);
+  SimProcess version({"--version"});
+  EXPECT_EQ(version.FirstLine(), "pellator-sim " PELLATOR_VERSION);
+  EXPECT_EQ(version.Wait(), 0);
 }
 
 }  // namespace
