@@ -9,6 +9,7 @@
 #include "FaultPlan.h"
 #include "GridSettings.h"
 #include "FirmwareLoaders.h"
+#include "GridProfile.h"
 #include "Inverter.h"
 #include "LineResponder.h"
 #include "LiveValues.h"
@@ -24,6 +25,8 @@ struct SimulatorOptions {
   FaultPlan faults;   // none by default
   bool live = true;   // values drift from read to read
   GridSettingsOptions grid;  // the unlock code of the grid registers
+  GridProfileOptions form;   // grid code, model code and firmware tag
+  uint16_t modbusVersion = 0;  // register 73 in hundredths; 0: the factory's
   LoaderOptions loaders;  // the firmware loaders' timing and faults
 };
 

@@ -48,6 +48,14 @@ constexpr const char* kUsage =
     "  --no-lock         grid registers open without the unlock, as on older units\n"
     "  --modbus-version V  Modbus protocol version, e.g. 2.14 (default 3.15); below 2.15\n"
     "                    the serial number and model code take the service frames only\n"
+    "  --grid-code vde|cei  grid settings of a unit commissioned under VDE-AR-N 4105\n"
+    "                    (default) or CEI 0-21: limits, trip times, PF curve, modes\n"
+    "  --model-code N    model code in register 43 (default 0); 100..199 and most\n"
+    "                    others keep trip times in 10 or 20 ms below firmware 310,\n"
+    "                    1 and 210 keep U> at register 36, 101 refuses writes of 81\n"
+    "                    (its derating start point is at 134)\n"
+    "  --firmware-tag T  four characters in registers 69, 70 (default R207); CS17\n"
+    "                    refuses writes of 19, 35 and 39; 0C27..0C29 count 20 ms\n"
     "  --identity-locked acknowledge serial number and model code writes, but keep both\n"
     "  --selftest-fail N the self-test's step N (1..8) trips too late and fails\n"
     "  --selftest-never-start  take the self-test's start command, but never begin\n"
@@ -91,6 +99,7 @@ int main(int argc, char** argv) {
   std::string unlockCode = pel::kDefaultUnlockCode;
   uint32_t modbusVersion = 0, failStep = 0;
   bool identityLocked = false, neverStart = false;
+  pel::sim::GridProfileOptions form;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string& out) {
@@ -135,6 +144,19 @@ int main(int argc, char** argv) {
         return UsageError("--modbus-version needs a version such as 2.14");
       if (dot != std::string::npos) modbusVersion = whole * 100 + part;
       if (modbusVersion > 0xFFFF) return UsageError("--modbus-version is too large");
+    } else if (arg == "--grid-code") {
+      if (!value(v) || !pel::sim::ParseGridCode(v, form.code))
+        return UsageError("--grid-code needs vde or cei");
+    } else if (arg == "--model-code") {
+      uint32_t code = 0;
+      if (!value(v) || !ReadNumber(v, code) || code > 0xFFFF)
+        return UsageError("--model-code needs a number 0..65535");
+      form.modelCode = static_cast<uint16_t>(code);
+    } else if (arg == "--firmware-tag") {
+      const bool ok = value(form.firmwareTag);
+      bool printable = form.firmwareTag.size() == 4;
+      for (const char c : form.firmwareTag) printable = printable && c >= 0x20 && c <= 0x7E;
+      if (!ok || !printable) return UsageError("--firmware-tag needs four printable characters");
     } else if (arg == "--identity-locked") {
       identityLocked = true;
     } else if (arg == "--selftest-fail") {
@@ -161,6 +183,8 @@ int main(int argc, char** argv) {
   options.baud = baud;
   options.seed = seed;
   options.grid.unlockCode = unlockCode;
+  options.modbusVersion = static_cast<uint16_t>(modbusVersion);
+  options.form = form;
   std::string error;
   const auto plan = pel::sim::FaultPlan::Parse(faultSpec, seed, &error);
   if (!plan) return UsageError("--fault: " + error);
@@ -186,8 +210,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (modbusVersion != 0)
-    sim.inverter().Set(pel::sim::Bank::Holding, 73, static_cast<uint16_t>(modbusVersion));
   sim.productSet().SetLocked(identityLocked);
   sim.selfTest().options.failStep = static_cast<uint8_t>(failStep);
   sim.selfTest().options.neverStart = neverStart;
@@ -234,9 +256,10 @@ int main(int argc, char** argv) {
   const std::string pacing = baud ? "paced at " + std::to_string(baud) + " baud" : "unpaced";
   std::fprintf(stderr,
                "pellator-sim: inverter at address %u on %s%s%s, %s, faults: %s (seed %u), grid "
-               "registers %s\n",
+               "registers %s, %s\n",
                address, device.c_str(), linked ? " = " : "", linkPath.c_str(), pacing.c_str(),
-               options.faults.Describe().c_str(), seed, unlockCode.empty() ? "open" : "locked");
+               options.faults.Describe().c_str(), seed, unlockCode.empty() ? "open" : "locked",
+               pel::sim::GridCodeName(form.code));
   if (loaderFaults->Describe() != "none")
     std::fprintf(stderr, "pellator-sim: loader faults: %s\n", loaderFaults->Describe().c_str());
 

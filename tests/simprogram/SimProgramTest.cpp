@@ -270,10 +270,23 @@ TEST(SimProgram, LoadsARegisterFile) {
   fs::remove_all(dir);
 }
 
+TEST(SimProgram, PlaysTheChosenGridCodeModelAndFirmware) {
+  SimProcess sim({"--grid-code", "cei", "--model-code", "101", "--firmware-tag", "CS17"});
+  Tool tool(sim.FirstLine());
+  // Holding 99 (reactive-power mode): the CEI unit runs its user curve.
+  EXPECT_EQ(tool.Ask({0x01, 0x03, 0x00, 0x63, 0x00, 0x01, 0x74, 0x14}, 7),
+            (Bytes{0x01, 0x03, 0x02, 0x00, 0x03, 0xF8, 0x45}));
+  // Holding 43: model code 101.
+  EXPECT_EQ(tool.Ask({0x01, 0x03, 0x00, 0x2B, 0x00, 0x01, 0xF4, 0x02}, 7),
+            (Bytes{0x01, 0x03, 0x02, 0x00, 0x65, 0x78, 0x6F}));
+  EXPECT_NE(sim.Stderr().find("CEI 0-21"), std::string::npos);
+}
+
 TEST(SimProgram, RefusesBadOptions) {
   const std::vector<std::string> bad[] = {
       {"--addr", "0"},       {"--addr", "256"}, {"--baud", "fast"},
       {"--fault", "drop=2"}, {"--seed"},        {"--frobnicate"},
+      {"--grid-code", "ch"}, {"--model-code", "65536"}, {"--firmware-tag", "CS1"},
   };
   for (const auto& args : bad) {
     SimProcess sim(args);
