@@ -82,8 +82,8 @@ constexpr uint16_t kAnyModel = 0xFFFF;
 
 // Writes a model or a firmware does not take.
 struct RefusedWrites {
-  uint16_t modelCode;  // kAnyModel: by the tag alone
-  const char* tag;     // nullptr: by the model code alone
+  uint16_t modelCode;            // kAnyModel: by the tag alone
+  const char* tag;               // nullptr: by the model code alone
   std::array<uint16_t, 3> regs;  // 0 ends the list
 };
 constexpr RefusedWrites kRefused[] = {

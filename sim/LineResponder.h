@@ -122,8 +122,8 @@ class LineResponder {
   uint64_t rxLastUs_ = 0;        // arrival of the last byte in rx_
   bool rxIdleOffered_ = false;   // rx_ was offered once the line fell quiet
 
-  std::deque<OutByte> out_;   // answer bytes for the tool
-  uint64_t outLastUs_ = 0;    // end of the last answer on the line
+  std::deque<OutByte> out_;  // answer bytes for the tool
+  uint64_t outLastUs_ = 0;   // end of the last answer on the line
 
   bool attached_ = false;
   Log log_;

@@ -214,7 +214,7 @@ bool LoadRegisterFile(const std::string& path, RegisterFile& out, std::string& e
   }
   if (!std::filesystem::is_regular_file(status)) {
     error = path + (std::filesystem::is_directory(status) ? ": is a directory, not a file"
-                                                           : ": is not a regular file");
+                                                          : ": is not a regular file");
     return false;
   }
   std::ifstream in(path, std::ios::binary);

@@ -218,8 +218,10 @@ TEST(SimProgram, WaitsWithoutSpinningWhileTheToolDoesNotRead) {
   size_t sent = 0;
   for (int i = 0; i < 200 && sent < burst.size(); ++i) {
     const ssize_t n = write(tool.fd(), burst.data() + sent, burst.size() - sent);
-    if (n > 0) sent += static_cast<size_t>(n);
-    else poll(nullptr, 0, 5);
+    if (n > 0)
+      sent += static_cast<size_t>(n);
+    else
+      poll(nullptr, 0, 5);
   }
   ASSERT_EQ(sent, burst.size());
   poll(nullptr, 0, 1500);  // all answers are due by now; most wait for the tool
@@ -284,9 +286,15 @@ TEST(SimProgram, PlaysTheChosenGridCodeModelAndFirmware) {
 
 TEST(SimProgram, RefusesBadOptions) {
   const std::vector<std::string> bad[] = {
-      {"--addr", "0"},       {"--addr", "256"}, {"--baud", "fast"},
-      {"--fault", "drop=2"}, {"--seed"},        {"--frobnicate"},
-      {"--grid-code", "ch"}, {"--model-code", "65536"}, {"--firmware-tag", "CS1"},
+      {"--addr", "0"},
+      {"--addr", "256"},
+      {"--baud", "fast"},
+      {"--fault", "drop=2"},
+      {"--seed"},
+      {"--frobnicate"},
+      {"--grid-code", "ch"},
+      {"--model-code", "65536"},
+      {"--firmware-tag", "CS1"},
   };
   for (const auto& args : bad) {
     SimProcess sim(args);

@@ -139,10 +139,10 @@ TEST(SimGridProfile, ModelAndFirmwareBehaveAsSuchAUnit) {
     uint8_t answer;
   };
   const Write writes[] = {
-      {101, "", 81, kIllegalAddress}, {101, "", 134, kNoException}, {100, "", 81, kNoException},
-      {0, "CS17", 19, kIllegalAddress}, {0, "CS17", 35, kIllegalAddress},
-      {0, "CS17", 39, kIllegalAddress}, {0, "CS17", 20, kNoException},
-      {0, "CS18", 19, kNoException},
+      {101, "", 81, kIllegalAddress},   {101, "", 134, kNoException},
+      {100, "", 81, kNoException},      {0, "CS17", 19, kIllegalAddress},
+      {0, "CS17", 35, kIllegalAddress}, {0, "CS17", 39, kIllegalAddress},
+      {0, "CS17", 20, kNoException},    {0, "CS18", 19, kNoException},
   };
   for (const Write& w : writes) {
     Simulator sim(Options(GridCode::Cei, w.model, w.tag));
@@ -153,10 +153,10 @@ TEST(SimGridProfile, ModelAndFirmwareBehaveAsSuchAUnit) {
 // Every register of 0..179 the form writes is kept and read back; on a
 // locked unit, after the unlock of the grid registers.
 TEST(SimGridProfile, WritesAreKeptAndReadBack) {
-  const uint16_t formRegisters[] = {1,  2,  3,  4,  5,  19, 20, 21, 22,  35,  36,  37,  38,  39,
-                                    40, 41, 42, 51, 52, 53, 54, 55, 56,  57,  58,  81,  90,  91,
-                                    92, 93, 94, 95, 96, 97, 98, 99, 100, 107, 108, 109, 110, 111,
-                                    112, 113, 114, 115, 116, 117, 118, 134};
+  const uint16_t formRegisters[] = {1,   2,   3,   4,   5,   19,  20,  21,  22,  35,  36,  37,  38,
+                                    39,  40,  41,  42,  51,  52,  53,  54,  55,  56,  57,  58,  81,
+                                    90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 107, 108,
+                                    109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 134};
   for (const bool locked : {false, true}) {
     SimulatorOptions options = Options(GridCode::Cei);
     if (locked) options.grid.unlockCode = "AbCdEf";

@@ -196,7 +196,8 @@ TEST(SimInverter, RegisterFilesAreBounded) {
   atBound += std::string(kMaxRegisterFileBytes - atBound.size(), '\n');
   std::ofstream(dir / "at-bound.txt") << atBound;
   std::ofstream(dir / "too-large.txt") << atBound << "\n";
-  std::ofstream(dir / "long-line.txt") << "holding 1 = 2\n# " << std::string(kMaxRegisterLine - 1, 'x');
+  std::ofstream(dir / "long-line.txt")
+      << "holding 1 = 2\n# " << std::string(kMaxRegisterLine - 1, 'x');
   struct Case {
     std::string path;
     std::string error;  // empty: loads
