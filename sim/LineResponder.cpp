@@ -181,11 +181,12 @@ size_t LineResponder::ToTool(uint8_t* dest, size_t capacity, uint64_t nowMs) {
   return n;
 }
 
-uint64_t LineResponder::NextEventMs() const {
+uint64_t LineResponder::NextEventMs(bool towardTool) const {
   uint64_t next = kNever;
   if (!rx_.empty() && !rxIdleOffered_) next = std::min(next, rxLastUs_ + GapUs());
   if (!incoming_.empty()) next = std::min(next, incoming_.front().atUs);
-  if (!out_.empty() && out_.front().atUs > nowUs_) next = std::min(next, out_.front().atUs);
+  if (towardTool && !out_.empty() && out_.front().atUs > nowUs_)
+    next = std::min(next, out_.front().atUs);
   for (const auto& p : protocols_) next = std::min(next, ToUs(p->NextTickMs()));
   if (next == kNever) return kNever;
   return (next + 999) / 1000;

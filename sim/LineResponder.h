@@ -66,8 +66,11 @@ class LineResponder {
 
   // The earliest moment at which something will happen on its own (a byte
   // arrives or becomes available, a protocol ticks, a gap ends), or
-  // LineProtocol::kNoTick. pellator-sim sleeps until then.
-  uint64_t NextEventMs() const;
+  // LineProtocol::kNoTick. pellator-sim sleeps until then. While the tool's
+  // end cannot take more bytes, those falling due for it change nothing:
+  // `towardTool` false leaves them out, so that a full pty is waited on, not
+  // polled for every byte.
+  uint64_t NextEventMs(bool towardTool = true) const;
   // True when the next byte for the tool waits behind a split cut: it is
   // released by the next ToTool call, so a pty must let the tool read first.
   bool HeldAtSplit() const;
@@ -119,8 +122,8 @@ class LineResponder {
   uint64_t rxLastUs_ = 0;        // arrival of the last byte in rx_
   bool rxIdleOffered_ = false;   // rx_ was offered once the line fell quiet
 
-  std::deque<OutByte> out_;   // answer bytes for the tool
-  uint64_t outLastUs_ = 0;    // end of the last answer on the line
+  std::deque<OutByte> out_;  // answer bytes for the tool
+  uint64_t outLastUs_ = 0;   // end of the last answer on the line
 
   bool attached_ = false;
   Log log_;

@@ -1,8 +1,9 @@
 #include "RegisterFile.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 namespace pel::sim {
 namespace {
@@ -184,6 +185,11 @@ bool ParseRegisterFile(std::string_view text, RegisterFile& out, std::string& er
     const size_t nl = text.find('\n');
     const std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    if (line.size() > kMaxRegisterLine) {
+      error = "line " + std::to_string(lineNo) + ": longer than " +
+              std::to_string(kMaxRegisterLine) + " characters";
+      return false;
+    }
     std::vector<Word> words;
     std::string why;
     RegisterAssignment a;
@@ -198,14 +204,34 @@ bool ParseRegisterFile(std::string_view text, RegisterFile& out, std::string& er
 }
 
 bool LoadRegisterFile(const std::string& path, RegisterFile& out, std::string& error) {
+  // Only a plain file of a sane size: a device such as /dev/zero never ends,
+  // a FIFO may never deliver, a directory has no text.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = path + (std::filesystem::is_directory(status) ? ": is a directory, not a file"
+                                                          : ": is not a regular file");
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!ParseRegisterFile(text.str(), out, error)) {
+  // Read one byte past the bound, so that a file grown since the check is
+  // caught as well.
+  std::string text(kMaxRegisterFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxRegisterFileBytes) {
+    error = path + ": larger than " + std::to_string(kMaxRegisterFileBytes >> 20) + " MiB";
+    return false;
+  }
+  if (!ParseRegisterFile(text, out, error)) {
     error = path + ": " + error;
     return false;
   }

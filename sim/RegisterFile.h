@@ -12,6 +12,9 @@
 //
 // Register numbers are decimal or 0x hex. Every register a file sets keeps
 // its value: the live values leave it alone.
+//
+// A file is a regular file of at most 1 MiB with lines of at most 4096
+// characters; anything else is refused before it is read as a whole.
 
 #include <optional>
 #include <string>
@@ -22,6 +25,9 @@
 #include "LiveValues.h"
 
 namespace pel::sim {
+
+inline constexpr size_t kMaxRegisterFileBytes = 1024 * 1024;
+inline constexpr size_t kMaxRegisterLine = 4096;
 
 struct RegisterAssignment {
   int line = 0;

@@ -13,6 +13,9 @@ Simulator::Simulator(const SimulatorOptions& options)
   // Each feature of the inverter installs itself here, one line each: its
   // hooks on inverter_ and, for a dialogue of its own, a protocol on line_.
   GridSettings::LoadDefaults(inverter_);
+  if (options.modbusVersion != 0) inverter_.Set(Bank::Holding, 73, options.modbusVersion);
+  LoadGridProfile(inverter_, options.form);
+  InstallGridProfile(inverter_);
   grid_.Install(inverter_, [this] { return line_.NowMs(); });
   selfTest_.Install(inverter_);
   productSet_.Install(inverter_, line_);

@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "FaultPlan.h"
-#include "GridSettings.h"
 #include "FirmwareLoaders.h"
+#include "GridProfile.h"
+#include "GridSettings.h"
 #include "Inverter.h"
 #include "LineResponder.h"
 #include "LiveValues.h"
@@ -19,12 +20,14 @@ namespace pel::sim {
 
 struct SimulatorOptions {
   uint8_t address = 1;
-  uint32_t baud = 0;  // 0: no pacing
-  uint32_t seed = 1;  // live values and, unless given, the fault plan
-  FaultPlan faults;   // none by default
-  bool live = true;   // values drift from read to read
-  GridSettingsOptions grid;  // the unlock code of the grid registers
-  LoaderOptions loaders;  // the firmware loaders' timing and faults
+  uint32_t baud = 0;           // 0: no pacing
+  uint32_t seed = 1;           // live values and, unless given, the fault plan
+  FaultPlan faults;            // none by default
+  bool live = true;            // values drift from read to read
+  GridSettingsOptions grid;    // the unlock code of the grid registers
+  GridProfileOptions form;     // grid code, model code and firmware tag
+  uint16_t modbusVersion = 0;  // register 73 in hundredths; 0: the factory's
+  LoaderOptions loaders;       // the firmware loaders' timing and faults
 };
 
 class Simulator {

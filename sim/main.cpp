@@ -11,68 +11,22 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "FaultPlan.h"
 #include "FirmwareLoaders.h"
 #include "RegisterFile.h"
+#include "SimOptions.h"
 #include "Simulator.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: pellator-sim [OPTIONS]\n"
-    "An inverter on a pseudo-terminal: Modbus RTU slave with the registers of a running unit.\n"
-    "Prints the device path as its first line; runs until interrupted.\n"
-    "\n"
-    "  --link PATH       also make PATH a symbolic link to the device (removed at exit)\n"
-    "  --addr N          Modbus slave address, 1..255 (default 1)\n"
-    "  --baud N          pace bytes in both directions as the wire would at N baud\n"
-    "                    (10 bits a byte); without it answers go out at once\n"
-    "  --registers FILE  set registers from FILE over the factory values:\n"
-    "                      holding 23 text = \"AB12345678\"\n"
-    "                      input 3 = 3500        input 5 s32 = -1000\n"
-    "                      holding 44 = 0x0200   live off      # comment\n"
-    "  --fault PLAN      faults on the answers, e.g.\n"
-    "                      drop=0.1,corrupt=0.05,split=0.2,delay=300,silence-after=20\n"
-    "                    (also delay-rate=P, silence-for=MS)\n"
-    "  --seed N          seed of the faults and of the live values (default 1)\n"
-    "  --unlock-code C   the six characters that unlock the grid registers\n"
-    "                    (default: the code a new unit ships with, as the tool's)\n"
-    "  --no-lock         grid registers open without the unlock, as on older units\n"
-    "  --modbus-version V  Modbus protocol version, e.g. 2.14 (default 3.15); below 2.15\n"
-    "                    the serial number and model code take the service frames only\n"
-    "  --identity-locked acknowledge serial number and model code writes, but keep both\n"
-    "  --selftest-fail N the self-test's step N (1..8) trips too late and fails\n"
-    "  --selftest-never-start  take the self-test's start command, but never begin\n"
-    "  --firmware-out FILE  write the image each completed firmware update programmed\n"
-    "                    (erased bytes 0xFF) to FILE\n"
-    "  --loader-fault PLAN  faults of the firmware loaders, e.g. erase-silent,lose-ack=3\n"
-    "                    (also erase-refused, refuse-block=N, split-acks, trailing-byte,\n"
-    "                    ignore=start|header|block|next|ready|end|sum)\n"
-    "  --erase-ms N      how long the loaders take to erase the flash (default 2500)\n"
-    "  --verbose         log every frame on stderr\n"
-    "  --help            this text\n";
-
 volatile sig_atomic_t gStop = 0;
 void OnSignal(int) {
   gStop = 1;
-}
-
-bool ReadNumber(std::string_view text, uint32_t& out) {
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size();
-}
-
-int UsageError(const std::string& why) {
-  std::fprintf(stderr, "pellator-sim: %s\n%s", why.c_str(), kUsage);
-  return 2;
 }
 
 uint64_t MonotonicMs(std::chrono::steady_clock::time_point start) {
@@ -81,90 +35,12 @@ uint64_t MonotonicMs(std::chrono::steady_clock::time_point start) {
                                    .count());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string linkPath, registersPath, faultSpec, firmwareOut, loaderFaultSpec;
-  uint32_t address = 1, baud = 0, seed = 1, eraseMs = pel::sim::LoaderOptions{}.eraseMs;
-  bool verbose = false;
-  std::string unlockCode = pel::kDefaultUnlockCode;
-  uint32_t modbusVersion = 0, failStep = 0;
-  bool identityLocked = false, neverStart = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--verbose" || arg == "-v") {
-      verbose = true;
-    } else if (arg == "--link") {
-      if (!value(linkPath) || linkPath.empty()) return UsageError("--link needs a path");
-    } else if (arg == "--registers") {
-      if (!value(registersPath)) return UsageError("--registers needs a file");
-    } else if (arg == "--fault") {
-      if (!value(faultSpec)) return UsageError("--fault needs a plan");
-    } else if (arg == "--addr") {
-      if (!value(v) || !ReadNumber(v, address) || address < 1 || address > 255)
-        return UsageError("--addr needs a number 1..255");
-    } else if (arg == "--baud") {
-      if (!value(v) || !ReadNumber(v, baud) || baud < 50 || baud > 4'000'000)
-        return UsageError("--baud needs a rate such as 9600");
-    } else if (arg == "--unlock-code") {
-      if (!value(unlockCode) || !pel::UnlockCode::Acceptable(unlockCode))
-        return UsageError("--unlock-code needs six printable ASCII characters");
-    } else if (arg == "--no-lock") {
-      unlockCode.clear();
-    } else if (arg == "--modbus-version") {
-      // "2.14" or "214"; stored as hundredths, as register 73 holds it.
-      const bool ok = value(v);
-      const size_t dot = v.find('.');
-      uint32_t whole = 0, part = 0;
-      if (!ok || (dot == std::string::npos ? !ReadNumber(v, modbusVersion)
-                                           : v.size() - dot != 3 || !ReadNumber(v.substr(0, dot), whole) ||
-                                                 !ReadNumber(v.substr(dot + 1), part)))
-        return UsageError("--modbus-version needs a version such as 2.14");
-      if (dot != std::string::npos) modbusVersion = whole * 100 + part;
-      if (modbusVersion > 0xFFFF) return UsageError("--modbus-version is too large");
-    } else if (arg == "--identity-locked") {
-      identityLocked = true;
-    } else if (arg == "--selftest-fail") {
-      if (!value(v) || !ReadNumber(v, failStep) || failStep < 1 || failStep > 8)
-        return UsageError("--selftest-fail needs a step 1..8");
-    } else if (arg == "--selftest-never-start") {
-      neverStart = true;
-    } else if (arg == "--firmware-out") {
-      if (!value(firmwareOut) || firmwareOut.empty())
-        return UsageError("--firmware-out needs a file");
-    } else if (arg == "--loader-fault") {
-      if (!value(loaderFaultSpec)) return UsageError("--loader-fault needs a plan");
-    } else if (arg == "--erase-ms") {
-      if (!value(v) || !ReadNumber(v, eraseMs)) return UsageError("--erase-ms needs a number");
-    } else if (arg == "--seed") {
-      if (!value(v) || !ReadNumber(v, seed)) return UsageError("--seed needs a number");
-    } else {
-      return UsageError("unknown option " + std::string(arg));
-    }
-  }
-
-  pel::sim::SimulatorOptions options;
-  options.address = static_cast<uint8_t>(address);
-  options.baud = baud;
-  options.seed = seed;
-  options.grid.unlockCode = unlockCode;
+// Serves one simulated inverter on a new pseudo-terminal until a signal
+// ends it; the exit status.
+int Run(const pel::sim::ProgramOptions& program) {
+  const pel::sim::SimulatorOptions& options = program.sim;
+  const std::string& firmwareOut = program.firmwareOut;
   std::string error;
-  const auto plan = pel::sim::FaultPlan::Parse(faultSpec, seed, &error);
-  if (!plan) return UsageError("--fault: " + error);
-  options.faults = *plan;
-  const auto loaderFaults = pel::sim::LoaderFaults::Parse(loaderFaultSpec, &error);
-  if (!loaderFaults) return UsageError("--loader-fault: " + error);
-  options.loaders.faults = *loaderFaults;
-  options.loaders.eraseMs = eraseMs;
   pel::sim::Simulator sim(options);
   sim.loaders().onComplete = [&firmwareOut](const pel::sim::ProgrammedImage& image) {
     std::fprintf(stderr, "pellator-sim: %s firmware update complete, %u bytes\n",
@@ -174,20 +50,18 @@ int main(int argc, char** argv) {
     if (!pel::sim::WriteProgrammedImage(image, firmwareOut, why))
       std::fprintf(stderr, "pellator-sim: %s\n", why.c_str());
   };
-  if (!registersPath.empty()) {
+  if (!program.registersPath.empty()) {
     pel::sim::RegisterFile file;
-    if (!pel::sim::LoadRegisterFile(registersPath, file, error) ||
+    if (!pel::sim::LoadRegisterFile(program.registersPath, file, error) ||
         !pel::sim::ApplyRegisterFile(file, sim.inverter(), sim.live(), error)) {
       std::fprintf(stderr, "pellator-sim: %s\n", error.c_str());
       return 2;
     }
   }
-  if (modbusVersion != 0)
-    sim.inverter().Set(pel::sim::Bank::Holding, 73, static_cast<uint16_t>(modbusVersion));
-  sim.productSet().SetLocked(identityLocked);
-  sim.selfTest().options.failStep = static_cast<uint8_t>(failStep);
-  sim.selfTest().options.neverStart = neverStart;
-  if (verbose)
+  sim.productSet().SetLocked(program.identityLocked);
+  sim.selfTest().options.failStep = program.failStep;
+  sim.selfTest().options.neverStart = program.neverStart;
+  if (program.verbose)
     sim.line().SetLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 
   // A new pty starts in line mode with echo, which would swallow 0x03 and
@@ -208,6 +82,7 @@ int main(int argc, char** argv) {
   const std::string device = ptsname(master);
 
   bool linked = false;
+  const std::string& linkPath = program.linkPath;
   if (!linkPath.empty()) {
     struct stat st {};
     if (lstat(linkPath.c_str(), &st) == 0) {
@@ -227,14 +102,18 @@ int main(int argc, char** argv) {
 
   std::printf("%s\n", device.c_str());
   std::fflush(stdout);
-  const std::string pacing = baud ? "paced at " + std::to_string(baud) + " baud" : "unpaced";
+  const std::string pacing =
+      options.baud ? "paced at " + std::to_string(options.baud) + " baud" : "unpaced";
   std::fprintf(stderr,
                "pellator-sim: inverter at address %u on %s%s%s, %s, faults: %s (seed %u), grid "
-               "registers %s\n",
-               address, device.c_str(), linked ? " = " : "", linkPath.c_str(), pacing.c_str(),
-               options.faults.Describe().c_str(), seed, unlockCode.empty() ? "open" : "locked");
-  if (loaderFaults->Describe() != "none")
-    std::fprintf(stderr, "pellator-sim: loader faults: %s\n", loaderFaults->Describe().c_str());
+               "registers %s, %s\n",
+               options.address, device.c_str(), linked ? " = " : "", linkPath.c_str(),
+               pacing.c_str(), options.faults.Describe().c_str(), options.seed,
+               options.grid.unlockCode.empty() ? "open" : "locked",
+               pel::sim::GridCodeName(options.form.code));
+  const std::string loaderFaults = options.loaders.faults.Describe();
+  if (loaderFaults != "none")
+    std::fprintf(stderr, "pellator-sim: loader faults: %s\n", loaderFaults.c_str());
 
   // The signals are let through only while waiting in ppoll, so a stop request
   // can never slip in between the check and the wait.
@@ -257,6 +136,9 @@ int main(int argc, char** argv) {
   int status = 0;
   while (!gStop) {
     uint64_t now = MonotonicMs(start);
+    // The line's own events (arrivals, protocol timers) run even while the
+    // pty is full and no answer byte can be handed over.
+    line.AdvanceTo(now);
     // A split answer: the rest waits until the tool has read the first part.
     int waitingTool = 0;
     const bool held = line.HeldAtSplit();
@@ -267,10 +149,18 @@ int main(int argc, char** argv) {
     }
     if (!toWrite.empty()) {
       const ssize_t w = write(master, toWrite.data(), toWrite.size());
-      if (w > 0) toWrite.erase(toWrite.begin(), toWrite.begin() + w);
+      if (w > 0) {
+        toWrite.erase(toWrite.begin(), toWrite.begin() + w);
+      } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+        std::fprintf(stderr, "pellator-sim: write: %s\n", std::strerror(errno));
+        status = 1;
+        break;
+      }
     }
 
-    const uint64_t next = line.NextEventMs();
+    // With bytes the pty did not take, the wait is for it to drain (POLLOUT):
+    // answer bytes falling due meanwhile would have nowhere to go.
+    const uint64_t next = line.NextEventMs(toWrite.empty());
     int timeoutMs = 1000;
     if (next != pel::sim::LineProtocol::kNoTick)
       timeoutMs = next <= now ? 0 : static_cast<int>(std::min<uint64_t>(next - now, 1000));
@@ -307,4 +197,25 @@ int main(int argc, char** argv) {
   close(slave);
   close(master);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const pel::sim::ParsedArgs parsed = pel::sim::ParseSimArgs(args);
+  switch (parsed.outcome) {
+    case pel::sim::ParsedArgs::Outcome::Help:
+      std::fputs(pel::sim::kSimUsage, stdout);
+      return 0;
+    case pel::sim::ParsedArgs::Outcome::Version:
+      std::printf("pellator-sim %s\n", PELLATOR_VERSION);
+      return 0;
+    case pel::sim::ParsedArgs::Outcome::UsageError:
+      std::fprintf(stderr, "pellator-sim: %s\n%s", parsed.error.c_str(), pel::sim::kSimUsage);
+      return 2;
+    case pel::sim::ParsedArgs::Outcome::Run:
+      break;
+  }
+  return Run(parsed.options);
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,20 @@ class SimProcess {
     return text;
   }
   void Signal(int sig) { kill(pid_, sig); }
+  // User and system CPU time the process has used so far, in seconds.
+  double CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command name in brackets may hold blanks: count fields after it.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::stoull(field);
+      if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
 
   static bool Readable(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};
@@ -110,6 +126,7 @@ class Tool {
     if (fd_ >= 0) close(fd_);
   }
   bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
 
   // Writes the request and collects `expect` bytes or what came in the
   // time-out; the time until the answer was whole goes to `ms`.
@@ -186,6 +203,53 @@ TEST(SimProgram, PacesAnswersAtTheBaudRate) {
   EXPECT_GE(ms, 103 * 10 / 9.6 - 1);
 }
 
+// A tool that stops reading while answers are paced out fills the pty; the
+// simulator must then sleep until the line drains, hand over what the tool
+// reads in order, and still stop on Ctrl+C.
+TEST(SimProgram, WaitsWithoutSpinningWhileTheToolDoesNotRead) {
+  SimProcess sim({"--baud", "4000000"});
+  Tool tool(sim.FirstLine());
+  ASSERT_TRUE(tool.IsOpen());
+  // Holding 0..124, 255 answer bytes; far more answers than the pty holds.
+  const Bytes request = {0x01, 0x03, 0x00, 0x00, 0x00, 0x7D, 0x85, 0xEB};
+  constexpr size_t kRequests = 1200;
+  Bytes burst;
+  for (size_t i = 0; i < kRequests; ++i) burst.insert(burst.end(), request.begin(), request.end());
+  size_t sent = 0;
+  for (int i = 0; i < 200 && sent < burst.size(); ++i) {
+    const ssize_t n = write(tool.fd(), burst.data() + sent, burst.size() - sent);
+    if (n > 0)
+      sent += static_cast<size_t>(n);
+    else
+      poll(nullptr, 0, 5);
+  }
+  ASSERT_EQ(sent, burst.size());
+  poll(nullptr, 0, 1500);  // all answers are due by now; most wait for the tool
+
+  const double cpuBefore = sim.CpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  poll(nullptr, 0, 2000);
+  const double cpu = sim.CpuSeconds() - cpuBefore;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  EXPECT_LT(cpu, 0.2 * wall) << "CPU " << cpu << " s in " << wall << " s";
+
+  // What the tool reads now comes whole and in order: answer after answer.
+  Bytes got;
+  uint8_t buf[4096];
+  while (got.size() < 64 * 255 && SimProcess::Readable(tool.fd(), 500)) {
+    const ssize_t n = read(tool.fd(), buf, sizeof buf);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+  }
+  ASSERT_GE(got.size(), 2u * 255);
+  EXPECT_EQ(got[0], 0x01);
+  EXPECT_EQ(got[2], 250);
+  for (size_t i = 255; i < got.size(); ++i) ASSERT_EQ(got[i], got[i % 255]) << i;
+
+  sim.Signal(SIGINT);
+  EXPECT_EQ(sim.Wait(), 0);
+}
+
 TEST(SimProgram, LoadsARegisterFile) {
   const fs::path dir = TempDir();
   std::ofstream(dir / "regs.txt") << "# a test\nholding 30 = 0x1234\n";
@@ -199,13 +263,38 @@ TEST(SimProgram, LoadsARegisterFile) {
   SimProcess bad({"--registers", (dir / "bad.txt").string()});
   EXPECT_EQ(bad.Wait(), 2);
   EXPECT_NE(bad.Stderr().find("bad.txt: line 1: expected a number"), std::string::npos);
+  // A device that never ends and a directory: refused at once.
+  for (const std::string& path : {std::string("/dev/zero"), dir.string()}) {
+    SimProcess refused({"--registers", path});
+    EXPECT_EQ(refused.Wait(), 2) << path;
+    EXPECT_NE(refused.Stderr().find(path + ": is"), std::string::npos) << path;
+  }
   fs::remove_all(dir);
+}
+
+TEST(SimProgram, PlaysTheChosenGridCodeModelAndFirmware) {
+  SimProcess sim({"--grid-code", "cei", "--model-code", "101", "--firmware-tag", "CS17"});
+  Tool tool(sim.FirstLine());
+  // Holding 99 (reactive-power mode): the CEI unit runs its user curve.
+  EXPECT_EQ(tool.Ask({0x01, 0x03, 0x00, 0x63, 0x00, 0x01, 0x74, 0x14}, 7),
+            (Bytes{0x01, 0x03, 0x02, 0x00, 0x03, 0xF8, 0x45}));
+  // Holding 43: model code 101.
+  EXPECT_EQ(tool.Ask({0x01, 0x03, 0x00, 0x2B, 0x00, 0x01, 0xF4, 0x02}, 7),
+            (Bytes{0x01, 0x03, 0x02, 0x00, 0x65, 0x78, 0x6F}));
+  EXPECT_NE(sim.Stderr().find("CEI 0-21"), std::string::npos);
 }
 
 TEST(SimProgram, RefusesBadOptions) {
   const std::vector<std::string> bad[] = {
-      {"--addr", "0"},       {"--addr", "256"}, {"--baud", "fast"},
-      {"--fault", "drop=2"}, {"--seed"},        {"--frobnicate"},
+      {"--addr", "0"},
+      {"--addr", "256"},
+      {"--baud", "fast"},
+      {"--fault", "drop=2"},
+      {"--seed"},
+      {"--frobnicate"},
+      {"--grid-code", "ch"},
+      {"--model-code", "65536"},
+      {"--firmware-tag", "CS1"},
   };
   for (const auto& args : bad) {
     SimProcess sim(args);
@@ -215,6 +304,9 @@ TEST(SimProgram, RefusesBadOptions) {
   SimProcess help({"--help"});
   EXPECT_EQ(help.FirstLine().rfind("Usage: pellator-sim", 0), 0u);
   EXPECT_EQ(help.Wait(), 0);
+  SimProcess version({"--version"});
+  EXPECT_EQ(version.FirstLine(), "pellator-sim " PELLATOR_VERSION);
+  EXPECT_EQ(version.Wait(), 0);
 }
 
 }  // namespace

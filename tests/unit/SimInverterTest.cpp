@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,43 @@ TEST(SimInverter, RegisterFileErrorsNameTheLine) {
   EXPECT_FALSE(ApplyRegisterFile(file, sim.inverter(), sim.live(), error));
   EXPECT_EQ(error, "line 2: the inverter has 512 input registers");
   EXPECT_EQ(sim.inverter().holding[1], 0);
+}
+
+// Files that would never end, have no text or are too large are refused
+// before their content is taken; a file just inside the bounds loads.
+TEST(SimInverter, RegisterFilesAreBounded) {
+  char name[] = "/tmp/pellator-regfile-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path dir = name;
+  const std::string comment = "# " + std::string(kMaxRegisterLine - 2, 'x') + "\n";
+  std::string atBound;
+  while (atBound.size() + comment.size() <= kMaxRegisterFileBytes) atBound += comment;
+  atBound += std::string(kMaxRegisterFileBytes - atBound.size(), '\n');
+  std::ofstream(dir / "at-bound.txt") << atBound;
+  std::ofstream(dir / "too-large.txt") << atBound << "\n";
+  std::ofstream(dir / "long-line.txt")
+      << "holding 1 = 2\n# " << std::string(kMaxRegisterLine - 1, 'x');
+  struct Case {
+    std::string path;
+    std::string error;  // empty: loads
+  };
+  const Case cases[] = {
+      {(dir / "at-bound.txt").string(), ""},
+      {(dir / "too-large.txt").string(), "too-large.txt: larger than 1 MiB"},
+      {(dir / "long-line.txt").string(), "long-line.txt: line 2: longer than 4096 characters"},
+      {"/dev/zero", "/dev/zero: is not a regular file"},
+      {dir.string(), dir.string() + ": is a directory, not a file"},
+      {(dir / "missing.txt").string(), "missing.txt: cannot be read"},
+  };
+  for (const Case& c : cases) {
+    RegisterFile file;
+    std::string error;
+    EXPECT_EQ(LoadRegisterFile(c.path, file, error), c.error.empty()) << c.path;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(error.ends_with(c.error)) << error;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SimInverter, LiveOffFreezesTheReadings) {
