@@ -129,6 +129,7 @@ CliSession::CliSession(const CliOptions& options)
   locations_ = LocateFiles(QCoreApplication::applicationDirPath().toStdString());
   dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations_.documentsDir,
                                    MainDlg::Host{*port_, ui_, clock_});
+  dlg_->UseLocations(locations_);
   InstallPages(*dlg_);
 
   // The configuration file gives the defaults; the command line overrides

@@ -13,7 +13,7 @@ class ConsoleUi : public UserInterface {
  public:
   void ShowMessage(const Message& message) override;
   bool AskOpenFile(const std::string&, const std::string&, std::string&) override { return false; }
-  void OpenDocument(const std::string&) override {}
+  bool OpenDocument(const std::string&) override { return false; }
   void RunAbout(const std::string&, const std::string&, const std::string (&)[4]) override {}
   void RunPlaceholderDialog() override {}
   void EndMainWindow() override {}

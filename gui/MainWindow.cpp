@@ -66,6 +66,10 @@ void MainWindow::RebuildMenu() {
       const int command = item.command;
       QAction* action = menu->addAction(Q(item.text));
       action->setData(command);
+      if (item.checked) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
       connect(action, &QAction::triggered, this, [this, command] { dlg_.OnMenuCommand(command); });
     }
   }

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "PollThread.h"
 #include "app/InstallPages.h"
+#include "shell/FileLocations.h"
 #include "shell/MainDlg.h"
 
 namespace pel {
@@ -12,7 +13,12 @@ namespace pel {
 PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTexts()), ui_(mode) {
   port_.UseTexts(&texts_);  // its failures speak the window's language
   MainDlg::Host host{port_, ui_, clock_, [this] { return ticker_->Start(); }};
-  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), std::move(programDir), host);
+  // Beside the program, or for an installed program the user's folders; the
+  // pages write their documents (the self-test reports) into the core's folder.
+  FileLocations locations = LocateFiles(programDir);
+  if (!locations.besideProgram) MakeFolder(locations.documentsDir);
+  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations.documentsDir, host);
+  dlg_->UseLocations(std::move(locations));
   InstallPages(*dlg_);
   ticker_ = std::make_unique<PollThread>(dlg_->run, [this] { dlg_->OnPollMessage(); });
   window_ = std::make_unique<MainWindow>(*dlg_);

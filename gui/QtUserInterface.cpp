@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -78,14 +79,29 @@ bool QtUserInterface::AskSecret(const std::string& prompt, std::string& secret) 
   return ok;
 }
 
-void QtUserInterface::OpenDocument(const std::string& path) {
+bool QtUserInterface::OpenDocument(const std::string& path) {
   if (mode_ == UiMode::Recording) {
     documents.push_back(path);
-    return;
+    return true;
   }
-  // A bare name is looked for in the current directory; a missing file or
-  // viewer is not reported.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(Q(path))));
+  const QString absolute = QDir::current().absoluteFilePath(Q(path));
+  if (!QFileInfo(absolute).isFile()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+}
+
+bool QtUserInterface::AskYesNo(const Message& m) {
+  if (mode_ == UiMode::Recording) {
+    questions.push_back(m);
+    return yesNoAnswer;
+  }
+  const QString caption = m.caption.empty() ? Q(std::string(EditionTable[0].Title)) : Q(m.caption);
+  QMessageBox box(QMessageBox::Warning, caption, Q(m.text), QMessageBox::Yes | QMessageBox::No,
+                  window_);
+  // A stray Enter keeps the operation running.
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  if (!m.detail.empty()) box.setInformativeText(Q(m.detail));
+  return box.exec() == QMessageBox::Yes;
 }
 
 void QtUserInterface::RunAbout(const std::string& title, const std::string& group,

@@ -26,7 +26,8 @@ class QtUserInterface : public UserInterface {
 
   void ShowMessage(const Message& message) override;
   bool AskOpenFile(const std::string& filter, const std::string& start, std::string& path) override;
-  void OpenDocument(const std::string& path) override;
+  bool OpenDocument(const std::string& path) override;
+  bool AskYesNo(const Message& question) override;
   void RunAbout(const std::string& title, const std::string& group,
                 const std::string (&lines)[4]) override;
   void RunPlaceholderDialog() override;
@@ -39,6 +40,8 @@ class QtUserInterface : public UserInterface {
   std::string openFileAnswer;  // empty: the file dialog is cancelled
   std::string secretAnswer;    // empty: the masked entry is cancelled
   int endRequests = 0;
+  std::vector<Message> questions;
+  bool yesNoAnswer = false;
   QWidget* LastDialog() const { return lastDialog_; }
 
  private:

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 #include "link/ModbusCodec.h"
 #include "shell/ConfigFile.h"
 #include "shell/Edition.h"
+#include "text/FillIn.h"
 #include "text/LanguageFile.h"
+#include "text/ToolTexts.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -31,7 +35,6 @@ const std::array<std::array<uint8_t, 9>, page::kCount> PageControls = {{
 namespace {
 
 constexpr const char* kLanguageFileMissing = "Language File Not Founded.";
-constexpr const char* kNotAnUnsignedNumber = "Please enter a positive whole number.";
 
 // A field bound to an unsigned member: decimal digits only, at most 32 bits.
 bool ParseUnsigned(const std::string& text, uint32_t& value) {
@@ -85,6 +88,9 @@ MainDlg::MainDlg(Texts& texts_, FrameBuf& frame_, FwImage* fwImage_, std::string
   settings.SciTime = 0;
   dlg.SetIcon(id::kPageIcon, icon::kPurpleLight);
   context_ = std::make_unique<ShellContext>(*this);
+  FileLocationInputs beside;
+  beside.programDir = programDir;
+  locations_ = DecideFileLocations(beside);
 }
 
 MainDlg::~MainDlg() = default;
@@ -93,12 +99,22 @@ void MainDlg::SetPage(uint8_t p, std::unique_ptr<PageHandler> handler) {
   pages_[p] = std::move(handler);
 }
 
-std::string MainDlg::ConfigPath() const { return ConfigFilePath(programDir); }
+std::string MainDlg::ConfigPath() const { return ConfigFilePath(locations_.configDir); }
+
+bool MainDlg::LoadLanguageOf(uint8_t languageId) {
+  const std::string file = FindInDirs(locations_.languageDirs, LanguageFileName(languageId));
+  const std::string dir =
+      file.empty() ? programDir : std::filesystem::path(file).parent_path().string();
+  return LoadLanguage(texts, dir, languageId);
+}
 
 void MainDlg::OnInitDialog() {
   LoadConfig();
-  if (!LoadLanguage(texts, programDir, settings.LanguageId))
+  if (!LoadLanguageOf(settings.LanguageId))
     ui().ShowMessage({kLanguageFileMissing, "", MessageIcon::None, ""});
+  // Said once, in the language just loaded.
+  if (!configNote_.empty())
+    ui().ShowMessage({configNote_, texts.sTitleString[60], MessageIcon::Warning, ""});
   printCompany = std::string(EditionTable[0].Company);
   run.CurrentTab = 0;
   ApplyLanguage();
@@ -115,10 +131,20 @@ void MainDlg::OnInitDialog() {
 }
 
 void MainDlg::LoadConfig() {
-  if (!ReadConfigFile(ConfigPath(), settings)) {
+  ConfigNotes notes;
+  if (!ReadConfigFile(ConfigPath(), settings, &notes)) {
+    // What the user had stays beside, for a look or a repair by hand.
+    const std::string kept = KeepRefusedConfig(ConfigPath());
+    if (!kept.empty())
+      configNote_ = FillIn(texts.sToolText[tooltext::kConfigRefused], {ConfigPath(), kept});
     settings = Settings{};
     ShowFields();
+    if (!locations_.besideProgram) MakeFolder(locations_.configDir);
     WriteConfigFile(ConfigPath(), settings);
+  } else if (!notes.defaultedKeys.empty()) {
+    std::string keys;
+    for (const std::string& k : notes.defaultedKeys) keys += (keys.empty() ? "" : ", ") + k;
+    configNote_ = FillIn(texts.sToolText[tooltext::kConfigDefaulted], {ConfigPath(), keys});
   }
   run.PollPeriodMs = settings.SciTime;
   ShowFields();
@@ -126,13 +152,28 @@ void MainDlg::LoadConfig() {
 
 bool MainDlg::WriteConfig() {
   ReadFields();
-  return WriteConfigFile(ConfigPath(), settings);
+  if (!locations_.besideProgram) MakeFolder(locations_.configDir);
+  std::string failure;
+  if (WriteConfigFile(ConfigPath(), settings, &failure)) return true;
+  // The failure reads "path: reason"; the text names both itself.
+  const std::string prefix = ConfigPath() + ": ";
+  const std::string reason =
+      failure.rfind(prefix, 0) == 0 ? failure.substr(prefix.size()) : failure;
+  ui().ShowMessage({FillIn(texts.sToolText[tooltext::kConfigNotSaved], {ConfigPath(), reason}),
+                    texts.sTitleString[60], MessageIcon::Warning, ""});
+  return false;
 }
 
-bool MainDlg::ReadFields() {
+bool MainDlg::ReadFields() { return ReadFieldsChecked(false); }
+
+bool MainDlg::ReadFieldsChecked(bool starting) {
   bool ok = true;
+  std::string refused;  // the caption of the first field refused
   auto number = [&](int controlId, uint32_t& member) {
-    if (!ParseUnsigned(dlg.Text(controlId), member)) ok = false;
+    if (!ParseUnsigned(dlg.Text(controlId), member)) {
+      if (ok) refused = CaptionOf(controlId);
+      ok = false;
+    }
   };
   settings.ComName = dlg.Text(id::kComName);
   fields.PasswordText = dlg.Text(id::kPassword);
@@ -142,8 +183,39 @@ bool MainDlg::ReadFields() {
   number(id::kInvAddr, settings.InvAddr);
   fields.ThirdText = dlg.Text(id::kThirdText);
   number(id::kSciTime, settings.SciTime);
-  if (!ok) ui().ShowMessage({kNotAnUnsignedNumber, "", MessageIcon::Warning, ""});
+  if (ok && starting) {
+    // The address is one byte on the line, the period one the ticker keeps.
+    for (const SettingRange& r : kSettingRanges) {
+      const int controlId = std::string_view(r.key) == "Invaddr"   ? id::kInvAddr
+                            : std::string_view(r.key) == "SCItime" ? id::kSciTime
+                                                                   : 0;
+      if (controlId == 0) continue;
+      const uint32_t v = controlId == id::kInvAddr ? settings.InvAddr : settings.SciTime;
+      if (v < r.low || v > r.high) {
+        refused = CaptionOf(controlId);
+        ok = false;
+        break;
+      }
+    }
+  }
+  if (!ok) {
+    const std::string text =
+        starting ? FillIn(texts.sToolText[tooltext::kFieldInvalid], {refused})
+                 : texts.sToolText[tooltext::kNotAWholeNumber];
+    ui().ShowMessage({text, "", MessageIcon::Warning, ""});
+  }
   return ok;
+}
+
+std::string MainDlg::CaptionOf(int controlId) const {
+  switch (controlId) {
+    case id::kInvAddr:
+      return dlg.Text(id::kAddrCaption);
+    case id::kSciTime:
+      return dlg.Text(id::kPeriodCaption);
+    default:
+      return dlg.Text(controlId);
+  }
 }
 
 void MainDlg::ShowFields() {
@@ -164,10 +236,11 @@ void MainDlg::BuildMenu() {
   dlg.SetMenu({
       {m[0], {{m[2], cmd::kExit}}},
       {m[3],
-       {{"English", cmd::kEnglish},
-        {"Deutsch", cmd::kGerman},
-        {"Italiano", cmd::kItalian},
-        {"\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", cmd::kChinese}}},
+       {{"English", cmd::kEnglish, settings.LanguageId == 0},
+        {"Deutsch", cmd::kGerman, settings.LanguageId == 1},
+        {"Italiano", cmd::kItalian, settings.LanguageId == 2},
+        {"\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", cmd::kChinese,
+         settings.LanguageId == 3}}},
       {m[4], {{m[5], cmd::kFormVde}, {m[6], cmd::kFormCei}}},
       {m[7], {{m[8], cmd::kManual}, {m[9], cmd::kAbout}}},
   });
@@ -338,6 +411,7 @@ void MainDlg::OnStartStop() {
     return;
   }
   if (PortOpen() || run.PollStep != 0) {
+    if (!MayEndRun()) return;
     StopPolling();
     if (run.RemoteMode == 1) run.Timer1PeriodMs = 1000;
   } else {
@@ -352,7 +426,8 @@ void MainDlg::OnStartStop() {
       }
     }
     if (run.RemoteMode != 2) {
-      ReadFields();
+      // A field the user got wrong stops here: no run on an old address.
+      if (!ReadFieldsChecked(true)) return;
       if (!OpenPort(settings.ComName)) return;
     }
     dlg.SetText(id::kStartStop, texts.sButtonVew[1][run.CurrentPage]);
@@ -422,6 +497,8 @@ void MainDlg::RunAbout() {
 void MainDlg::OnMenuCommand(int command) {
   switch (command) {
     case cmd::kExit:
+      if (!MayEndRun()) break;
+      StopPolling();
       WriteConfig();
       ui().EndMainWindow();
       break;
@@ -429,8 +506,14 @@ void MainDlg::OnMenuCommand(int command) {
     case cmd::kGerman:
     case cmd::kItalian:
     case cmd::kChinese:
+      // Laying the page out anew would end the run; the choice is not kept
+      // for later either: the user chooses again once the run has ended.
+      if (GuardedRunActive()) {
+        BuildMenu();
+        break;
+      }
       settings.LanguageId = static_cast<uint8_t>(command - cmd::kEnglish);
-      if (!LoadLanguage(texts, programDir, settings.LanguageId))
+      if (!LoadLanguageOf(settings.LanguageId))
         ui().ShowMessage({kLanguageFileMissing, "", MessageIcon::None, ""});
       ApplyLanguage();
       break;
@@ -441,9 +524,13 @@ void MainDlg::OnMenuCommand(int command) {
       form.FormPortName = settings.ComName;
       form.FormInvAddr = settings.InvAddr;
       break;
-    case cmd::kManual:
-      ui().OpenDocument(std::string(EditionTable[0].Title) + " User Manual.pdf");
+    case cmd::kManual: {
+      const ManualChoice manual = FindManual(locations_, settings.LanguageId);
+      if (!manual.found || !ui().OpenDocument(manual.path))
+        ui().ShowMessage({FillIn(texts.sToolText[tooltext::kManualMissing], {manual.path}),
+                          texts.sTitleString[60], MessageIcon::Warning, ""});
       break;
+    }
     case cmd::kAbout:
     case cmd::kAboutSystem:
       RunAbout();
@@ -457,11 +544,29 @@ void MainDlg::OnMenuCommand(int command) {
 }
 
 void MainDlg::OnClose() {
+  if (!MayEndRun()) return;
+  StopPolling();
   pollThreadRunning = false;
   WriteConfig();
   ui().EndMainWindow();
 }
 
-void MainDlg::OnEscape() { ui().EndMainWindow(); }
+void MainDlg::OnEscape() {
+  if (!MayEndRun()) return;
+  StopPolling();
+  ui().EndMainWindow();
+}
+
+bool MainDlg::GuardedRunActive() const {
+  return run.PollStep != 0 &&
+         (run.CurrentPage == page::kFwUpdate || run.CurrentPage == page::kAutoTest);
+}
+
+bool MainDlg::MayEndRun() {
+  if (!GuardedRunActive()) return true;
+  const size_t question = run.CurrentPage == page::kFwUpdate ? tooltext::kStopFirmwareUpdate
+                                                              : tooltext::kStopSelfTest;
+  return ui().AskYesNo({texts.sToolText[question], "", MessageIcon::Warning, ""});
+}
 
 }  // namespace pel

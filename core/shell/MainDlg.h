@@ -13,6 +13,7 @@
 #include "link/SerialPort.h"
 #include "shell/Clock.h"
 #include "shell/Fields.h"
+#include "shell/FileLocations.h"
 #include "shell/PageHandler.h"
 #include "shell/RunState.h"
 #include "shell/Settings.h"
@@ -71,6 +72,11 @@ class MainDlg : public PageSet {
   // What the pages see of this window.
   PageContext& Context() { return *context_; }
 
+  // Where the configuration, the language files and the manual live; by
+  // default everything beside the program. Set before OnInitDialog.
+  void UseLocations(FileLocations locations) { locations_ = std::move(locations); }
+  const FileLocations& Locations() const { return locations_; }
+
   // Start-up: configuration, language, menu, tabs, lists, first page.
   void OnInitDialog();
 
@@ -112,6 +118,11 @@ class MainDlg : public PageSet {
   void ClosePort();
   // Drops the bytes already received and not yet read.
   void DiscardWaiting();
+  // A run that must not end by accident: a firmware transfer or a self-test.
+  bool GuardedRunActive() const;
+  // Before such a run is ended by Cancel, Escape, Exit or the close button:
+  // asks the user; true when the run may end (none runs, or the user said yes).
+  bool MayEndRun();
   bool PortOpen() const { return host_.port.IsOpen(); }
 
   Texts& texts;
@@ -133,6 +144,11 @@ class MainDlg : public PageSet {
 
  private:
   void LoadConfig();
+  bool LoadLanguageOf(uint8_t languageId);
+  // Reads the fields; on Start also within the bounds the inverter and the
+  // ticker can keep. Names the first field refused.
+  bool ReadFieldsChecked(bool starting);
+  std::string CaptionOf(int controlId) const;
   void BuildMenu();
   void RunAbout();
   void ResetPageLabels();
@@ -140,6 +156,8 @@ class MainDlg : public PageSet {
   class ShellContext;
 
   Host host_;
+  FileLocations locations_;
+  std::string configNote_;  // what reading the configuration found, shown once
   std::unique_ptr<PageContext> context_;
   // The table row of every item of list 1000 and of list 1050.
   std::vector<uint8_t> paramRows_;

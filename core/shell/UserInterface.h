@@ -31,8 +31,15 @@ class UserInterface {
     (void)secret;
     return false;
   }
-  // Opens a document with the desktop's default viewer; the result is not reported.
-  virtual void OpenDocument(const std::string& path) = 0;
+  // Asks a question that is answered yes or no (Stop anyway?). A desktop that
+  // cannot ask answers no: nothing is stopped without a yes.
+  virtual bool AskYesNo(const Message& question) {
+    (void)question;
+    return false;
+  }
+  // Opens a document with the desktop's default viewer; false when the
+  // document or a viewer for it cannot be found.
+  virtual bool OpenDocument(const std::string& path) = 0;
   // Runs the About box, whose title and texts the core hands over.
   virtual void RunAbout(const std::string& title, const std::string& group,
                         const std::string (&lines)[4]) = 0;

@@ -31,6 +31,7 @@ ToolTextArray BuiltInToolTexts() {
       "The configuration file %s could not be read; it was kept as %s and the default settings are used.",
       "The settings could not be saved to %s: %s",
       "User manual not found: %s",
+      "In the configuration file %s the value of %s is out of range; the default is used.",
   }};
 }
 // clang-format on

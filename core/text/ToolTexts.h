@@ -45,8 +45,9 @@ constexpr size_t kUnlockPrompt = 21;  // "Unlock code (6 characters):"
 constexpr size_t kConfigRefused = 22;   // %s the file, %s where it was kept (.bad)
 constexpr size_t kConfigNotSaved = 23;  // %s the file, %s the system's reason
 constexpr size_t kManualMissing = 24;   // "User manual not found: %s"
+constexpr size_t kConfigDefaulted = 25; // %s the file, %s the keys given their default
 
-constexpr size_t kCount = 25;
+constexpr size_t kCount = 26;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

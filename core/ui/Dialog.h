@@ -73,6 +73,7 @@ class DialogObserver {
 struct MenuItem {
   std::string text;
   int command;
+  bool checked = false;  // shown with a check mark (the language in use)
 };
 
 struct MenuPopup {

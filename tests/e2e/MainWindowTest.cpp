@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -283,8 +285,14 @@ TEST(MainWindowMenu, AboutBoxManualAndPlaceholder) {
   QTest::keyClick(about, Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.ui().LastDialog() == nullptr; }, 2000));
 
+  // The manual beside the program opens with its path.
+  const QString manual = QDir(dir.path()).filePath("Pellator User Manual.pdf");
+  QFile file(manual);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("%PDF-1.4\n");
+  file.close();
   w.command(cmd::kManual);
-  EXPECT_EQ(w.ui().documents, std::vector<std::string>({"Pellator User Manual.pdf"}));
+  EXPECT_EQ(w.ui().documents, std::vector<std::string>({manual.toStdString()}));
 
   w.dlg().OnMenuCommand(cmd::kPlaceholder);
   auto* placeholder = qobject_cast<PlaceholderDialog*>(w.ui().LastDialog());

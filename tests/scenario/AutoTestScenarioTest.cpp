@@ -290,7 +290,9 @@ TEST_F(AutoTestScenario, ReportLostDuringTheRunIsToldOnceAndTheTestIsFollowedToI
 TEST_F(AutoTestScenario, CancelKeepsWhatWasWritten) {
   Start();
   for (int i = 0; i < 12; ++i) rig.Tick();
+  rig.ui.yesNoAnswer = true;  // "Stop anyway?"
   rig.dlg.OnStartStop();
+  ASSERT_EQ(rig.ui.questions.size(), 1u);
   EXPECT_EQ(rig.dlg.run.PollStep, 0);
   EXPECT_EQ(rig.Text(id::kStartStop), "Test");
   EXPECT_NE(Report().find("59.S2 1.15Un Volt"), std::string::npos);

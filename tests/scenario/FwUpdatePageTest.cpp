@@ -155,6 +155,7 @@ TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
   EXPECT_EQ(h.dlg.dlg.Selection(id::kTabs), fwTab);
   EXPECT_NE(h.dlg.run.PollStep, 0);
 
+  h.ui.yesNoAnswer = true;  // "Stop anyway?"
   h.dlg.OnStartStop();  // Cancel
   EXPECT_EQ(h.dlg.run.PollStep, 0);
   h.dlg.dlg.SetSelection(id::kTabs, 0);

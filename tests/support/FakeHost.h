@@ -25,7 +25,16 @@ class FakeUi : public UserInterface {
     secret = *secretAnswer;
     return true;
   }
-  void OpenDocument(const std::string& path) override { documents.push_back(path); }
+  bool OpenDocument(const std::string& path) override {
+    documents.push_back(path);
+    return true;
+  }
+  bool AskYesNo(const Message& question) override {
+    questions.push_back(question);
+    return yesNoAnswer;
+  }
+  std::vector<Message> questions;
+  bool yesNoAnswer = false;
   void RunAbout(const std::string& title, const std::string& group,
                 const std::string (&lines)[4]) override {
     aboutTitle = title;

@@ -48,7 +48,7 @@ inline std::vector<TextSection> Sections(Texts& t) {
   add("sButtonVew", t.sButtonVew, 32);
   add("sAboutText", t.sAboutText, 5);
   add("sMenuText", t.sMenuText, 10);
-  add("sToolText", t.sToolText, 25);
+  add("sToolText", t.sToolText, tooltext::kCount);
   return s;
 }
 

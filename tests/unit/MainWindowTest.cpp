@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "link/ModbusCodec.h"
@@ -424,10 +425,63 @@ TEST_F(MainWindowTest, AboutManualAndPlaceholder) {
   EXPECT_EQ(ui.aboutGroup, "Help");
   ASSERT_EQ(ui.aboutLines.size(), 4u);
   EXPECT_EQ(ui.aboutLines[2].substr(0, 3), "3. ");
+  // No manual beside the program: said, with where it was looked for.
+  ui.messages.clear();
   dlg.OnMenuCommand(cmd::kManual);
-  EXPECT_EQ(ui.documents, std::vector<std::string>{"Pellator User Manual.pdf"});
+  EXPECT_TRUE(ui.documents.empty());
+  const std::string manual = dir.str() + "/Pellator User Manual.pdf";
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "User manual not found: " + manual);
+  dir.Write("Pellator User Manual.pdf", "%PDF-1.4\n");
+  dlg.OnMenuCommand(cmd::kManual);
+  EXPECT_EQ(ui.documents, std::vector<std::string>{manual});
   dlg.OnMenuCommand(cmd::kPlaceholder);
   EXPECT_EQ(ui.placeholderRuns, 1);
+}
+
+}  // namespace
+}  // namespace pel
+
+namespace pel {
+namespace {
+
+TEST_F(MainWindowTest, RefusedConfigurationIsKeptAsideAndSaidOnce) {
+  const std::string refused = "Pel.sysconfig.COM[=]/dev/ttyUSB3[;]Pel.sysconfig.Invaddr[=][;]";
+  dir.Write("Pel_config.ini", refused);
+  dlg.OnInitDialog();
+  const std::string path = dir.str() + "/Pel_config.ini";
+  EXPECT_EQ(dir.Read("Pel_config.ini.bad"), refused);
+  EXPECT_EQ(dlg.settings.ComName, "COM1");
+  std::vector<std::string> texts_;
+  for (const Message& m : ui.messages) texts_.push_back(m.text);
+  EXPECT_EQ(texts_, std::vector<std::string>({"Language File Not Founded.",
+                                              "The configuration file " + path +
+                                                  " could not be read; it was kept as " + path +
+                                                  ".bad and the default settings are used."}));
+}
+
+TEST_F(MainWindowTest, OutOfRangeSettingIsNamedOnceAndDefaulted) {
+  dir.Write("Pel_config.ini",
+            "Pel.sysconfig.Language[=]0[;]Pel.sysconfig.COM[=]COM3[;]"
+            "Pel.sysconfig.Invaddr[=]999[;]Pel.sysconfig.SCItime[=]0[;]");
+  dlg.OnInitDialog();
+  EXPECT_EQ(dlg.settings.InvAddr, 1u);
+  EXPECT_EQ(dlg.settings.SciTime, 495u);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_NE(ui.messages[1].text.find("Invaddr, SCItime is out of range"), std::string::npos)
+      << ui.messages[1].text;
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/Pel_config.ini.bad"));
+}
+
+TEST_F(MainWindowTest, FailedSaveSaysWhereAndWhy) {
+  Start();
+  // A folder where the replacement is written makes the save fail.
+  std::filesystem::create_directory(dir.str() + "/Pel_config.ini.new");
+  dlg.OnClose();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The settings could not be saved to " + dir.str() +
+                                     "/Pel_config.ini: Is a directory");
+  EXPECT_EQ(ui.endRuns, 1);
 }
 
 }  // namespace
