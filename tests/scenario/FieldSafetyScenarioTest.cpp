@@ -8,14 +8,13 @@
 #include <string>
 
 #include "support/FirmwareFiles.h"
-#include "support/FwHarness.h"
-#include "support/TempDir.h"
+#include "support/Rig.h"
 #include "text/ToolTexts.h"
 
 namespace pel {
 namespace {
 
-using test::FwHarness;
+using FwHarness = test::Rig;
 
 sim::SimulatorOptions QuietLoaders() {
   sim::SimulatorOptions o;
@@ -50,7 +49,7 @@ const EndCase kEnds[] = {
 
 TEST(FieldSafety, EndingATransferAsksFirstAndANoKeepsItRunning) {
   for (const EndCase& c : kEnds) {
-    FwHarness h(QuietLoaders());
+    FwHarness h(test::FwUpdateRig(QuietLoaders()));
     StartTransfer(h);
     const uint8_t step = h.dlg.run.PollStep;
     c.press(h.dlg);
@@ -67,7 +66,7 @@ TEST(FieldSafety, EndingATransferAsksFirstAndANoKeepsItRunning) {
 
 TEST(FieldSafety, AYesEndsTheTransferTheWayThatWasPressed) {
   for (const EndCase& c : kEnds) {
-    FwHarness h(QuietLoaders());
+    FwHarness h(test::FwUpdateRig(QuietLoaders()));
     StartTransfer(h);
     h.ui.yesNoAnswer = true;
     c.press(h.dlg);
@@ -79,7 +78,7 @@ TEST(FieldSafety, AYesEndsTheTransferTheWayThatWasPressed) {
 }
 
 TEST(FieldSafety, NothingIsAskedWhenNoGuardedRunIsUnderWay) {
-  FwHarness h;
+  FwHarness h(test::FwUpdateRig());
   h.ShowPage(page::kDeviceInfo);
   h.dlg.OnStartStop();
   ASSERT_NE(h.dlg.run.PollStep, 0);
@@ -91,7 +90,7 @@ TEST(FieldSafety, NothingIsAskedWhenNoGuardedRunIsUnderWay) {
 }
 
 TEST(FieldSafety, ALanguageChangeWaitsForTheTransfer) {
-  FwHarness h(QuietLoaders());
+  FwHarness h(test::FwUpdateRig(QuietLoaders()));
   StartTransfer(h);
   const uint8_t step = h.dlg.run.PollStep;
   const std::string stopCaption = h.Text(id::kStartStop);
@@ -123,7 +122,7 @@ TEST(FieldSafety, AFieldThatFailsValidationStopsStart) {
       {"a period beyond a minute", id::kSciTime, "4294967295", "SCI Time:"},
   };
   for (const Case& c : cases) {
-    FwHarness h;
+    FwHarness h(test::FwUpdateRig());
     h.ShowPage(page::kDeviceInfo);
     h.dlg.dlg.SetText(c.field, c.text);
     h.dlg.OnStartStop();
