@@ -70,8 +70,9 @@ QStringList SystemPorts() {
   return names;
 }
 
-// Asks the system afresh each time the list opens, so that an adapter
-// plugged in after start-up is offered too. What was typed stays.
+// Asks the system each time the list opens, and only then: listing the ports
+// takes a quarter of the window's start-up, and an adapter plugged in after
+// start-up is offered too. What was typed stays.
 class PortComboBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
@@ -173,7 +174,6 @@ QWidget* DialogSurface::Create(const Control& c) {
       auto* combo = new PortComboBox(this);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->addItems(SystemPorts());
       connect(combo, &QComboBox::editTextChanged, this, [this, id](const QString& text) {
         if (updating_) return;
         model_.SetText(id, text.toStdString());
