@@ -235,7 +235,7 @@ int Startup(int argc, char** argv) {
   // One run of each first, unmeasured: the files are then in the page cache.
   StartOnce(self, "pellator");
   StartOnce(self, "bare");
-  std::vector<double> tool, bare, ratio;
+  std::vector<double> tool, bare;
   for (int i = 0; i < repeats; ++i) {
     const double t = StartOnce(self, "pellator");
     const double b = StartOnce(self, "bare");
@@ -245,15 +245,16 @@ int Startup(int argc, char** argv) {
     }
     tool.push_back(t);
     bare.push_back(b);
-    ratio.push_back(t / b);
     std::printf("startup run %d pellator_ms %.2f bare_ms %.2f ratio %.3f\n", i + 1, t, b, t / b);
   }
+  // The ratios of the minimums and of the medians: a ratio per pair would
+  // mostly show what else the machine was doing at that moment.
+  const double toolMin = *std::min_element(tool.begin(), tool.end());
+  const double bareMin = *std::min_element(bare.begin(), bare.end());
   std::printf(
       "startup pellator_ms min %.2f median %.2f bare_ms min %.2f median %.2f "
       "ratio min %.3f median %.3f\n",
-      *std::min_element(tool.begin(), tool.end()), Median(tool),
-      *std::min_element(bare.begin(), bare.end()), Median(bare),
-      *std::min_element(ratio.begin(), ratio.end()), Median(ratio));
+      toolMin, Median(tool), bareMin, Median(bare), toolMin / bareMin, Median(tool) / Median(bare));
   return 0;
 }
 

@@ -9,13 +9,13 @@
 #  - start of the process to the first painted window, against the bare window.
 # Runs headless on the offscreen platform.
 # Usage: bench/run.sh [BUILD_DIR]   (default build)
-#   REPEATS (3), SECONDS per polling run (20), STARTS (15) in the environment.
+#   REPEATS (3), SECONDS_PER_RUN (20) and STARTS (21) in the environment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="$(cd "${1:-build}/bin" && pwd)"
 repeats=${REPEATS:-3}
 seconds=${SECONDS_PER_RUN:-20}
-starts=${STARTS:-15}
+starts=${STARTS:-21}
 export QT_QPA_PLATFORM=offscreen
 work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -68,7 +68,8 @@ read -r cmin cmed < <(field cpu_ms_per_tick <"$work/cli.txt" | stats)
 read -r cpmin cpmed < <(field core_percent <"$work/cli.txt" | stats)
 read -r smin smed < <(grep '^startup run' "$work/startup.txt" | field pellator_ms | stats)
 read -r sbmin sbmed < <(grep '^startup run' "$work/startup.txt" | field bare_ms | stats)
-read -r srmin srmed < <(grep '^startup run' "$work/startup.txt" | field ratio | stats)
+read -r srmin srmed < <(grep '^startup pellator' "$work/startup.txt" |
+  awk '{ for (i = 1; i < NF; ++i) if ($i == "ratio") print $(i + 2), $(i + 4) }')
 grep -q 'serial <none>' "$work/poll.txt" && echo "warning: a polling run showed no values" >&2
 
 echo "$repeats polling runs of $seconds s each at 495 ms, $starts starts; min / median"
@@ -87,5 +88,5 @@ awk -v a="$cmin" -v b="$cmed" -v c="$cpmin" -v d="$cpmed" 'BEGIN {
   printf "| `pellator-cli info --follow`: CPU per tick (all threads) | %.3f / %.3f ms (%.3f / %.3f %% of a core) | – | – | ≤ 0.2 ms |\n",
   a, b, c, d }'
 awk -v a="$smin" -v b="$smed" -v c="$sbmin" -v d="$sbmed" -v r="$srmin" -v q="$srmed" 'BEGIN {
-  printf "| start to first painted window | %.1f / %.1f ms | bare window: %.1f / %.1f ms | ratio %.2f / %.2f × | ≤ 1.3 × |\n",
+  printf "| start to first painted window | %.1f / %.1f ms | bare window: %.1f / %.1f ms | ratio of mins %.2f ×, of medians %.2f × | ≤ 1.3 × |\n",
   a, b, c, d, r, q }'

@@ -14,6 +14,9 @@ void InitArtwork();
 
 QPixmap IconPixmap(int iconId, qreal devicePixelRatio);
 QPixmap BackgroundTile();  // bitmap 129
+// `tile` laid from the top-left corner over `size` (device-independent
+// pixels) for a screen of `devicePixelRatio`, as a window paints it.
+QPixmap TiledBackground(const QPixmap& tile, QSize size, qreal devicePixelRatio);
 // The window icon: 128 in its large sizes, 141 as the small one.
 QIcon WindowIcon();
 

@@ -72,8 +72,9 @@ QStringList SystemPorts() {
   return names;
 }
 
-// Asks the system afresh each time the list opens, so that an adapter
-// plugged in after start-up is offered too. What was typed stays.
+// Asks the system each time the list opens, and only then: listing the ports
+// takes a quarter of the window's start-up, and an adapter plugged in after
+// start-up is offered too. What was typed stays.
 class PortComboBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
@@ -175,7 +176,6 @@ QWidget* DialogSurface::Create(const Control& c) {
       auto* combo = new PortComboBox(this);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->addItems(SystemPorts());
       connect(combo, &QComboBox::editTextChanged, this, [this, id](const QString& text) {
         if (updating_) return;
         model_.SetText(id, text.toStdString());
@@ -357,18 +357,22 @@ void DialogSurface::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   if (background_.isNull()) return;
   const qreal ratio = devicePixelRatioF();
-  if (backdrop_.isNull() || backdrop_.deviceIndependentSize() != QSizeF(size()) ||
-      backdrop_.devicePixelRatio() != ratio) {
-    // Tiled once from the top-left corner; every later paint only copies
-    // the exposed part.
-    backdrop_ = QPixmap(size() * ratio);
-    backdrop_.setDevicePixelRatio(ratio);
-    QPainter tiler(&backdrop_);
-    tiler.drawTiledPixmap(rect(), background_);
+  const int bandHeight = std::max(1, qRound(background_.deviceIndependentSize().height()));
+  if (backdrop_.isNull() || backdrop_.devicePixelRatio() != ratio ||
+      backdrop_.deviceIndependentSize().width() < width()) {
+    // One band of the pattern as wide as the surface, made on the first
+    // paint; every paint copies the exposed part from it, band by band.
+    backdrop_ = TiledBackground(background_, QSize(width(), bandHeight), ratio);
   }
   QPainter painter(this);
-  for (const QRect& r : event->region())
-    painter.drawPixmap(r, backdrop_, QRectF(r.topLeft() * ratio, r.size() * ratio));
+  for (const QRect& r : event->region()) {
+    for (int top = r.top() - r.top() % bandHeight; top <= r.bottom(); top += bandHeight) {
+      const QRect part = r & QRect(r.left(), top, r.width(), bandHeight);
+      painter.drawPixmap(part, backdrop_,
+                         QRectF(part.left() * ratio, (part.top() - top) * ratio,
+                                part.width() * ratio, part.height() * ratio));
+    }
+  }
 }
 
 void DialogSurface::changeEvent(QEvent* event) {

@@ -50,7 +50,7 @@ class DialogSurface : public QWidget, public DialogObserver {
   Dialog& model_;
   DialogUnits units_;
   QPixmap background_;  // the tile
-  QPixmap backdrop_;    // the tile laid over the whole surface, made on the first paint
+  QPixmap backdrop_;    // a band of tiles as wide as the surface, made on the first paint
   std::map<int, QWidget*> widgets_;
   bool updating_ = false;  // set while the view copies the model into a widget
   // Static controls the model hid in this turn of the event loop; a show

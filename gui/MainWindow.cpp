@@ -30,9 +30,6 @@ MainWindow::MainWindow(MainDlg& dlg, QWidget* parent) : QMainWindow(parent), dlg
   surface_ = new DialogSurface(dlg_.dlg, this);
   setCentralWidget(surface_);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  QIcon icon;
-  icon.addFile(QStringLiteral(":/pellator/icon128.png"));
-  setWindowIcon(icon);
 
   connect(surface_, &DialogSurface::clicked, this, &MainWindow::OnClicked);
   connect(surface_, &DialogSurface::selectionChanged, this, &MainWindow::OnSelectionChanged);
@@ -49,7 +46,30 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Decorate() {
   surface_->SetBackground(BackgroundTile(), kStaticText);
-  setWindowIcon(WindowIcon());
+  fullIcon_ = true;
+  if (iconSet_) ApplyIcon();
+}
+
+void MainWindow::ApplyIcon() {
+  iconSet_ = true;
+  if (fullIcon_) {
+    setWindowIcon(WindowIcon());
+    return;
+  }
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/pellator/icon128.png"));
+  setWindowIcon(icon);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  // Reading the icon's pictures takes longer than anything else in showing
+  // the window, and only the caption shows them: they come once the window
+  // has been painted.
+  if (!iconSet_ && !iconQueued_) {
+    iconQueued_ = true;
+    QMetaObject::invokeMethod(this, &MainWindow::ApplyIcon, Qt::QueuedConnection);
+  }
 }
 
 void MainWindow::RebuildMenu() {

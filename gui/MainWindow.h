@@ -29,6 +29,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -36,10 +37,14 @@ class MainWindow : public QMainWindow {
   void UpdateTitle();
   void OnClicked(int id);
   void OnSelectionChanged(int id);
+  void ApplyIcon();
 
   MainDlg& dlg_;
   DialogSurface* surface_;
   bool ending_ = false;
+  bool fullIcon_ = false;  // all sizes and the small one, once decorated
+  bool iconQueued_ = false;
+  bool iconSet_ = false;
 };
 
 }  // namespace pel

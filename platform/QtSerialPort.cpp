@@ -153,7 +153,12 @@ void QtSerialPort::WatchHangUp() {
   // descriptor hangs up or fails, so a lost device is closed from the event
   // loop even while no tick reads.
   hangUpWatch_ = new QSocketNotifier(port_.handle(), QSocketNotifier::Exception, this);
-  connect(hangUpWatch_, &QSocketNotifier::activated, this, &QtSerialPort::CheckHangUp);
+  connect(hangUpWatch_, &QSocketNotifier::activated, this, [this] {
+    CheckHangUp();
+    // Woken for anything else (urgent data), it would wake again at once for
+    // as long as that lasts; the reads of the ticks still see a hang-up.
+    if (!lost_ && hangUpWatch_) hangUpWatch_->setEnabled(false);
+  });
 #endif
 }
 
