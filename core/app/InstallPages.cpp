@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "firmware/FirmwareFile.h"
 #include "pages/FwUpdatePage.h"
 #include "pages/AutoTestPage.h"
 #include "pages/DeviceInfoPage.h"
@@ -21,9 +20,7 @@ void InstallPages(MainDlg& dlg) {
   dlg.SetPage(page::kParameter, std::make_unique<ParameterPage>());
   dlg.SetPage(page::kAutoTest, std::make_unique<AutoTestPage>());
   dlg.SetPage(page::kProductSet, std::make_unique<ProductSetPage>());
-  dlg.SetPage(page::kFwUpdate, std::make_unique<FwUpdatePage>(FwUpdatePage::FileSteps{
-                                     [&dlg] { BrowseFirmwareFile(dlg); },
-                                     [&dlg](FwImage& fw) { LoadFirmwareFile(dlg, fw); }}));
+  dlg.SetPage(page::kFwUpdate, std::make_unique<FwUpdatePage>());
 }
 
 }  // namespace pel

@@ -5,6 +5,7 @@
 #include "firmware/FwChecksum.h"
 #include "firmware/FwImage.h"
 #include "pages/fwupdate/BinaryTransfer.h"
+#include "pages/fwupdate/FirmwareFile.h"
 #include "pages/fwupdate/HexTransfer.h"
 #include "pages/fwupdate/SRecordTransfer.h"
 #include "pages/fwupdate/TransferSteps.h"
@@ -19,9 +20,7 @@ constexpr uint32_t kWaitBeforeWriteMs = 20;
 
 }  // namespace
 
-void FwUpdatePage::OnPageButton(PageContext&) {
-  if (files_.browse) files_.browse();
-}
+void FwUpdatePage::OnPageButton(PageContext& ctx) { BrowseFirmwareFile(ctx); }
 
 void FwUpdatePage::OnLayout(PageContext& ctx) {
   // The path field starts with the file of the last update.
@@ -78,6 +77,9 @@ void FwUpdatePage::Finish(PageContext& ctx) {
   ShowProgress(ctx);
   const std::string& text = ctx.texts.sFlashSt[result - fwresult::kSystemNotReady];
   ctx.ShowValue(kOpState, text);
+  // Under "Read FW File Fail", what was wrong with the file and where.
+  if (result == fwresult::kReadFileFail && fileFailure_.cause != FwFileCause::None)
+    ctx.ShowValue(kOpStep, DescribeFwFileFailure(fileFailure_));
   Report(result == fwresult::kUpdateOk, result, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
@@ -97,7 +99,8 @@ void FwUpdatePage::LoadStep(PageContext& ctx, FwImage& fw) {
   switch (run.RetryCount) {
     case 0:
       progress_ = {};
-      if (files_.load) files_.load(fw);
+      fileFailure_ = {};
+      LoadFirmwareFile(ctx, fw, &fileFailure_);
       if (fw.FwFileKind == fwkind::kNone) run.PollStep = fwresult::kReadFileFail;
       fw.FwOffset = 0;
       break;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 
+#include "firmware/FwFileFailure.h"
 #include "shell/PageHandler.h"
 
 namespace pel {
@@ -49,11 +50,6 @@ class FwUpdatePage : public PageHandler {
   static constexpr int kProgressBar = 1300;
 
   // Choosing the firmware file (Browse) and reading it into the image.
-  struct FileSteps {
-    std::function<void()> browse;
-    std::function<void(FwImage&)> load;
-  };
-  explicit FwUpdatePage(FileSteps files) : files_(std::move(files)) {}
 
   // Steps common to every file kind.
   static constexpr uint8_t kLoad = 1;
@@ -78,7 +74,8 @@ class FwUpdatePage : public PageHandler {
   void Finish(PageContext& ctx);
   void ShowProgress(PageContext& ctx) const;
 
-  FileSteps files_;
+  // Why the file of this run was refused, shown under "Read FW File Fail".
+  FwFileFailure fileFailure_;
   FwProgress progress_;
   // Binary: the readiness wait's ticks, kept across its detours.
   uint32_t readyTicks_ = 0;

@@ -196,5 +196,39 @@ TEST(FwUpdatePage, SiteSideWaitsForTheImageThenProgramsIt) {
   EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRegister);
 }
 
+
+TEST(FwUpdatePage, RefusedFileSaysWhyUnderReadFwFileFail) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string content;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a bad checksum on line 2", "a.mot",
+       SRec('1', {0, 0}, {1}) + "S1040000017A\r\n" + "S9030000FC\r\n", "line 2: bad checksum"},
+      {"cut before its end record", "b.hex", HexRec(0, 0, {1, 2}), "no end record"},
+      {"an empty file", "c.mot", "", "no end record"},
+  };
+  for (const Case& c : cases) {
+    test::Rig h(test::FwUpdateRig());
+    h.Update(h.Write(c.name, c.content));
+    h.RunToEnd();
+    EXPECT_EQ(h.Result(), "Read FW File Fail") << c.what;
+    EXPECT_NE(h.Text(kOpStep).find(c.why), std::string::npos) << c.what << ": " << h.Text(kOpStep);
+    EXPECT_TRUE(h.port.written.empty()) << c.what;
+  }
+}
+
+TEST(FwUpdatePage, BrowseOpensInTheFolderOfTheLastFile) {
+  test::Rig h(test::FwUpdateRig());
+  const std::string first = h.Write("fw.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n");
+  h.ui.openFileAnswer = first;
+  h.dlg.OnPageButton();
+  h.dlg.OnPageButton();
+  ASSERT_EQ(h.ui.openFileStarts.size(), 2u);
+  EXPECT_EQ(h.ui.openFileStarts[1], std::filesystem::path(first).parent_path().string());
+}
+
 }  // namespace
 }  // namespace pel

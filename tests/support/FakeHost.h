@@ -13,8 +13,9 @@ namespace pel::test {
 class FakeUi : public UserInterface {
  public:
   void ShowMessage(const Message& m) override { messages.push_back(m); }
-  bool AskOpenFile(const std::string& filter, const std::string&, std::string& path) override {
+  bool AskOpenFile(const std::string& filter, const std::string& start, std::string& path) override {
     openFileFilters.push_back(filter);
+    openFileStarts.push_back(start);
     if (openFileAnswer.empty()) return false;
     path = openFileAnswer;
     return true;
@@ -50,6 +51,7 @@ class FakeUi : public UserInterface {
   std::optional<std::string> secretAnswer;  // nullopt: the prompt is cancelled
   std::vector<std::string> secretPrompts;
   std::vector<std::string> openFileFilters;  // one per dialog shown
+  std::vector<std::string> openFileStarts;   // the folder each opened in
   std::string aboutTitle, aboutGroup;
   std::vector<std::string> aboutLines;
   int placeholderRuns = 0;

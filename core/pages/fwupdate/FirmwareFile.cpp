@@ -1,10 +1,10 @@
-#include "firmware/FirmwareFile.h"
+#include "pages/fwupdate/FirmwareFile.h"
 
 #include <filesystem>
 #include <string>
 
 #include "firmware/ReadFwFile.h"
-#include "shell/MainDlg.h"
+#include "shell/PageContext.h"
 #include "text/Format.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -24,16 +24,26 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
-void BrowseFirmwareFile(MainDlg& dlg) {
-  std::string path;
-  if (!dlg.ui().AskOpenFile(kFirmwareFileFilter, "", path)) return;
-  dlg.settings.FirmwarePath = path;
-  dlg.fields.ValueText = path;
-  dlg.dlg.SetText(id::kValueText, path);
-  dlg.ShowValue(kProjectName, std::filesystem::path(path).filename().string());
+std::string BrowseStartFolder(const std::string& lastFile) {
+  if (lastFile.empty()) return {};
+  const std::filesystem::path folder = std::filesystem::path(lastFile).parent_path();
+  std::error_code ec;
+  return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
 }
 
-void LoadFirmwareFile(MainDlg& dlg, FwImage& fw, FwFileFailure* why) {
+void BrowseFirmwareFile(PageContext& ctx) {
+  std::string path;
+  // The path being typed counts as the last file too.
+  const std::string last =
+      ctx.Text(id::kValueText).empty() ? ctx.settings.FirmwarePath : ctx.Text(id::kValueText);
+  if (!ctx.ui().AskOpenFile(kFirmwareFileFilter, BrowseStartFolder(last), path)) return;
+  ctx.settings.FirmwarePath = path;
+  ctx.fields.ValueText = path;
+  ctx.SetText(id::kValueText, path);
+  ctx.ShowValue(kProjectName, std::filesystem::path(path).filename().string());
+}
+
+void LoadFirmwareFile(PageContext& dlg, FwImage& fw, FwFileFailure* why) {
   const Texts& t = dlg.texts;
   fw.FwFileKind = fwkind::kNone;
   dlg.ReadFields();
