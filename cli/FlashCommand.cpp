@@ -11,9 +11,29 @@
 #include "Commands.h"
 #include "ProgressLine.h"
 #include "pages/FwUpdatePage.h"
+#include "text/ToolTexts.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel::cli {
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A question's statement without its closing question ("Stop anyway?"): the
+// text up to the end of the sentence before it.
+std::string StatementOf(const std::string& question) {
+  if (!EndsWith(question, "?") && !EndsWith(question, "\xEF\xBC\x9F")) return question;
+  for (size_t i = question.size() - 1; i-- > 0;) {
+    if (question[i] == '.') return question.substr(0, i + 1);
+    if (question.compare(i, 3, "\xE3\x80\x82") == 0) return question.substr(0, i + 3);
+  }
+  return question;
+}
+
+}  // namespace
 namespace {
 
 constexpr int kOpState = FwUpdatePage::kOpState;
@@ -61,24 +81,30 @@ int RunFlash(CliOptions& options) {
     return moved || dlg.run.PollStep == 0;
   };
 
+  // Only the user stops a transfer: the loader's own limits end a run that
+  // gets no answers, and a long quiet spell is only said.
   const double quietLimit = std::max(options.timeoutSeconds, kLongestQuietStepSeconds);
   auto lastMove = Clock::now();
+  bool quietSaid = false;
   while (dlg.run.PollStep != 0) {
     if (session.RunUntil(changed)) {
       lastMove = Clock::now();
+      quietSaid = false;
       continue;
     }
     if (session.Interrupted()) {
       progress.Finish();
-      dlg.OnStartStop();  // Cancel: the loader is told nothing
+      // Ctrl+C is the user's own answer: nothing is asked, the warning is said.
+      std::fprintf(stderr, "%s\n", StatementOf(dlg.texts.sToolText[tooltext::kStopFirmwareUpdate]).c_str());
+      dlg.StopPolling();  // Cancel: the loader is told nothing
       std::fprintf(stderr, "Cancelled.\n");
       return exitcode::kFailed;
     }
-    if (std::chrono::duration<double>(Clock::now() - lastMove).count() > quietLimit) {
+    if (!quietSaid && std::chrono::duration<double>(Clock::now() - lastMove).count() > quietLimit) {
       progress.Finish();
-      dlg.OnStartStop();
-      std::fprintf(stderr, "The transfer made no progress for %.0f s.\n", quietLimit);
-      return exitcode::kFailed;
+      std::fprintf(stderr, "The transfer has made no progress for %.0f s; still waiting (Ctrl+C cancels).\n",
+                   quietLimit);
+      quietSaid = true;
     }
   }
   progress.Finish();

@@ -55,4 +55,29 @@ set -e
 [ $status -eq 1 ] || fail "missing file gave $status"
 expect_line "$work/flash.err" "File Path Wrong"
 expect_line "$work/flash.err" "Read FW File Fail"
+# Files as Unix tools write them: LF line ends and lower-case digits.
+tr -d '\r' <"$work/fw.mot" | tr 'A-F' 'a-f' | sed 's/^s/S/' >"$work/lf.mot"
+flash "$work/lf.mot" "$work/fw.mot.expected"
+
+# A file cut short at a line: refused before anything is sent, with the reason.
+head -n 3 "$work/fw.mot" >"$work/cut.mot"
+start_sim --baud 9600 --erase-ms 1000
+set +e
+"$cli" --port "$port" --json flash "$work/cut.mot" >"$work/flash.out" 2>"$work/flash.err"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "cut file gave $status"
+grep -q "no end record" "$work/flash.out" || fail "no reason for the cut file: $(cat "$work/flash.out")"
+
+# Ctrl+C during a transfer asks nothing, says what it risks, and cancels.
+start_sim --baud 9600 --erase-ms 1000
+set +e
+timeout --preserve-status -s INT 4 "$cli" --port "$port" flash "$work/fw.bin" >"$work/flash.out" \
+  2>"$work/flash.err"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "interrupted flash gave $status"
+grep -qF "A firmware update is running. Stopping now can leave the inverter without working firmware." \
+  "$work/flash.err" || fail "no warning: $(cat "$work/flash.err")"
+expect_line "$work/flash.err" "Cancelled."
 echo "ok"
