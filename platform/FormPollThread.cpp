@@ -19,6 +19,7 @@ bool FormPollThread::Start() {
     handled_ = 0;
     ++generation_;
   }
+  handedOver_ = 0;
   try {
     thread_ = std::thread([this] { Loop(); });
   } catch (const std::system_error&) {
@@ -45,6 +46,7 @@ void FormPollThread::Loop() {
     ++serial;
     QMetaObject::invokeMethod(
         this, [this, generation, serial] { Deliver(generation, serial); }, Qt::QueuedConnection);
+    ++handedOver_;
     // The next sleep begins only once this tick is over.
     wake_.wait(lock, [this, serial] { return stop_ || handled_ >= serial; });
   }

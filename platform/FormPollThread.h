@@ -7,6 +7,7 @@
 // the ticker of the one before, and no ticker outlives its form.
 
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -31,8 +32,10 @@ class FormPollThread : public QObject {
   // joins it. A tick handed over but not yet begun is dropped.
   void Stop();
   bool Running() const { return thread_.joinable(); }
-  // Ticks handled since Start.
+  // Ticks handled since Start (read it on the UI thread).
   uint64_t Ticks() const { return handled_; }
+  // Ticks the thread has handed to the UI thread since Start, run or not yet.
+  uint64_t HandedOver() const { return handedOver_.load(); }
 
  private:
   void Loop();
@@ -46,6 +49,7 @@ class FormPollThread : public QObject {
   bool stop_ = false;
   uint64_t handled_ = 0;     // the serial of the last tick handled (guarded by mutex_)
   uint64_t generation_ = 0;  // one per Start (guarded by mutex_)
+  std::atomic<uint64_t> handedOver_{0};
 };
 
 }  // namespace pel
