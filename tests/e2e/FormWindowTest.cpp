@@ -280,6 +280,33 @@ TEST(FormWindow, ChartHookPaintsAtStatic3007AndAgainWhenTheChartChanges) {
   form->close();
 }
 
+TEST(FormWindow, EnterOrEscapeEndsTheFormAndItsSequence) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    QTemporaryDir dir;
+    Window w(dir.path());
+    w.dlg().dlg.SetText(id::kComName, pty.path());
+    QPointer<FormWindow> form(OpenForm(w, cmd::kFormVde));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_EQ(form->Form().dlg.Text(Field(2)), "1 / RS232-" + pty.path());
+    QTest::mouseClick(Control<QPushButton>(form, formid::kRead), Qt::LeftButton);
+    ASSERT_TRUE(form->Port().IsOpen());
+    QLineEdit* field = Control<QLineEdit>(form, Field(0));
+    field->setFocus();
+    QTest::keyClick(field, key);
+    if (!form.isNull()) {
+      EXPECT_FALSE(form->isVisible());
+      EXPECT_FALSE(form->Port().IsOpen());
+      EXPECT_FALSE(form->Ticker().Running());
+      EXPECT_EQ(form->Form().Outcome().run, FormRun::Stopped);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(form.isNull()) << "the closed form is gone";
+  }
+}
+
 TEST(FormWindow, FormReopenedAtOnceHasOneTickerAndNoneOutlivesItsForm) {
   QTemporaryDir dir;
   Window w(dir.path());
