@@ -2,6 +2,10 @@
 
 #include <system_error>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace pel {
 
 FormPollThread::FormPollThread(std::function<void()> tick, uint32_t periodMs, QObject* parent)
@@ -25,6 +29,11 @@ bool FormPollThread::Start() {
   } catch (const std::system_error&) {
     return false;
   }
+#if defined(__linux__)
+  // Named for the system's thread lists (ps -L, a debugger), from here so
+  // that the name is in place once Start returns.
+  pthread_setname_np(thread_.native_handle(), kThreadName);
+#endif
   return true;
 }
 

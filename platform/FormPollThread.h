@@ -23,6 +23,8 @@ class FormPollThread : public QObject {
   // `tick` runs on the thread this object lives on (create it on the UI
   // thread); it decides there whether a sequence runs, so the thread reads
   // nothing of the form.
+  static constexpr const char* kThreadName = "pel-formpoll";
+
   FormPollThread(std::function<void()> tick, uint32_t periodMs, QObject* parent = nullptr);
   ~FormPollThread() override;
 

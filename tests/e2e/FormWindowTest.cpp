@@ -23,8 +23,18 @@ namespace {
 int Field(int i) { return formid::kFirstField + i; }
 int Radio(int k) { return formid::kFirstRadio + k; }
 
-// The threads of this process, as the system counts them.
-int ThreadCount() { return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).count()) - 2; }
+// The form tickers of this process, as the system lists its threads.
+int TickerThreads() {
+  int n = 0;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+    if (comm.open(QIODevice::ReadOnly) &&
+        comm.readAll().trimmed() == QByteArray(FormPollThread::kThreadName))
+      ++n;
+  }
+  return n;
+}
 
 struct FrameCounter : FrameObserver {
   void OnFrame(FrameDirection d, const uint8_t*, size_t, Clock::time_point) override {
@@ -310,13 +320,11 @@ TEST(FormWindow, EnterOrEscapeEndsTheFormAndItsSequence) {
 TEST(FormWindow, FormReopenedAtOnceHasOneTickerAndNoneOutlivesItsForm) {
   QTemporaryDir dir;
   Window w(dir.path());
-  OpenForm(w, cmd::kFormVde)->close();  // whatever Qt starts on a first dialog
-  QApplication::processEvents();
-  const int without = ThreadCount();
+  ASSERT_EQ(TickerThreads(), 0);
   QPointer<FormWindow> first(OpenForm(w, cmd::kFormVde));
   ASSERT_FALSE(first.isNull());
   EXPECT_TRUE(first->Ticker().Running());
-  EXPECT_EQ(ThreadCount(), without + 1);
+  EXPECT_EQ(TickerThreads(), 1);
   first->close();
   if (!first.isNull()) {
     EXPECT_FALSE(first->Ticker().Running()) << "ended with its form";
@@ -326,10 +334,10 @@ TEST(FormWindow, FormReopenedAtOnceHasOneTickerAndNoneOutlivesItsForm) {
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first.data());
   EXPECT_TRUE(second->Ticker().Running());
-  EXPECT_EQ(ThreadCount(), without + 1);
+  EXPECT_EQ(TickerThreads(), 1);
   second->close();
+  EXPECT_EQ(TickerThreads(), 0);
   QApplication::processEvents();
-  EXPECT_EQ(ThreadCount(), without);
   EXPECT_TRUE(first.isNull());
 }
 
