@@ -167,7 +167,7 @@ int RunRecord(CliOptions& options) {
   ui.loadPath = load.value_or("");
   GivenSaveName saveName(save.value_or(""));
   FormKeep keep;
-  const FormOpening handover{*mode == "cei" ? formmode::kCei : formmode::kVde, settings.ComName,
+  const FormHandover handover{*mode == "cei" ? formmode::kCei : formmode::kVde, settings.ComName,
                               static_cast<uint8_t>(settings.InvAddr & 0xFF)};
   LayoutDlg form(FormContext{frame, port, texts, clock, ui, saveName, keep, handover});
   form.OnInitDialog();

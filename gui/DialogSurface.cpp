@@ -192,8 +192,10 @@ QWidget* DialogSurface::Create(const Control& c) {
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
       }
-      connect(edit, &QLineEdit::textEdited, this,
-              [this, id](const QString& text) { model_.SetText(id, text.toStdString()); });
+      connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        model_.SetText(id, text.toStdString());
+        emit edited(id);
+      });
       return edit;
     }
     case ControlKind::Button: {

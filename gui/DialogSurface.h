@@ -33,6 +33,7 @@ class DialogSurface : public QWidget, public DialogObserver {
  signals:
   void clicked(int id);           // a push button
   void selectionChanged(int id);  // the tab strip or a list, by the user
+  void edited(int id);            // the text of an entry, typed by the user
   void titleChanged();
   void menuChanged();
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "FormWindow.h"
 #include "MainWindow.h"
 #include "PollThread.h"
 #include "app/InstallPages.h"
@@ -23,12 +24,17 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   ticker_ = std::make_unique<PollThread>(dlg_->run, [this] { dlg_->OnPollMessage(); });
   window_ = std::make_unique<MainWindow>(*dlg_);
   ui_.SetMainWindow(window_.get(), [this] { window_->EndRun(); });
+  ui_.SetFormMaker([this](const FormHandover& handover, QWidget* parent) -> QDialog* {
+    return new FormWindow({frame_, texts_, clock_, ui_, ui_, formKeep_, port_.Observer()},
+                          handover, parent);
+  });
   // Nothing ticks once the window has gone.
   QObject::connect(window_.get(), &MainWindow::ended, [this] { ticker_->Stop(); });
 }
 
 PellatorApp::~PellatorApp() {
   ticker_->Stop();
+  ui_.SetFormMaker({});
   ui_.SetMainWindow(nullptr, {});
 }
 

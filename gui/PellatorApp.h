@@ -9,6 +9,7 @@
 #include "QtSerialPort.h"
 #include "QtUserInterface.h"
 #include "firmware/FwImage.h"
+#include "gridform/FormData.h"
 #include "link/FrameBuf.h"
 #include "shell/Clock.h"
 #include "text/Texts.h"
@@ -32,6 +33,8 @@ class PellatorApp {
   QtUserInterface& Ui() { return ui_; }
   QtSerialPort& Port() { return port_; }
   PollThread& Ticker() { return *ticker_; }
+  // What the grid-code form keeps from one opening to the next.
+  FormKeep& KeptForm() { return formKeep_; }
 
  private:
   Texts texts_;
@@ -40,6 +43,7 @@ class PellatorApp {
   QtSerialPort port_;
   QtUserInterface ui_;
   SystemClock clock_;
+  FormKeep formKeep_;
   std::unique_ptr<MainDlg> dlg_;
   std::unique_ptr<PollThread> ticker_;
   std::unique_ptr<MainWindow> window_;

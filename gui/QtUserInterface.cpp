@@ -47,7 +47,7 @@ void QtUserInterface::ShowMessage(const Message& m) {
   }
   // A box without a caption of its own carries the program's name.
   const QString caption = m.caption.empty() ? Q(std::string(EditionTable[0].Title)) : Q(m.caption);
-  QMessageBox box(BoxIcon(m.icon), caption, Q(m.text), QMessageBox::Ok, window_);
+  QMessageBox box(BoxIcon(m.icon), caption, Q(m.text), QMessageBox::Ok, Owner());
   if (!m.detail.empty()) box.setInformativeText(Q(m.detail));
   box.exec();
 }
@@ -59,7 +59,7 @@ bool QtUserInterface::AskOpenFile(const std::string& filter, const std::string& 
     path = openFileAnswer;
     return true;
   }
-  const QString chosen = QFileDialog::getOpenFileName(window_, QString(), Q(start), Q(filter));
+  const QString chosen = QFileDialog::getOpenFileName(Owner(), QString(), Q(start), Q(filter));
   if (chosen.isEmpty()) return false;
   path = QDir::toNativeSeparators(chosen).toStdString();
   return true;
@@ -111,6 +111,30 @@ void QtUserInterface::RunAbout(const std::string& title, const std::string& grou
 
 void QtUserInterface::RunPlaceholderDialog() {
   RunDialog(new PlaceholderDialog(window_));
+}
+
+void QtUserInterface::RunForm(const FormHandover& handover) {
+  if (!formMaker_) return;
+  RunDialog(formMaker_(handover, window_));
+}
+
+bool QtUserInterface::AskSaveFile(const std::string& filter, std::string& path) {
+  if (mode_ == UiMode::Recording) {
+    saveFilters.push_back(filter);
+    if (saveFileAnswer.empty()) return false;
+    path = saveFileAnswer;
+    return true;
+  }
+  // No suffix of the dialog's own: the form adds ".dat" by its own rule.
+  const QString chosen = QFileDialog::getSaveFileName(Owner(), QString(), QString(), Q(filter));
+  if (chosen.isEmpty()) return false;
+  path = QDir::toNativeSeparators(chosen).toStdString();
+  return true;
+}
+
+QWidget* QtUserInterface::Owner() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return window_;
 }
 
 void QtUserInterface::RunDialog(QDialog* dialog) {

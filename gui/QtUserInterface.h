@@ -11,18 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "gridform/FormContext.h"
 #include "shell/UserInterface.h"
 
 namespace pel {
 
 enum class UiMode { Modal, Recording };
 
-class QtUserInterface : public UserInterface {
+class QtUserInterface : public UserInterface, public LayoutSaveDialog {
  public:
   explicit QtUserInterface(UiMode mode) : mode_(mode) {}
 
   // The window the boxes belong to, and how to end its run.
   void SetMainWindow(QWidget* window, std::function<void()> endRun);
+  // Makes the grid-code form's window for a handover, with the window as its
+  // parent; RunForm runs it.
+  using FormMaker = std::function<QDialog*(const FormHandover& handover, QWidget* parent)>;
+  void SetFormMaker(FormMaker maker) { formMaker_ = std::move(maker); }
 
   void ShowMessage(const Message& message) override;
   bool AskOpenFile(const std::string& filter, const std::string& start, std::string& path) override;
@@ -31,6 +36,8 @@ class QtUserInterface : public UserInterface {
   void RunAbout(const std::string& title, const std::string& group,
                 const std::string (&lines)[4]) override;
   void RunPlaceholderDialog() override;
+  void RunForm(const FormHandover& handover) override;
+  bool AskSaveFile(const std::string& filter, std::string& path) override;
   void EndMainWindow() override;
   bool AskSecret(const std::string& prompt, std::string& secret) override;
 
@@ -38,6 +45,8 @@ class QtUserInterface : public UserInterface {
   std::vector<Message> messages;
   std::vector<std::string> documents;
   std::string openFileAnswer;  // empty: the file dialog is cancelled
+  std::string saveFileAnswer;  // empty: the save dialog is cancelled
+  std::vector<std::string> saveFilters;  // the filters the save dialog was asked with
   std::string secretAnswer;    // empty: the masked entry is cancelled
   int endRequests = 0;
   std::vector<Message> questions;
@@ -46,10 +55,14 @@ class QtUserInterface : public UserInterface {
 
  private:
   void RunDialog(QDialog* dialog);
+  // The window a box or file dialog belongs to: the form while it runs over
+  // the main window, else the main window.
+  QWidget* Owner() const;
 
   UiMode mode_;
   QPointer<QWidget> window_;
   std::function<void()> endRun_;
+  FormMaker formMaker_;
   QPointer<QWidget> lastDialog_;
 };
 

@@ -28,6 +28,7 @@ class QtSerialPort : public QObject, public SerialPort {
   // Every frame written and every read that found bytes is shown to it; null
   // for none.
   void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+  FrameObserver* Observer() const { return observer_; }
 
   // How often an open port was lost (the device went away) since construction.
   int LostCount() const { return lostCount_; }

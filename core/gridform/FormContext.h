@@ -30,7 +30,7 @@ struct FormContext {
   UserInterface& ui;
   LayoutSaveDialog& saveDialog;
   FormKeep& keep;  // outlives the opening
-  FormOpening handover;
+  FormHandover handover;
 };
 
 }  // namespace pel

@@ -29,7 +29,7 @@ void SetCurveDefaults(FormData& d) {
   for (int k = 1; k <= 6; ++k) d.ComboSel[static_cast<size_t>(k)] = 0;
 }
 
-void ResetFormData(FormData& d, const Texts& texts, const FormOpening& h) {
+void ResetFormData(FormData& d, const Texts& texts, const FormHandover& h) {
   d.FormRegs.fill(0);
   for (std::string& t : d.FieldText) t.clear();
   d.FieldText[0] = texts.PrintView[34];

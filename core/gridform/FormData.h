@@ -7,22 +7,10 @@
 #include <string>
 
 #include "gridform/FieldMap.h"
+#include "shell/FormHandover.h"
 #include "text/Texts.h"
 
 namespace pel {
-
-namespace formmode {
-constexpr uint8_t kVde = 1;  // VDE-AR-N 4105
-constexpr uint8_t kCei = 2;  // CEI 0-21
-}  // namespace formmode
-
-// What the main window hands the form when it opens it (its FormHandover,
-// field for field).
-struct FormOpening {
-  uint8_t FormMode = formmode::kVde;
-  std::string FormPortName = "COM1";
-  uint8_t FormInvAddr = 1;
-};
 
 struct CurvePoint {
   int32_t Percent = 0;  // 0..100 of the maximum active power; kInvalidPoint: not drawn
@@ -67,7 +55,7 @@ struct FormKeep {
 };
 
 // All data back to a fresh form's: "Demo", the address and port, the curve defaults.
-void ResetFormData(FormData& data, const Texts& texts, const FormOpening& handover);
+void ResetFormData(FormData& data, const Texts& texts, const FormHandover& handover);
 // The defaults of the reactive-power modes' fields (radio 7 keeps its state).
 void SetCurveDefaults(FormData& data);
 // The curve points, the active-power percent and the nominal power from the texts.

@@ -7,6 +7,7 @@ namespace pel {
 namespace {
 
 constexpr const char* kLayoutFilter = "LayoutData(*.dat)";
+constexpr const char* kThreadFailure = "Thread Creat Fail";
 constexpr int kLastPoint = 3211;
 
 int Field(int i) { return formid::kFirstField + i; }
@@ -19,7 +20,7 @@ LayoutDlg::LayoutDlg(const FormContext& context)
     : dlg(kLayoutDlgWidth, kLayoutDlgHeight, DialogFont{"Arial", 10}, LayoutControls()),
       ctx_(context) {}
 
-void LayoutDlg::OnInitDialog() {
+void LayoutDlg::OnInitDialog(const std::function<bool()>& startPollThread) {
   FormStep = 0;
   FormOperation = formop::kNone;
   data.NominalPower = 0;
@@ -51,6 +52,10 @@ void LayoutDlg::OnInitDialog() {
   FillForm();
   LayoutFileName.clear();
   dlg.SetText(formid::kStatus, "");
+  if (!startPollThread()) {
+    ctx_.ui.ShowMessage({kThreadFailure, "", MessageIcon::None, ""});
+    return;
+  }
   dlg.SetTitle(t.PrintView[29]);
 }
 

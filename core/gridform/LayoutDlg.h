@@ -9,6 +9,7 @@
 // whole before the next; OnClose ends the form.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "gridform/FormContext.h"
@@ -47,8 +48,10 @@ class LayoutDlg {
 
   explicit LayoutDlg(const FormContext& context);
 
-  // The form's initialisation; the caption is set as the ticker has started.
-  void OnInitDialog();
+  // The form's initialisation. `startPollThread` starts the ticker that calls
+  // OnFormPoll; when it cannot, the form says so and keeps the template's
+  // caption, and its sequences then never send a request.
+  void OnInitDialog(const std::function<bool()>& startPollThread = [] { return true; });
 
   // Buttons 4001..4005 and 4007 (4006 Print belongs to printing).
   void OnButton(int id);

@@ -520,9 +520,11 @@ void MainDlg::OnMenuCommand(int command) {
     case cmd::kFormVde:
     case cmd::kFormCei:
       ReadFields();
-      form.FormMode = command == cmd::kFormVde ? 1 : 2;
       form.FormPortName = settings.ComName;
-      form.FormInvAddr = settings.InvAddr;
+      form.FormInvAddr = SlaveAddress();
+      if (command == cmd::kFormCei) run.PollPeriodMs = settings.SciTime;
+      form.FormMode = command == cmd::kFormVde ? formmode::kVde : formmode::kCei;
+      ui().RunForm(form);
       break;
     case cmd::kManual: {
       const ManualChoice manual = FindManual(locations_, settings.LanguageId);

@@ -14,6 +14,7 @@
 #include "shell/Clock.h"
 #include "shell/Fields.h"
 #include "shell/FileLocations.h"
+#include "shell/FormHandover.h"
 #include "shell/PageHandler.h"
 #include "shell/RunState.h"
 #include "shell/Settings.h"
@@ -44,13 +45,6 @@ constexpr int kPlaceholder = 32784;
 extern const std::array<uint8_t, page::kCount> PageEnabled;
 extern const std::array<std::array<uint8_t, 9>, page::kCount> PageControls;
 extern const std::array<int, 9> PageControlIds;
-
-// The grid-code form hand-over.
-struct FormHandover {
-  uint8_t FormMode = 0;  // 1 VDE-AR-N 4105, 2 CEI 0-21
-  std::string FormPortName;
-  uint32_t FormInvAddr = 0;
-};
 
 class MainDlg : public PageSet {
  public:

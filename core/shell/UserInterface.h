@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell/FormHandover.h"
+
 namespace pel {
 
 enum class MessageIcon : uint8_t { None, Information, Warning, Error };
@@ -44,6 +46,9 @@ class UserInterface {
   virtual void RunAbout(const std::string& title, const std::string& group,
                         const std::string (&lines)[4]) = 0;
   virtual void RunPlaceholderDialog() = 0;
+  // Runs the grid-code form modally over the main window. A desktop without
+  // the form (the CLI runs it headless by itself) shows nothing.
+  virtual void RunForm(const FormHandover& handover) { (void)handover; }
   // Ends the main window's run (Exit, Escape, the close request).
   virtual void EndMainWindow() = 0;
 };

@@ -44,6 +44,7 @@ class FakeUi : public UserInterface {
   }
   void RunPlaceholderDialog() override { ++placeholderRuns; }
   void EndMainWindow() override { ++endRuns; }
+  void RunForm(const FormHandover& handover) override { forms.push_back(handover); }
 
   std::vector<Message> messages;
   std::vector<std::string> documents;
@@ -52,6 +53,7 @@ class FakeUi : public UserInterface {
   std::vector<std::string> secretPrompts;
   std::vector<std::string> openFileFilters;  // one per dialog shown
   std::vector<std::string> openFileStarts;   // the folder each opened in
+  std::vector<FormHandover> forms;  // one per grid-code form run
   std::string aboutTitle, aboutGroup;
   std::vector<std::string> aboutLines;
   int placeholderRuns = 0;

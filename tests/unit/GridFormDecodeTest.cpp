@@ -12,7 +12,7 @@ namespace {
 
 FormData Decoded(const std::vector<std::pair<int, uint16_t>>& regs, std::string tag = "0000") {
   FormData d;
-  ResetFormData(d, BuiltInTexts(), FormOpening{});
+  ResetFormData(d, BuiltInTexts(), FormHandover{});
   for (const auto& [reg, value] : regs) d.FormRegs[static_cast<size_t>(reg)] = value;
   d.FirmwareTag = std::move(tag);
   SetCurveDefaults(d);

@@ -45,6 +45,26 @@ TEST(LayoutDlgTest, TemplateHoldsEveryControlOnceInsideTheWindow) {
   for (int id : {3208, 3209, 3210, 3211, 3224, 3234}) EXPECT_EQ(LayoutRow(id).align, FormAlign::Right);
 }
 
+TEST(LayoutDlgTest, TickerThatCannotStartIsReportedAndTheTemplateCaptionStays) {
+  FormRig rig;
+  rig.ui.messages.clear();
+  LayoutDlg form(FormContext{rig.frame, rig.port, rig.texts, rig.clock, rig.ui, rig.save, rig.keep,
+                             {formmode::kCei, "COM2", 3}});
+  int starts = 0;
+  form.OnInitDialog([&] {
+    ++starts;
+    return false;
+  });
+  EXPECT_EQ(starts, 1);
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(rig.ui.messages[0].text, "Thread Creat Fail");
+  EXPECT_EQ(rig.ui.messages[0].caption, "");
+  EXPECT_EQ(form.dlg.Title(), "");
+  // The form is filled all the same and stays usable.
+  EXPECT_EQ(form.dlg.Text(Field(2)), "3 / RS232-COM2");
+  EXPECT_EQ(form.dlg.Text(Field(35)), "0.00");
+}
+
 TEST(LayoutDlgTest, FreshFormShowsItsDefaults) {
   FormRig rig;
   const Dialog& d = rig.form.dlg;

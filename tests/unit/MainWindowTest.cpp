@@ -439,6 +439,31 @@ TEST_F(MainWindowTest, AboutManualAndPlaceholder) {
   EXPECT_EQ(ui.placeholderRuns, 1);
 }
 
+TEST_F(MainWindowTest, PrintMenuRunsTheFormWithTheFieldsAsTyped) {
+  Start();
+  const uint32_t periodBefore = dlg.run.PollPeriodMs;
+  const struct {
+    int command;
+    uint8_t mode;
+    bool periodTaken;  // only the CEI form sets the main window's period
+  } cases[] = {{cmd::kFormVde, formmode::kVde, false}, {cmd::kFormCei, formmode::kCei, true}};
+  for (const auto& c : cases) {
+    ui.forms.clear();
+    dlg.run.PollPeriodMs = periodBefore;
+    // Typed but not yet read into the settings: the menu reads the fields first.
+    dlg.dlg.SetText(id::kComName, "/dev/ttyUSB3");
+    dlg.dlg.SetText(id::kInvAddr, "258");  // the slave address is its low byte
+    dlg.dlg.SetText(id::kSciTime, "730");
+    dlg.OnMenuCommand(c.command);
+    ASSERT_EQ(ui.forms.size(), 1u) << c.command;
+    EXPECT_EQ(ui.forms[0].FormMode, c.mode);
+    EXPECT_EQ(ui.forms[0].FormPortName, "/dev/ttyUSB3");
+    EXPECT_EQ(ui.forms[0].FormInvAddr, 2);
+    EXPECT_EQ(dlg.run.PollPeriodMs, c.periodTaken ? 730u : periodBefore) << c.command;
+    EXPECT_EQ(dlg.run.PollStep, 0) << "opening the form starts no polling run";
+  }
+}
+
 }  // namespace
 }  // namespace pel
 

@@ -1,0 +1,21 @@
+#pragma once
+// What the main window hands the grid-code form when its Print menu opens it.
+// The CLI makes one of its own for a headless form.
+
+#include <cstdint>
+#include <string>
+
+namespace pel {
+
+namespace formmode {
+constexpr uint8_t kVde = 1;  // VDE-AR-N 4105
+constexpr uint8_t kCei = 2;  // CEI 0-21
+}  // namespace formmode
+
+struct FormHandover {
+  uint8_t FormMode = formmode::kVde;
+  std::string FormPortName = "COM1";
+  uint8_t FormInvAddr = 1;  // the slave address: the low byte of InvAddr
+};
+
+}  // namespace pel
