@@ -2,7 +2,10 @@
 // What the core asks of the desktop: message boxes, file dialogs, opening a
 // document with its viewer, and the small modal dialogs.
 
+#include <memory>
 #include <string>
+
+#include "ui/Surface.h"
 
 namespace pel {
 
@@ -30,6 +33,16 @@ class UserInterface {
     (void)prompt;
     (void)secret;
     return false;
+  }
+  // The print dialog: a page surface on the printer chosen, or null when the
+  // user cancels or the desktop cannot print.
+  virtual std::unique_ptr<Surface> AskPrinter() { return nullptr; }
+  // An A4 page that is written as a PDF file at `path` when its job ends;
+  // null, with the reason, when the desktop cannot make one.
+  virtual std::unique_ptr<Surface> PdfPage(const std::string& path, std::string& reason) {
+    (void)path;
+    reason = "no PDF output on this desktop";
+    return nullptr;
   }
   // Opens a document with the desktop's default viewer; the result is not reported.
   virtual void OpenDocument(const std::string& path) = 0;
