@@ -32,6 +32,10 @@ class QtUserInterface : public UserInterface {
   void RunPlaceholderDialog() override;
   void EndMainWindow() override;
   bool AskSecret(const std::string& prompt, std::string& secret) override;
+  // The print dialog on an A4 printer; choosing its PDF file writes the same
+  // A4 page at the PDF's fixed resolution instead. Null when cancelled.
+  std::unique_ptr<Surface> AskPrinter() override;
+  std::unique_ptr<Surface> PdfPage(const std::string& path, std::string& reason) override;
 
   // Recording mode.
   std::vector<Message> messages;
@@ -39,6 +43,7 @@ class QtUserInterface : public UserInterface {
   std::string openFileAnswer;  // empty: the file dialog is cancelled
   std::string secretAnswer;    // empty: the masked entry is cancelled
   int endRequests = 0;
+  int printDialogs = 0;  // the print dialog is never shown: a test gets null
   QWidget* LastDialog() const { return lastDialog_; }
 
  private:
