@@ -23,8 +23,8 @@ class PdfPageSurface : public Surface {
     }
     writer_.setResolution(kPdfDpi);
     // The whole sheet is the page: the layout's measures start at its corner.
-    writer_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
+    writer_.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     writer_.setCreator(QString::fromUtf8(EditionTable[0].Title.data(),
                                          static_cast<qsizetype>(EditionTable[0].Title.size())));
     return true;

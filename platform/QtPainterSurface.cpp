@@ -8,7 +8,9 @@
 namespace pel {
 namespace {
 
-QColor Colour(Rgb c) { return QColor(c.r, c.g, c.b); }
+QColor Colour(Rgb c) {
+  return QColor(c.r, c.g, c.b);
+}
 
 QString Q(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -29,21 +31,34 @@ QFont SurfaceFont(const FontSpec& spec, int dpiY) {
 
 QtPainterSurface::QtPainterSurface(QPainter& painter) : painter_(painter) {}
 
-QPaintDevice* QtPainterSurface::Device() const { return painter_.device(); }
+QPaintDevice* QtPainterSurface::Device() const {
+  return painter_.device();
+}
 
-int QtPainterSurface::DpiX() const { return Device() ? Device()->logicalDpiX() : 96; }
-int QtPainterSurface::DpiY() const { return Device() ? Device()->logicalDpiY() : 96; }
+int QtPainterSurface::DpiX() const {
+  return Device() ? Device()->logicalDpiX() : 96;
+}
+int QtPainterSurface::DpiY() const {
+  return Device() ? Device()->logicalDpiY() : 96;
+}
 
-void QtPainterSurface::SetFont(const FontSpec& font) { font_ = SurfaceFont(font, DpiY()); }
+void QtPainterSurface::SetFont(const FontSpec& font) {
+  font_ = SurfaceFont(font, DpiY());
+}
 
 void QtPainterSurface::SetPen(const Pen& pen) {
-  pen_ = QPen(Colour(pen.colour), pen.width, pen.style == PenStyle::Dotted ? Qt::DotLine : Qt::SolidLine,
+  pen_ = QPen(Colour(pen.colour), pen.width,
+              pen.style == PenStyle::Dotted ? Qt::DotLine : Qt::SolidLine,
               pen.style == PenStyle::Dotted ? Qt::FlatCap : Qt::RoundCap, Qt::RoundJoin);
 }
 
-void QtPainterSurface::SetTextColour(Rgb colour) { textColour_ = Colour(colour); }
+void QtPainterSurface::SetTextColour(Rgb colour) {
+  textColour_ = Colour(colour);
+}
 
-void QtPainterSurface::SetTextBackground(Rgb colour) { textBackground_ = Colour(colour); }
+void QtPainterSurface::SetTextBackground(Rgb colour) {
+  textBackground_ = Colour(colour);
+}
 
 void QtPainterSurface::Line(int x1, int y1, int x2, int y2) {
   painter_.setPen(pen_);
@@ -101,6 +116,8 @@ bool QtPageSurface::BeginDocument(const std::string& jobName) {
   return page_.begin(&device_);
 }
 
-bool QtPageSurface::EndDocument() { return page_.end(); }
+bool QtPageSurface::EndDocument() {
+  return page_.end();
+}
 
 }  // namespace pel

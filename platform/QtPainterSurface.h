@@ -7,8 +7,8 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPainter>
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <functional>
 #include <optional>
 
