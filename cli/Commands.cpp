@@ -17,8 +17,8 @@ std::span<const Command> Commands() {
        "write and verify the serial number and model code (Product Set page)", RunProductSet},
       {"flash", "FILE", "replace the inverter's firmware from a .mot, .hex or .bin file",
        RunFlash},
-      {"record", "--mode vde|cei [--read|--load F] [--write] [--save F]",
-       "fill, write and save the grid-code installation record", RunRecord},
+      {"record", "--mode vde|cei [--read|--load F] [--write] [--save F] [--pdf F]",
+       "fill, write, save and print the grid-code installation record", RunRecord},
   };
   return kCommands;
 }

@@ -1,8 +1,8 @@
 // pellator-cli record --mode vde|cei [--read] [--load FILE] [--save FILE]
-// [--write]: the grid-code form without its window. A fresh form, or one
-// read from the inverter, or one loaded from a layout file; then optionally
-// written back and saved. Prints the fields with their captions and the
-// form's status line.
+// [--write] [--pdf FILE]: the grid-code form without its window. A fresh
+// form, or one read from the inverter, or one loaded from a layout file; then
+// optionally written back, saved and printed to an A4 PDF. Prints the fields
+// with their captions and the form's status line.
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,6 +15,7 @@
 #include "Commands.h"
 #include "ConsoleUi.h"
 #include "OperationReport.h"
+#include "PdfPage.h"
 #include "QtSerialPort.h"
 #include "gridform/FieldMap.h"
 #include "gridform/LayoutDlg.h"
@@ -25,7 +26,7 @@ namespace pel::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: record --mode vde|cei [--read | --load FILE] [--write] [--save FILE]";
+    "usage: record --mode vde|cei [--read | --load FILE] [--write] [--save FILE] [--pdf FILE]";
 
 std::atomic<bool> stopRequested{false};
 void OnStopSignal(int) { stopRequested = true; }
@@ -49,6 +50,10 @@ class RecordUi : public ConsoleUi {
   bool AskOpenFile(const std::string&, const std::string&, std::string& path) override {
     path = loadPath;
     return !loadPath.empty();
+  }
+  // The printed record of a terminal: the page as a PDF file.
+  std::unique_ptr<Surface> PdfPage(const std::string& path, std::string& reason) override {
+    return MakePdfPage(path, reason);
   }
   std::string loadPath;
 };
@@ -146,11 +151,12 @@ int RunRecord(CliOptions& options) {
   const bool write = TakeFlag(options.args, "--write");
   const std::optional<std::string> load = TakeValue(options.args, "--load");
   const std::optional<std::string> save = TakeValue(options.args, "--save");
+  const std::optional<std::string> pdf = TakeValue(options.args, "--pdf");
   if (!options.args.empty()) return UsageError("record", "unexpected argument " + options.args[0]);
   if (!mode || (*mode != "vde" && *mode != "cei")) return UsageError("record", kUsage);
   if (read && load) return UsageError("record", "--read and --load exclude each other");
-  if ((load && load->empty()) || (save && save->empty()))
-    return UsageError("record", "--load and --save need a file name");
+  if ((load && load->empty()) || (save && save->empty()) || (pdf && pdf->empty()))
+    return UsageError("record", "--load, --save and --pdf need a file name");
 
   const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   Settings settings;
@@ -186,6 +192,8 @@ int RunRecord(CliOptions& options) {
   if (status == exitcode::kOk && read) status = sequence(formid::kRead);
   if (status == exitcode::kOk && write) status = sequence(formid::kWrite);
   if (status == exitcode::kOk && save && !form.OnSaveAs()) status = exitcode::kFailed;
+  // The record as the Print button prints it, in the language in use.
+  if (status == exitcode::kOk && pdf && !form.SavePdf(*pdf)) status = exitcode::kFailed;
   if (status != exitcode::kUsage) PrintForm(form, options.json, mode->c_str());
   return status;
 }

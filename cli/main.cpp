@@ -1,7 +1,10 @@
 // pellator-cli: the pages of the tool without a window, one operation per call.
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <algorithm>
 #include <clocale>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,8 +53,23 @@ void PrintVersion() {
 
 }  // namespace
 
+// Drawing text needs Qt Gui's font database, which only a QGuiApplication
+// has. A command that draws a page gets one on the offscreen platform: the
+// CLI never shows a window and must run without a display, over ssh or on a
+// production line. Every other command keeps the plain core application and
+// needs no platform plugin at all.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+  const bool drawsPage = std::any_of(argv + 1, argv + argc, [](const char* a) {
+    const std::string arg(a);
+    return arg == "--pdf" || arg.rfind("--pdf=", 0) == 0;
+  });
+  if (!drawsPage) return std::make_unique<QCoreApplication>(argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
   // Qt takes the locale from the environment; the page formats ("%.1f kWh")
   // are printed with a decimal point whatever the desktop's language.
   std::setlocale(LC_NUMERIC, "C");

@@ -8,8 +8,14 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QUrl>
 
+#include "PdfPage.h"
+#include "QtPainterSurface.h"
 #include "SmallDialogs.h"
 #include "shell/Edition.h"
 
@@ -63,6 +69,67 @@ bool QtUserInterface::AskOpenFile(const std::string& filter, const std::string& 
   if (chosen.isEmpty()) return false;
   path = QDir::toNativeSeparators(chosen).toStdString();
   return true;
+}
+
+namespace {
+
+// The printer the dialog chose, with its page surface; released with it.
+class PrinterPage : public Surface {
+ public:
+  explicit PrinterPage(std::unique_ptr<QPrinter> printer)
+      : printer_(std::move(printer)),
+        page_(*printer_, [this](const QString& name) { printer_->setDocName(name); }) {}
+
+  int DpiX() const override { return page_.DpiX(); }
+  int DpiY() const override { return page_.DpiY(); }
+  void SetFont(const FontSpec& font) override { page_.SetFont(font); }
+  void SetPen(const Pen& pen) override { page_.SetPen(pen); }
+  void SetTextColour(Rgb colour) override { page_.SetTextColour(colour); }
+  void SetTextBackground(Rgb colour) override { page_.SetTextBackground(colour); }
+  void Line(int x1, int y1, int x2, int y2) override { page_.Line(x1, y1, x2, y2); }
+  void Rectangle(int l, int t, int r, int b) override { page_.Rectangle(l, t, r, b); }
+  void Fill(int l, int t, int r, int b, Rgb colour) override { page_.Fill(l, t, r, b, colour); }
+  void Text(int x, int y, const std::string& text) override { page_.Text(x, y, text); }
+  void RadioMarker(int l, int t, int r, int b, bool checked) override {
+    page_.RadioMarker(l, t, r, b, checked);
+  }
+  bool BeginDocument(const std::string& jobName) override { return page_.BeginDocument(jobName); }
+  bool EndDocument() override { return page_.EndDocument(); }
+
+ private:
+  std::unique_ptr<QPrinter> printer_;
+  QtPageSurface page_;
+};
+
+}  // namespace
+
+std::unique_ptr<Surface> QtUserInterface::AskPrinter() {
+  ++printDialogs;
+  if (mode_ == UiMode::Recording) return nullptr;  // a modal dialog would block the test
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setPageSize(QPageSize(QPageSize::A4));
+  printer->setPageOrientation(QPageLayout::Portrait);
+  // The record is laid out from the sheet's corner, as the PDF is.
+  printer->setFullPage(true);
+  printer->setPrintRange(QPrinter::Selection);
+  QPrintDialog dialog(printer.get(), window_);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+  // Printing to a file is how this desktop saves the record as PDF.
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+    const std::string path = printer->outputFileName().toStdString();
+    std::string reason;
+    std::unique_ptr<Surface> pdf = PdfPage(path, reason);
+    if (!pdf) ShowMessage({path, "", MessageIcon::Error, reason});
+    return pdf;
+  }
+  return std::make_unique<PrinterPage>(std::move(printer));
+}
+
+std::unique_ptr<Surface> QtUserInterface::PdfPage(const std::string& path, std::string& reason) {
+  return MakePdfPage(path, reason);
 }
 
 bool QtUserInterface::AskSecret(const std::string& prompt, std::string& secret) {

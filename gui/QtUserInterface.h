@@ -40,6 +40,10 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   bool AskSaveFile(const std::string& filter, std::string& path) override;
   void EndMainWindow() override;
   bool AskSecret(const std::string& prompt, std::string& secret) override;
+  // The print dialog on an A4 printer; choosing its PDF file writes the same
+  // A4 page at the PDF's fixed resolution instead. Null when cancelled.
+  std::unique_ptr<Surface> AskPrinter() override;
+  std::unique_ptr<Surface> PdfPage(const std::string& path, std::string& reason) override;
 
   // Recording mode.
   std::vector<Message> messages;
@@ -51,6 +55,7 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   int endRequests = 0;
   std::vector<Message> questions;
   bool yesNoAnswer = false;
+  int printDialogs = 0;  // the print dialog is never shown: a test gets null
   QWidget* LastDialog() const { return lastDialog_; }
 
  private:

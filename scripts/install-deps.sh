@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev googletest
   libmodbus-dev srecord socat
-  xvfb xauth
+  xvfb xauth poppler-utils
   fonts-liberation fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-14-dev
 )

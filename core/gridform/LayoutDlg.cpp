@@ -1,14 +1,26 @@
 #include "gridform/LayoutDlg.h"
 
+#include <cctype>
+
 #include "gridform/FieldMap.h"
 #include "gridform/LayoutFile.h"
+#include "gridform/PrintForm.h"
+#include "shell/Edition.h"
 
 namespace pel {
 namespace {
 
 constexpr const char* kLayoutFilter = "LayoutData(*.dat)";
 constexpr const char* kThreadFailure = "Thread Creat Fail";
+constexpr const char* kPdfFilter = "PDF(*.pdf)";
 constexpr int kLastPoint = 3211;
+
+bool EndsWithPdf(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".pdf";
+}
 
 int Field(int i) { return formid::kFirstField + i; }
 int Combo(int k) { return formid::kFirstCombo + k; }
@@ -236,6 +248,9 @@ void LayoutDlg::OnButton(int id) {
     case formid::kWrite:
       OnWrite();
       break;
+    case formid::kPrint:
+      OnPrint();
+      break;
     case formid::kFresh:
       OnFresh();
       break;
@@ -298,6 +313,40 @@ bool LayoutDlg::WriteLayout() {
   }
   SetStatus(LayoutFileName);
   return true;
+}
+
+bool LayoutDlg::OnPrint() {
+  const std::unique_ptr<Surface> printer = ctx_.ui.AskPrinter();
+  if (!printer) return false;
+  ReadForm();
+  return PrintPage(*printer, "");
+}
+
+bool LayoutDlg::OnSavePdf() {
+  std::string path;
+  if (!ctx_.saveDialog.AskSaveFile(kPdfFilter, path) || path.empty()) return false;
+  if (!EndsWithPdf(path)) path += ".pdf";
+  return SavePdf(path);
+}
+
+bool LayoutDlg::SavePdf(const std::string& path) {
+  std::string reason;
+  const std::unique_ptr<Surface> page = ctx_.ui.PdfPage(path, reason);
+  if (!page) {
+    ctx_.ui.ShowMessage({path, ctx_.texts.sTitleString[60], MessageIcon::Error, reason});
+    return false;
+  }
+  ReadForm();
+  return PrintPage(*page, path);
+}
+
+bool LayoutDlg::PrintPage(Surface& page, const std::string& where) {
+  const PrintSource source{data, ctx_.texts, ctx_.handover.FormMode, EditionTable[0].Company};
+  if (PrintForm(page, source)) return true;
+  // A job the printer or the file refused is not a printed record.
+  ctx_.ui.ShowMessage({where.empty() ? PrintJobName(source) : where, ctx_.texts.sTitleString[60],
+                       MessageIcon::Error, ""});
+  return false;
 }
 
 void LayoutDlg::SetStatus(const std::string& text) { dlg.SetText(formid::kStatus, text); }

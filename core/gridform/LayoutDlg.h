@@ -53,7 +53,7 @@ class LayoutDlg {
   // caption, and its sequences then never send a request.
   void OnInitDialog(const std::function<bool()>& startPollThread = [] { return true; });
 
-  // Buttons 4001..4005 and 4007 (4006 Print belongs to printing).
+  // Buttons 4001..4007.
   void OnButton(int id);
   void OnRead();
   void OnWrite();
@@ -61,6 +61,13 @@ class LayoutDlg {
   bool OnSave();    // false when cancelled or the file could not be written
   bool OnSaveAs();
   void OnFresh() { ReadForm(); }
+  // Print (4006): the print dialog, then the record on the printer chosen.
+  // False when cancelled or the page could not be printed.
+  bool OnPrint();
+  // Save as PDF: asks for the file, then writes the record to it.
+  bool OnSavePdf();
+  // The record as an A4 PDF at `path`, as the Print button would print it.
+  bool SavePdf(const std::string& path);
   // Radio 4201..4207 clicked; the model decides what is checked.
   void OnRadioClicked(int id);
   // The text of an edit has changed (the view has put it into the model).
@@ -121,6 +128,7 @@ class LayoutDlg {
   void SetEnabled(int first, int last, bool enabled);
   bool Cei() const { return ctx_.handover.FormMode == formmode::kCei; }
   bool WriteLayout();
+  bool PrintPage(Surface& page, const std::string& where);
   void RedrawChart() { ++chartRevision_; }
 
   FormContext ctx_;

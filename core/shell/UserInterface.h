@@ -2,9 +2,11 @@
 // What the core asks of the desktop: message boxes, file dialogs, opening a
 // document with its viewer, and the small modal dialogs.
 
+#include <memory>
 #include <string>
 
 #include "shell/FormHandover.h"
+#include "ui/Surface.h"
 
 namespace pel {
 
@@ -38,6 +40,16 @@ class UserInterface {
   virtual bool AskYesNo(const Message& question) {
     (void)question;
     return false;
+  }
+  // The print dialog: a page surface on the printer chosen, or null when the
+  // user cancels or the desktop cannot print.
+  virtual std::unique_ptr<Surface> AskPrinter() { return nullptr; }
+  // An A4 page that is written as a PDF file at `path` when its job ends;
+  // null, with the reason, when the desktop cannot make one.
+  virtual std::unique_ptr<Surface> PdfPage(const std::string& path, std::string& reason) {
+    (void)path;
+    reason = "no PDF output on this desktop";
+    return nullptr;
   }
   // Opens a document with the desktop's default viewer; false when the
   // document or a viewer for it cannot be found.

@@ -31,6 +31,22 @@ echo "$got" | grep -qx "1 6 3 100" || fail "power limit not written: $got"
 echo "$got" | grep -qx "1 6 19 1905" || fail "U< not written: $got"
 echo "$got" | grep -qx "1 6 5 19500" || fail "fixed PF not written: $got"
 
+# The record printed to an A4 PDF headless, in the language in use.
+run_cli "$o" "${p[@]}" record --mode cei --load "$work/site.dat" --pdf "$work/site.pdf"
+[ $status -eq 0 ] || { cat "$o" "$o.err"; fail "pdf gave $status"; }
+[ -s "$work/site.pdf" ] || fail "no PDF"
+if command -v pdftotext >/dev/null; then
+  pdftotext "$work/site.pdf" "$work/site.txt" || fail "pdftotext could not read the PDF"
+  for want in "Project Layout" "PEL0012345" "190.5" "Other Setting" "Standard CEI 0-21 charcteristic curve"; do
+    grep -qF "$want" "$work/site.txt" || fail "PDF lacks '$want'"
+  done
+  pdffonts "$work/site.pdf" | tail -n +3 | awk '$(NF-4) != "yes" { bad = 1 } END { exit bad }' ||
+    fail "a font is not embedded"
+fi
+run_cli "$o" "${p[@]}" record --mode vde --pdf /nonexistent-dir/site.pdf
+[ $status -eq 1 ] || fail "unwritable PDF gave $status"
+grep -qF "/nonexistent-dir/site.pdf" "$o.err" || fail "unwritable PDF not named"
+
 # A letter: nothing written after the reads, exit 1 with the status.
 sed -i 's/Pel.Layout.edit\[=\]190.5\[;\]/Pel.Layout.edit[=]x19[;]/' "$work/site.dat"
 run_cli "$o" "${p[@]}" record --mode vde --load "$work/site.dat" --write
@@ -39,7 +55,7 @@ last_line "$o" "Input Data Error: 201-0"
 expect_requests $'1 3 0 45\n1 3 45 45'
 
 for args in "record" "record --mode x" "record --mode vde --read --load f" "record --mode cei extra" \
-            "record --mode vde --pdf f"; do
+            "record --mode vde --pdf="; do
   run_cli "$o" "${p[@]}" $args
   [ $status -eq 2 ] || fail "'$args' gave $status"
 done

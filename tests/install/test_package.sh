@@ -12,7 +12,8 @@ deb="$(ls "$build"/pellator_*.deb)"
 [ -s "$deb" ] || fail "no package"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 qt6-qpa-plugins fonts-dejavu-core; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6serialport6 libqt6network6 qt6-qpa-plugins \
+         fonts-dejavu-core fonts-liberation fonts-wqy-microhei; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = pellator ] || fail "package name"

@@ -1,12 +1,14 @@
 #pragma once
 // A desktop and a clock for tests: messages are recorded, time is virtual.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/Clock.h"
 #include "shell/UserInterface.h"
+#include "support/RecordingSurface.h"
 
 namespace pel::test {
 
@@ -45,6 +47,19 @@ class FakeUi : public UserInterface {
   void RunPlaceholderDialog() override { ++placeholderRuns; }
   void EndMainWindow() override { ++endRuns; }
   void RunForm(const FormHandover& handover) override { forms.push_back(handover); }
+  std::unique_ptr<Surface> AskPrinter() override {
+    ++printDialogs;
+    if (!printer) return nullptr;
+    return std::make_unique<BorrowedSurface>(*printer);
+  }
+  std::unique_ptr<Surface> PdfPage(const std::string& path, std::string& reason) override {
+    pdfPaths.push_back(path);
+    if (!pdf) {
+      reason = pdfRefusal;
+      return nullptr;
+    }
+    return std::make_unique<BorrowedSurface>(*pdf);
+  }
 
   std::vector<Message> messages;
   std::vector<std::string> documents;
@@ -58,6 +73,11 @@ class FakeUi : public UserInterface {
   std::vector<std::string> aboutLines;
   int placeholderRuns = 0;
   int endRuns = 0;
+  Surface* printer = nullptr;  // null: the print dialog is cancelled
+  int printDialogs = 0;
+  Surface* pdf = nullptr;  // null: no PDF can be made, for `pdfRefusal`
+  std::string pdfRefusal = "Permission denied";
+  std::vector<std::string> pdfPaths;
 };
 
 class FakeClock : public Clock {
