@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/FrameBuf.h"
+#include "link/PollWatch.h"
 #include "link/SerialPort.h"
 #include "shell/Clock.h"
 #include "shell/Fields.h"
@@ -70,6 +71,8 @@ class MainDlg : public PageSet {
   PageHandler* Page(uint8_t page) { return pages_[page].get(); }
   // What the pages see of this window.
   PageContext& Context() { return *context_; }
+  // An onlooker of the poll cycle (the run counters), or none.
+  void SetPollWatch(PollWatch* watch) { watch_ = watch; }
 
   // Start-up: configuration, language, menu, tabs, lists, first page.
   void OnInitDialog();
@@ -139,6 +142,7 @@ class MainDlg : public PageSet {
   class ShellContext;
 
   Host host_;
+  PollWatch* watch_ = nullptr;
   std::unique_ptr<PageContext> context_;
   std::array<std::unique_ptr<PageHandler>, page::kCount> pages_;
 };
