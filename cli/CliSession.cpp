@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "QtSerialPort.h"
+#include "TraceFile.h"
 #include "app/InstallPages.h"
 #include "shell/ConfigFile.h"
 #include "shell/FileLocations.h"
@@ -122,6 +123,8 @@ CliSession::CliSession(const CliOptions& options)
     : options_(options), texts_(BuiltInTexts()) {
   auto port = std::make_unique<QtSerialPort>();
   port->UseTexts(&texts_);  // its failures speak the configured language
+  port->SetFrameObserver(&instruments_);
+  AttachTrace(instruments_);
   port_ = std::move(port);
   // Beside the program, or for an installed program the user's folders: the
   // core's folder is where the pages write their documents (the self-test
@@ -129,6 +132,7 @@ CliSession::CliSession(const CliOptions& options)
   locations_ = LocateFiles(QCoreApplication::applicationDirPath().toStdString());
   dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations_.documentsDir,
                                    MainDlg::Host{*port_, ui_, clock_});
+  dlg_->SetPollWatch(&instruments_);
   InstallPages(*dlg_);
 
   // The configuration file gives the defaults; the command line overrides
@@ -158,6 +162,7 @@ CliSession::CliSession(const CliOptions& options)
 
 CliSession::~CliSession() {
   if (dlg_) dlg_->StopPolling();
+  if (options_.stats) std::fprintf(stderr, "%s\n", FormatRunCounts(instruments_.Counts()).c_str());
 }
 
 void CliSession::ShowPage(uint8_t p) {
@@ -230,7 +235,8 @@ void CliSession::PrintPairs(const std::vector<Pair>& pairs, const std::string& s
     out += "{\"id\":" + std::to_string(pairs[i].id) + ",\"caption\":" + JsonString(pairs[i].caption) +
            ",\"value\":" + JsonString(pairs[i].value) + "}";
   }
-  out += "],\"status\":" + JsonString(status) + "}";
+  out += "],\"status\":" + JsonString(status) +
+         ",\"counters\":" + RunCountsJson(instruments_.Counts()) + "}";
   std::printf("%s\n", out.c_str());
   std::fflush(stdout);
 }

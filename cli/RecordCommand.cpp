@@ -16,6 +16,7 @@
 #include "ConsoleUi.h"
 #include "OperationReport.h"
 #include "QtSerialPort.h"
+#include "TraceFile.h"
 #include "gridform/FieldMap.h"
 #include "gridform/LayoutDlg.h"
 #include "shell/ConfigFile.h"
@@ -162,6 +163,9 @@ int RunRecord(CliOptions& options) {
 
   FrameBuf frame;
   QtSerialPort port;
+  LineInstruments instruments;
+  AttachTrace(instruments);
+  port.SetFrameObserver(&instruments);
   SystemClock clock;
   RecordUi ui;
   ui.loadPath = load.value_or("");
