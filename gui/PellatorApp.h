@@ -10,6 +10,7 @@
 #include "QtUserInterface.h"
 #include "firmware/FwImage.h"
 #include "link/FrameBuf.h"
+#include "link/LineInstruments.h"
 #include "shell/Clock.h"
 #include "text/Texts.h"
 
@@ -32,11 +33,13 @@ class PellatorApp {
   QtUserInterface& Ui() { return ui_; }
   QtSerialPort& Port() { return port_; }
   PollThread& Ticker() { return *ticker_; }
+  LineInstruments& Instruments() { return instruments_; }
 
  private:
   Texts texts_;
   FrameBuf frame_;
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
+  LineInstruments instruments_;
   QtSerialPort port_;
   QtUserInterface ui_;
   SystemClock clock_;
