@@ -24,6 +24,7 @@ LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, QWidget* pare
   view_->setMaximumBlockCount(static_cast<int>(instruments.Ring().Capacity()));
   view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   view_->setUndoRedoEnabled(false);
+  view_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   pause_ = new QPushButton(QStringLiteral("Pause"), this);
   pause_->setCheckable(true);
   clear_ = new QPushButton(QStringLiteral("Clear"), this);
