@@ -19,6 +19,10 @@ std::span<const Command> Commands() {
        RunFlash},
       {"record", "--mode vde|cei [--read|--load F] [--write] [--save F]",
        "fill, write and save the grid-code installation record", RunRecord},
+      {"snapshot", "[--out FILE]", "read the identity and every setting (reads only) as JSON",
+       RunSnapshot},
+      {"diff", "BEFORE.json AFTER.json", "what changed between two snapshots (exit 1 if any)",
+       RunDiff},
   };
   return kCommands;
 }
