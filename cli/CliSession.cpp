@@ -153,6 +153,20 @@ CliSession::CliSession(const CliOptions& options)
   if (language.empty() ||
       !LoadLanguage(texts_, std::filesystem::path(language).parent_path().string(), settings.LanguageId))
     std::fprintf(stderr, "Language File Not Founded.\n");
+  // The port remedies name the window's port field and Start button; here
+  // the port is an option and a command runs again by being given again.
+  const auto& tool = texts_.sToolText;
+  ui_.remedies = {
+      {tool[tooltext::kPortMissingRemedy],
+       "Check the cable and the USB adapter; pellator-cli ports lists the serial ports, --port NAME "
+       "chooses one."},
+      {tool[tooltext::kPortNotSerialRemedy],
+       "Give the serial device of the adapter (for example --port /dev/ttyUSB0); pellator-cli ports "
+       "lists them."},
+      {tool[tooltext::kPortDirectoryRemedy],
+       "Give the serial device itself with --port (for example /dev/ttyUSB0), not the folder it lies in."},
+      {tool[tooltext::kPortInUseRemedy], "Close the other program that holds the port, then run the command again."},
+  };
   dlg_->settings = settings;
   dlg_->ShowFields();
   dlg_->ApplyLanguage();

@@ -21,6 +21,7 @@ std::span<const Command> Commands() {
        "fill, write and save the grid-code installation record", RunRecord},
       {"snapshot", "[--out FILE]", "read the identity and every setting (reads only) as JSON",
        RunSnapshot},
+      {"ports", "", "list the serial ports the system reports", RunPorts},
       {"diff", "BEFORE.json AFTER.json", "what changed between two snapshots (exit 1 if any)",
        RunDiff},
   };

@@ -27,5 +27,6 @@ int RunFlash(CliOptions& options);
 int RunRecord(CliOptions& options);
 int RunSnapshot(CliOptions& options);
 int RunDiff(CliOptions& options);
+int RunPorts(CliOptions& options);
 
 }  // namespace pel::cli
