@@ -23,7 +23,6 @@
 #include "FirmwareLoaders.h"
 #include "RegisterFile.h"
 #include "Simulator.h"
-#include "shell/Edition.h"
 
 namespace {
 
@@ -59,7 +58,6 @@ constexpr const char* kUsage =
     "                    ignore=start|header|block|next|ready|end|sum)\n"
     "  --erase-ms N      how long the loaders take to erase the flash (default 2500)\n"
     "  --verbose         log every frame on stderr\n"
-    "  --version         the version of the simulator\n"
     "  --help            this text\n";
 
 volatile sig_atomic_t gStop = 0;
@@ -102,9 +100,6 @@ int main(int argc, char** argv) {
     std::string v;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("pellator-sim %s\n", std::string(pel::VersionString).c_str());
       return 0;
     } else if (arg == "--verbose" || arg == "-v") {
       verbose = true;

@@ -44,8 +44,8 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $elapsed_ms -lt 5000 ] || fail "interrupt took ${elapsed_ms} ms"
 echo "ok"
 
-# Every program tells its version; ports lists what the system reports.
-for program in pellator-cli pellator-sim pellator; do
+# The CLI and the window tell their version; ports lists what the system reports.
+for program in pellator-cli pellator; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --version >"$work/version.txt" ||
     fail "$program --version failed"
   grep -qE "^$program [0-9]" "$work/version.txt" || fail "$program --version said: $(cat "$work/version.txt")"
