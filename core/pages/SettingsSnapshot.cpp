@@ -84,8 +84,16 @@ class JsonReader {
         c = s_[i_++];
         if (c == 'u') {
           if (i_ + 4 > s_.size()) return Fail("a broken escape");
-          const unsigned long code = std::stoul(std::string(s_.substr(i_, 4)), nullptr, 16);
-          i_ += 4;
+          unsigned long code = 0;
+          for (int k = 0; k < 4; ++k) {
+            const char h = s_[i_++];
+            const int digit = h >= '0' && h <= '9'   ? h - '0'
+                              : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                              : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return Fail("a broken escape");
+            code = code << 4 | static_cast<unsigned long>(digit);
+          }
           if (code < 0x80) {
             out += static_cast<char>(code);
           } else if (code < 0x800) {
@@ -117,8 +125,9 @@ class JsonReader {
     Space();
     const size_t start = i_;
     if (i_ < s_.size() && s_[i_] == '-') ++i_;
+    const size_t digits = i_;
     while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
-    if (i_ == start || i_ - start > 12) return Fail("a whole number expected");
+    if (i_ == digits || i_ - start > 12) return Fail("a whole number expected");
     out = std::stoll(std::string(s_.substr(start, i_ - start)));
     return true;
   }

@@ -73,7 +73,8 @@ TEST(SettingsSnapshot, WhatIsNoSnapshotIsRefusedWithAReason) {
   for (const std::string& text :
        {std::string(""), std::string("[]"), std::string("{\"taken\":\"x\"}"), good.substr(0, good.size() / 2),
         good + "x", std::string("{\"format\":1,\"holding\":[70000]}"),
-        std::string("{\"format\":1,\"settings\":[{\"name\":\"a\"") }) {
+        std::string("{\"format\":1,\"settings\":[{\"name\":\"a\""),
+        std::string("{\"format\":1,\"serial\":\"\\uZZZZ\"}"), std::string("{\"format\":-}")}) {
     std::string error;
     EXPECT_FALSE(ParseSnapshotJson(text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
