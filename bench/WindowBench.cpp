@@ -1,8 +1,9 @@
 // Figures for the window (a program that prints them, not a test), each
 // against a bare Qt Widgets window measured the same way in the same run:
 //
-//  window_bench poll pellator|bare PORT SECONDS [PERIOD_MS]
-//    One process polls the Device Info page on PORT (pellator) or shows a bare
+//  window_bench poll pellator|monitor|bare PORT SECONDS [PERIOD_MS]
+//    One process polls the Device Info page on PORT (pellator; monitor: with
+//    the line monitor open and following every new line) or shows a bare
 //    window that does nothing (bare) for SECONDS after a warm-up, and prints
 //    the UI thread's own CPU time and wake-ups from the scheduler's figures
 //    for the thread, per poll period.
@@ -105,7 +106,7 @@ int Poll(int argc, char** argv) {
   QTemporaryDir dir;
   std::unique_ptr<pel::PellatorApp> pellator;
   BareWindow bare;
-  if (kind == "pellator") {
+  if (kind == "pellator" || kind == "monitor") {
     PrepareProgramDir(dir);
     pellator = std::make_unique<pel::PellatorApp>(dir.path().toStdString(), pel::UiMode::Recording);
     pellator->Start();
@@ -113,6 +114,7 @@ int Poll(int argc, char** argv) {
     dlg.dlg.SetText(pel::id::kComName, port);
     dlg.dlg.SetText(pel::id::kSciTime, std::to_string(period));
     dlg.OnStartStop();
+    if (kind == "monitor") pellator->Window().ShowMonitor();
     if (!pellator->Port().IsOpen()) {
       std::fprintf(stderr, "window_bench: cannot open %s\n", port.c_str());
       return 1;
@@ -267,7 +269,7 @@ int main(int argc, char** argv) {
   if (mode == "startup") return Startup(argc, argv);
   if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv);
   std::fprintf(stderr,
-               "usage: window_bench poll pellator|bare PORT SECONDS [PERIOD_MS]\n"
+               "usage: window_bench poll pellator|monitor|bare PORT SECONDS [PERIOD_MS]\n"
                "       window_bench startup [REPEATS]\n");
   return 2;
 }

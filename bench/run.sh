@@ -4,7 +4,8 @@
 #  - the window's UI-thread CPU per poll tick while it polls the Device Info
 #    page at 495 ms against pellator-sim paced at 9600 baud, against a bare
 #    Qt Widgets window measured the same way (the thread's own scheduler
-#    figures, /proc/self/task/TID/schedstat);
+#    figures, /proc/self/task/TID/schedstat); the same with the line monitor
+#    open and following every new line;
 #  - pellator-cli info --follow: the CPU of all its threads per tick;
 #  - start of the process to the first painted window, against the bare window.
 # Runs headless on the offscreen platform.
@@ -34,7 +35,7 @@ field() { awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) 
 
 : >"$work/poll.txt"
 for r in $(seq "$repeats"); do
-  for kind in pellator bare; do
+  for kind in pellator monitor bare; do
     "$bin/window_bench" poll "$kind" "$port" "$seconds" 495 2>/dev/null >>"$work/poll.txt"
   done
   echo "window polling run $r of $repeats done" >&2
@@ -64,6 +65,7 @@ read -r bmin bmed < <(grep '^bare' "$work/poll.txt" | field cpu_ms_per_tick | st
 read -r wpmin wpmed < <(grep '^pellator' "$work/poll.txt" | field core_percent | stats)
 read -r bpmin bpmed < <(grep '^bare' "$work/poll.txt" | field core_percent | stats)
 read -r wkmin wkmed < <(grep '^pellator' "$work/poll.txt" | field wakeups_per_tick | stats)
+read -r mmin mmed < <(grep '^monitor' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r cmin cmed < <(field cpu_ms_per_tick <"$work/cli.txt" | stats)
 read -r cpmin cpmed < <(field core_percent <"$work/cli.txt" | stats)
 read -r smin smed < <(grep '^startup run' "$work/startup.txt" | field pellator_ms | stats)
@@ -81,6 +83,9 @@ awk -v a="$wmin" -v b="$wmed" -v c="$bmin" -v d="$bmed" 'BEGIN {
   a, b, c, d, b - d }'
 awk -v a="$wpmin" -v b="$wpmed" -v c="$bpmin" -v d="$bpmed" 'BEGIN {
   printf "| window: UI thread, share of a core at 495 ms | %.3f / %.3f %% | bare window: %.3f / %.3f %% | %.3f %% | ≤ 0.1 %% |\n",
+  a, b, c, d, b - d }'
+awk -v a="$mmin" -v b="$mmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
+  printf "| window with the line monitor open and following: UI-thread CPU per poll tick | %.3f / %.3f ms | monitor closed: %.3f / %.3f ms | %.3f ms | – |\n",
   a, b, c, d, b - d }'
 awk -v a="$wkmin" -v b="$wkmed" 'BEGIN {
   printf "| window: UI-thread wake-ups per poll tick | %.1f / %.1f | – | – | – |\n", a, b }'

@@ -54,6 +54,12 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
     };
     if (name == "--json") {
       o.json = true;
+    } else if (name == "--stats") {
+      o.stats = true;
+    } else if (name == "--trace") {
+      auto v = value();
+      if (!v || v->empty()) return error = "--trace needs a file name (- for standard error)", false;
+      o.tracePath = *v;
     } else if (name == "--port") {
       auto v = value();
       if (!v || v->empty()) return error = "--port needs a port name", false;

@@ -21,6 +21,8 @@ struct CliOptions {
   std::optional<uint32_t> periodMs;
   double timeoutSeconds = 20;
   bool json = false;
+  std::optional<std::string> tracePath;  // "-": standard error
+  bool stats = false;                    // the run counters at the end, on standard error
   std::string command;
   std::vector<std::string> args;  // what follows the command, options included
 };

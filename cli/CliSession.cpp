@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "QtSerialPort.h"
+#include "TraceFile.h"
 #include "app/InstallPages.h"
 #include "shell/ConfigFile.h"
 #include "shell/FileLocations.h"
@@ -122,6 +123,8 @@ CliSession::CliSession(const CliOptions& options)
     : options_(options), texts_(BuiltInTexts()) {
   auto port = std::make_unique<QtSerialPort>();
   port->UseTexts(&texts_);  // its failures speak the configured language
+  port->SetFrameObserver(&instruments_);
+  AttachTrace(instruments_);
   port_ = std::move(port);
   // Beside the program, or for an installed program the user's folders: the
   // core's folder is where the pages write their documents (the self-test
@@ -130,6 +133,7 @@ CliSession::CliSession(const CliOptions& options)
   dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations_.documentsDir,
                                    MainDlg::Host{*port_, ui_, clock_});
   dlg_->UseLocations(locations_);
+  dlg_->SetPollWatch(&instruments_);
   InstallPages(*dlg_);
 
   // The configuration file gives the defaults; the command line overrides
@@ -150,6 +154,20 @@ CliSession::CliSession(const CliOptions& options)
   if (language.empty() ||
       !LoadLanguage(texts_, std::filesystem::path(language).parent_path().string(), settings.LanguageId))
     std::fprintf(stderr, "Language File Not Founded.\n");
+  // The port remedies name the window's port field and Start button; here
+  // the port is an option and a command runs again by being given again.
+  const auto& tool = texts_.sToolText;
+  ui_.remedies = {
+      {tool[tooltext::kPortMissingRemedy],
+       "Check the cable and the USB adapter; pellator-cli ports lists the serial ports, --port NAME "
+       "chooses one."},
+      {tool[tooltext::kPortNotSerialRemedy],
+       "Give the serial device of the adapter (for example --port /dev/ttyUSB0); pellator-cli ports "
+       "lists them."},
+      {tool[tooltext::kPortDirectoryRemedy],
+       "Give the serial device itself with --port (for example /dev/ttyUSB0), not the folder it lies in."},
+      {tool[tooltext::kPortInUseRemedy], "Close the other program that holds the port, then run the command again."},
+  };
   dlg_->settings = settings;
   dlg_->ShowFields();
   dlg_->ApplyLanguage();
@@ -159,6 +177,7 @@ CliSession::CliSession(const CliOptions& options)
 
 CliSession::~CliSession() {
   if (dlg_) dlg_->StopPolling();
+  if (options_.stats) std::fprintf(stderr, "%s\n", FormatRunCounts(instruments_.Counts()).c_str());
 }
 
 void CliSession::ShowPage(uint8_t p) {
@@ -231,7 +250,8 @@ void CliSession::PrintPairs(const std::vector<Pair>& pairs, const std::string& s
     out += "{\"id\":" + std::to_string(pairs[i].id) + ",\"caption\":" + JsonString(pairs[i].caption) +
            ",\"value\":" + JsonString(pairs[i].value) + "}";
   }
-  out += "],\"status\":" + JsonString(status) + "}";
+  out += "],\"status\":" + JsonString(status) +
+         ",\"counters\":" + RunCountsJson(instruments_.Counts()) + "}";
   std::printf("%s\n", out.c_str());
   std::fflush(stdout);
 }

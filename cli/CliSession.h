@@ -11,6 +11,7 @@
 #include "ConsoleUi.h"
 #include "firmware/FwImage.h"
 #include "link/FrameBuf.h"
+#include "link/LineInstruments.h"
 #include "shell/Clock.h"
 #include "shell/FileLocations.h"
 #include "shell/MainDlg.h"
@@ -54,7 +55,10 @@ class CliSession {
 
   // The pairs of the current page whose caption is not empty, in entry order.
   std::vector<Pair> Pairs() const;
-  // Prints pairs as "caption value" lines, or one JSON object with a status.
+  // The line's instruments: the trace and the run counters.
+  const LineInstruments& instruments() const { return instruments_; }
+  // Prints pairs as "caption value" lines, or one JSON object with a status
+  // and the run counters.
   void PrintPairs(const std::vector<Pair>& pairs, const std::string& status) const;
 
  private:
@@ -65,6 +69,7 @@ class CliSession {
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
   ConsoleUi ui_;
   SystemClock clock_;
+  LineInstruments instruments_;
   std::unique_ptr<SerialPort> port_;
   std::unique_ptr<MainDlg> dlg_;
 };

@@ -19,6 +19,11 @@ std::span<const Command> Commands() {
        RunFlash},
       {"record", "--mode vde|cei [--read|--load F] [--write] [--save F] [--pdf F]",
        "fill, write, save and print the grid-code installation record", RunRecord},
+      {"snapshot", "[--out FILE]", "read the identity and every setting (reads only) as JSON",
+       RunSnapshot},
+      {"ports", "", "list the serial ports the system reports", RunPorts},
+      {"diff", "BEFORE.json AFTER.json", "what changed between two snapshots (exit 1 if any)",
+       RunDiff},
   };
   return kCommands;
 }

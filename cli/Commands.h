@@ -25,5 +25,8 @@ int RunAutoTest(CliOptions& options);
 int RunProductSet(CliOptions& options);
 int RunFlash(CliOptions& options);
 int RunRecord(CliOptions& options);
+int RunSnapshot(CliOptions& options);
+int RunDiff(CliOptions& options);
+int RunPorts(CliOptions& options);
 
 }  // namespace pel::cli

@@ -3,6 +3,7 @@
 // kept, so that a command can tell a port error from an inverter's silence.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/UserInterface.h"
@@ -18,6 +19,9 @@ class ConsoleUi : public UserInterface {
   void RunPlaceholderDialog() override {}
   void EndMainWindow() override {}
 
+  // Remedies that speak of the window's fields, and what a terminal user
+  // does instead (the options of the command line).
+  std::vector<std::pair<std::string, std::string>> remedies;
   bool quiet = false;
   std::vector<Message> messages;
 };

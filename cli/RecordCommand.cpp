@@ -17,6 +17,7 @@
 #include "OperationReport.h"
 #include "PdfPage.h"
 #include "QtSerialPort.h"
+#include "TraceFile.h"
 #include "gridform/FieldMap.h"
 #include "gridform/LayoutDlg.h"
 #include "shell/ConfigFile.h"
@@ -168,6 +169,9 @@ int RunRecord(CliOptions& options) {
 
   FrameBuf frame;
   QtSerialPort port;
+  LineInstruments instruments;
+  AttachTrace(instruments);
+  port.SetFrameObserver(&instruments);
   SystemClock clock;
   RecordUi ui;
   ui.loadPath = load.value_or("");

@@ -12,6 +12,7 @@
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "TraceFile.h"
 #include "shell/Edition.h"
 #include "shell/FileLocations.h"
 
@@ -20,10 +21,12 @@ namespace {
 void PrintUsage(FILE* out) {
   std::fprintf(out,
                "usage: pellator-cli [--port NAME] [--addr N] [--period MS] [--timeout S] [--json]\n"
-               "                    COMMAND [ARGS]\n\n"
+               "                    [--trace FILE] [--stats] COMMAND [ARGS]\n\n"
                "       pellator-cli --version\n\n"
                "Port, address and period default to the configuration file (see --version for\n"
-               "the folders in use).\n\n"
+               "the folders in use). --trace writes every frame on the line, one decoded line\n"
+               "each (FILE - for standard error); --stats prints the run's counters at the end on\n"
+               "standard error; --json output always carries them.\n\n"
                "commands:\n");
   for (const pel::cli::Command& c : pel::cli::Commands())
     std::fprintf(out, "  %-10s %-40s %s\n", std::string(c.name).c_str(),
@@ -89,9 +92,20 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return pel::cli::exitcode::kUsage;
   }
-  for (const pel::cli::Command& c : pel::cli::Commands()) {
-    if (c.name == options.command) return c.run(options);
+  if (options.tracePath && !pel::cli::OpenTrace(*options.tracePath, error)) {
+    std::fprintf(stderr, "pellator-cli: --trace: %s\n", error.c_str());
+    return pel::cli::exitcode::kUsage;
   }
+  for (const pel::cli::Command& c : pel::cli::Commands()) {
+    if (c.name != options.command) continue;
+    const int status = c.run(options);
+    if (!pel::cli::CloseTrace()) {
+      std::fprintf(stderr, "pellator-cli: --trace: the trace could not be written in full\n");
+      return status == 0 ? pel::cli::exitcode::kFailed : status;
+    }
+    return status;
+  }
+  pel::cli::CloseTrace();
   std::fprintf(stderr, "pellator-cli: unknown command %s\n", options.command.c_str());
   PrintUsage(stderr);
   return pel::cli::exitcode::kUsage;

@@ -3,12 +3,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
 
 #include "Artwork.h"
 #include "DialogSurface.h"
+#include "LineMonitorWindow.h"
+#include "link/LineInstruments.h"
 #include "shell/MainDlg.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -70,6 +77,45 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     iconQueued_ = true;
     QMetaObject::invokeMethod(this, &MainWindow::ApplyIcon, Qt::QueuedConnection);
   }
+}
+
+void MainWindow::AttachInstruments(LineInstruments& instruments) {
+  instruments_ = &instruments;
+  monitor_ = new LineMonitorWindow(instruments, this);
+  counters_ = new QLabel(this);
+  counters_->setObjectName(QStringLiteral("runCounters"));
+  auto* open = new QToolButton(this);
+  open->setObjectName(QStringLiteral("lineMonitorButton"));
+  open->setText(QStringLiteral("Line monitor"));
+  open->setToolTip(QStringLiteral("Line monitor (Ctrl+L)"));
+  connect(open, &QToolButton::clicked, this, &MainWindow::ShowMonitor);
+  statusBar()->addWidget(counters_, 1);
+  statusBar()->addPermanentWidget(open);
+  statusBar()->setSizeGripEnabled(false);
+  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+  connect(shortcut, &QShortcut::activated, this, &MainWindow::ShowMonitor);
+  // The counters change with every tick; a look twice a second is plenty,
+  // and the label is set only when its text changed.
+  auto* timer = new QTimer(this);
+  timer->setInterval(500);
+  connect(timer, &QTimer::timeout, this, [this] {
+    const QString text = CountersText();
+    if (counters_->text() != text) counters_->setText(text);
+  });
+  timer->start();
+  counters_->setText(CountersText());
+}
+
+QString MainWindow::CountersText() const {
+  if (!instruments_) return {};
+  return QString::fromStdString(FormatRunCounts(instruments_->Counts()));
+}
+
+void MainWindow::ShowMonitor() {
+  if (!monitor_) return;
+  monitor_->show();
+  monitor_->raise();
+  monitor_->activateWindow();
 }
 
 void MainWindow::RebuildMenu() {

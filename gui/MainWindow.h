@@ -5,9 +5,13 @@
 
 #include <QMainWindow>
 
+class QLabel;
+
 namespace pel {
 
 class DialogSurface;
+class LineInstruments;
+class LineMonitorWindow;
 class MainDlg;
 
 class MainWindow : public QMainWindow {
@@ -23,6 +27,12 @@ class MainWindow : public QMainWindow {
   // The pattern behind the controls and the small window icon; left out when
   // the poll ticker could not start.
   void Decorate();
+  // The link's health below the page and the line monitor (Ctrl+L or the
+  // status bar's button), over the instruments on the window's port.
+  void AttachInstruments(LineInstruments& instruments);
+  LineMonitorWindow* Monitor() const { return monitor_; }
+  void ShowMonitor();
+  QString CountersText() const;
 
  signals:
   void ended();
@@ -45,6 +55,9 @@ class MainWindow : public QMainWindow {
   bool fullIcon_ = false;  // all sizes and the small one, once decorated
   bool iconQueued_ = false;
   bool iconSet_ = false;
+  LineInstruments* instruments_ = nullptr;
+  LineMonitorWindow* monitor_ = nullptr;
+  QLabel* counters_ = nullptr;
 };
 
 }  // namespace pel

@@ -11,6 +11,7 @@
 #include "firmware/FwImage.h"
 #include "gridform/FormData.h"
 #include "link/FrameBuf.h"
+#include "link/LineInstruments.h"
 #include "shell/Clock.h"
 #include "text/Texts.h"
 
@@ -35,11 +36,13 @@ class PellatorApp {
   PollThread& Ticker() { return *ticker_; }
   // What the grid-code form keeps from one opening to the next.
   FormKeep& KeptForm() { return formKeep_; }
+  LineInstruments& Instruments() { return instruments_; }
 
  private:
   Texts texts_;
   FrameBuf frame_;
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
+  LineInstruments instruments_;
   QtSerialPort port_;
   QtUserInterface ui_;
   SystemClock clock_;

@@ -4,9 +4,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "Artwork.h"
 #include "PellatorApp.h"
+#include "shell/Edition.h"
 
 namespace {
 // Qt gives up with a terse note when there is no display; say what to do.
@@ -20,6 +22,11 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked from a terminal, and answered without a display.
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("pellator %s\n", std::string(pel::VersionString).c_str());
+    return 0;
+  }
   if (!DisplayAvailable()) {
     std::fprintf(stderr,
                  "pellator needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY "

@@ -108,8 +108,12 @@ void BeginTick(FrameBuf& frame) {
 }
 
 void SettleAnswer(FrameBuf& frame) {
-  frame.RxAnswersEarlier =
-      WholeAnswer(frame) && frame.ledger.AnswersEarlierRequest(frame.RxBuf(), frame.TxBuf());
+  if (WholeAnswer(frame)) {
+    frame.RxAnswersEarlier = frame.ledger.AnswersEarlierRequest(frame.RxBuf(), frame.TxBuf());
+    return;
+  }
+  frame.RxAnswersEarlier = false;
+  frame.ledger.OnDamagedAnswer(frame.RxBuf(), frame.RxLen);
 }
 
 void NoteSent(FrameBuf& frame) { frame.ledger.OnSent(frame.TxBuf(), frame.TxLen); }

@@ -45,6 +45,17 @@ bool RequestLedger::AnswersEarlierRequest(const uint8_t* answer, const uint8_t* 
   return false;
 }
 
+void RequestLedger::OnDamagedAnswer(const uint8_t* answer, size_t length) {
+  if (count_ == 0 || length < 2) return;
+  const uint8_t* oldest = waiting_[0].bytes.data();
+  const uint8_t function = oldest[1];
+  size_t answerLength = 8;  // the echo of a write
+  if (function == 3 || function == 4)
+    answerLength = 2 * static_cast<size_t>(oldest[4] << 8 | oldest[5]) + 5;
+  const bool exception = length == 5 && answer[1] == (function | 0x80);
+  if (length == answerLength || exception) Forget(1);
+}
+
 void RequestLedger::Forget(size_t n) {
   if (n == 0) return;
   std::move(waiting_.begin() + static_cast<std::ptrdiff_t>(n),

@@ -31,6 +31,12 @@ class RequestLedger {
   // (or nothing): settles which waiting request it answers. True when that
   // is an earlier request than `latest`, the one the page waits for.
   bool AnswersEarlierRequest(const uint8_t* answer, const uint8_t* latest);
+  // Called instead when the read brought bytes but no whole, correct answer.
+  // Bytes of just the length the oldest waiting request's answer has, or an
+  // exception answer to it, are that answer, damaged on the line or refused:
+  // the request is answered and waits no more. Left waiting, it would take
+  // the next request's answer for its own late one, and refuse it.
+  void OnDamagedAnswer(const uint8_t* answer, size_t length);
 
  private:
   struct Sent {

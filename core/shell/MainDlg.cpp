@@ -437,6 +437,7 @@ void MainDlg::OnStartStop() {
     run.AuxCounter = 0;
     frame.RxStart = 0;
     frame.ledger.Clear();
+    if (watch_) watch_->OnRunStart();
     run.PollPeriodMs = settings.SciTime;
     if (run.RemoteMode == 1) run.Timer1PeriodMs = 200;
     ResetPageLabels();
@@ -460,6 +461,7 @@ void MainDlg::OnPollMessage() {
     if (run.RemoteMode == 2 && run.RemoteState == 3) return;
   }
   SettleAnswer(frame);
+  if (watch_) watch_->OnAnswerRead(frame);
   frame.RxStart = 0;
   PageHandler* handler = pages_[run.CurrentPage].get();
   if (!handler) return;
@@ -470,6 +472,7 @@ void MainDlg::OnPollMessage() {
   if (frame.RxStart == 0) DiscardWaiting();
   WriteFrame(frame.TxBuf(), frame.TxLen);
   NoteSent(frame);
+  if (watch_ && PortOpen()) watch_->OnFrameSent(frame.TxBuf(), frame.TxLen);
 }
 
 void MainDlg::DiscardWaiting() {

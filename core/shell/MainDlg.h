@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/FrameBuf.h"
+#include "link/PollWatch.h"
 #include "link/SerialPort.h"
 #include "shell/Clock.h"
 #include "shell/Fields.h"
@@ -65,6 +66,8 @@ class MainDlg : public PageSet {
   PageHandler* Page(uint8_t page) { return pages_[page].get(); }
   // What the pages see of this window.
   PageContext& Context() { return *context_; }
+  // An onlooker of the poll cycle (the run counters), or none.
+  void SetPollWatch(PollWatch* watch) { watch_ = watch; }
 
   // Where the configuration, the language files and the manual live; by
   // default everything beside the program. Set before OnInitDialog.
@@ -152,6 +155,7 @@ class MainDlg : public PageSet {
   Host host_;
   FileLocations locations_;
   std::string configNote_;  // what reading the configuration found, shown once
+  PollWatch* watch_ = nullptr;
   std::unique_ptr<PageContext> context_;
   // The table row of every item of list 1000 and of list 1050.
   std::vector<uint8_t> paramRows_;

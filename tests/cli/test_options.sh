@@ -43,3 +43,19 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $status -eq 1 ] || fail "interrupted run gave $status"
 [ $elapsed_ms -lt 5000 ] || fail "interrupt took ${elapsed_ms} ms"
 echo "ok"
+
+# The CLI and the window tell their version; ports lists what the system reports.
+for program in pellator-cli pellator; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --version >"$work/version.txt" ||
+    fail "$program --version failed"
+  grep -qE "^$program [0-9]" "$work/version.txt" || fail "$program --version said: $(cat "$work/version.txt")"
+done
+"$cli" --json ports >"$work/ports.json" || fail "ports failed"
+grep -qE '^\{"ports":\[.*\]\}$' "$work/ports.json" || fail "ports JSON: $(cat "$work/ports.json")"
+# A missing port is remedied with the options, not with the window's port field.
+set +e
+"$cli" --port "$work/no-such-port" info >/dev/null 2>"$work/err.txt"
+set -e
+grep -q -- '--port NAME' "$work/err.txt" || fail "remedy without the option: $(cat "$work/err.txt")"
+grep -q 'port field' "$work/err.txt" && fail "remedy speaks of the window's field"
+true

@@ -51,6 +51,7 @@ void Put(FrameBuf& f, const std::vector<uint8_t>& request, const std::vector<uin
   std::fill(f.bytes.begin(), f.bytes.begin() + FrameBuf::kRxSize, 0xFF);
   std::copy(answer.begin(), answer.end(), f.RxBuf());
   std::copy(request.begin(), request.end(), f.TxBuf());
+  f.RxLen = static_cast<uint8_t>(answer.size());
 }
 
 TEST(ModbusCodec, CheckAnswerAcceptsWholeAnswersToTheRequestOnly) {
@@ -96,6 +97,9 @@ TEST(ModbusCodec, LateAnswerOfAnEarlierBlockIsNotTakenForTheNextOne) {
   const auto answerA = answer(3, 0xA0);
   const auto answerB = answer(3, 0xB0);
   const auto answerC = answer(4, 0xC0);
+  auto damaged = answerA;
+  damaged[40] ^= 0x08;
+  const auto exceptionA = WithCrc({1, 0x83, 2});
   struct Case {
     const char* what;
     std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> ticks;  // arrived, then sent
@@ -115,6 +119,17 @@ TEST(ModbusCodec, LateAnswerOfAnEarlierBlockIsNotTakenForTheNextOne) {
       {"a block given up on whose answer comes later, same shape",
        {{{}, blockA}, {{}, blockA}, {{}, blockB}, {answerA, blockB}, {answerB, blockC}},
        {false, false, false, false, true}},
+      // All its bytes came, so it was answered: only its own resend is lost.
+      {"a damaged answer costs no more than its resend",
+       {{{}, blockA}, {damaged, blockA}, {answerA, blockB}, {answerB, blockC}},
+       {false, false, true, true}},
+      {"an exception answers its request",
+       {{{}, blockA}, {exceptionA, blockA}, {answerA, blockB}, {answerB, blockC}},
+       {false, false, true, true}},
+      {"a torn answer proves nothing",
+       {{{}, blockA}, {std::vector<uint8_t>(answerA.begin(), answerA.begin() + 30), blockA},
+        {answerA, blockB}, {answerB, blockB}, {answerB, blockC}},
+       {false, false, true, false, true}},
       {"a request given up on long ago no longer counts",
        {{{}, blockA}, {{}, blockB}, {{}, blockB}, {{}, blockB}, {answerB, blockC}},
        {false, false, false, false, true}},

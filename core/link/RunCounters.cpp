@@ -1,0 +1,92 @@
+#include "link/RunCounters.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pel {
+
+const std::array<VerdictName, kAnswerVerdictCount> kVerdictNames = {{
+    {AnswerVerdict::Accepted, "accepted", "Accepted"},
+    {AnswerVerdict::NoAnswer, "no_answer", "No answer"},
+    {AnswerVerdict::Crc, "crc", "CRC"},
+    {AnswerVerdict::Length, "length", "length"},
+    {AnswerVerdict::Address, "address", "address"},
+    {AnswerVerdict::Function, "function", "function"},
+    {AnswerVerdict::Exception, "exception", "exception"},
+    {AnswerVerdict::Late, "late", "late"},
+}};
+
+namespace {
+
+bool IsRefusal(AnswerVerdict v) { return v != AnswerVerdict::Accepted && v != AnswerVerdict::NoAnswer; }
+
+}  // namespace
+
+uint32_t RunCounts::Refused() const {
+  uint32_t n = 0;
+  for (const VerdictName& v : kVerdictNames)
+    if (IsRefusal(v.verdict)) n += Of(v.verdict);
+  return n;
+}
+
+int RunCounts::AcceptedPercent() const {
+  const uint32_t judged = Judged();
+  if (judged == 0) return -1;
+  return static_cast<int>(uint64_t{Accepted()} * 100 / judged);
+}
+
+std::string FormatRunCounts(const RunCounts& c) {
+  std::string text = "Sent " + std::to_string(c.requestsSent) + "  Accepted " +
+                     std::to_string(c.Accepted());
+  if (c.AcceptedPercent() >= 0) text += " (" + std::to_string(c.AcceptedPercent()) + "%)";
+  text += "  No answer " + std::to_string(c.NoAnswer()) + "  Refused " + std::to_string(c.Refused());
+  std::string causes;
+  for (const VerdictName& v : kVerdictNames) {
+    if (!IsRefusal(v.verdict) || c.Of(v.verdict) == 0) continue;
+    causes += (causes.empty() ? "" : ", ") + std::string(v.label) + " " + std::to_string(c.Of(v.verdict));
+  }
+  if (!causes.empty()) text += " (" + causes + ")";
+  return text;
+}
+
+std::string RunCountsJson(const RunCounts& c) {
+  std::string out = "{\"requests\":" + std::to_string(c.requestsSent) +
+                    ",\"other_frames\":" + std::to_string(c.otherFramesSent);
+  for (const VerdictName& v : kVerdictNames)
+    if (!IsRefusal(v.verdict)) out += ",\"" + std::string(v.key) + "\":" + std::to_string(c.Of(v.verdict));
+  out += ",\"refused\":{";
+  bool first = true;
+  for (const VerdictName& v : kVerdictNames) {
+    if (!IsRefusal(v.verdict)) continue;
+    out += (first ? "\"" : ",\"") + std::string(v.key) + "\":" + std::to_string(c.Of(v.verdict));
+    first = false;
+  }
+  out += "},\"refused_total\":" + std::to_string(c.Refused());
+  out += ",\"accepted_percent\":";
+  out += c.AcceptedPercent() < 0 ? "null" : std::to_string(c.AcceptedPercent());
+  return out + "}";
+}
+
+void RunCounters::OnRunStart() {
+  counts_ = RunCounts{};
+  awaiting_ = false;
+}
+
+void RunCounters::OnAnswerRead(const FrameBuf& frame) {
+  if (!awaiting_) return;
+  awaiting_ = false;
+  ++counts_.verdicts[static_cast<size_t>(JudgeAnswer(frame, waiting_.data()))];
+}
+
+void RunCounters::OnFrameSent(const uint8_t* bytes, size_t length) {
+  if (!IsModbusRequest(bytes, length)) {
+    ++counts_.otherFramesSent;
+    awaiting_ = false;
+    return;
+  }
+  ++counts_.requestsSent;
+  std::copy(bytes, bytes + 8, waiting_.begin());
+  awaiting_ = true;
+}
+
+}  // namespace pel

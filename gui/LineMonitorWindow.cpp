@@ -1,0 +1,114 @@
+#include "LineMonitorWindow.h"
+
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "link/LineInstruments.h"
+
+namespace pel {
+
+LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, QWidget* parent)
+    : QWidget(parent, Qt::Tool), instruments_(instruments) {
+  setWindowTitle(QStringLiteral("Line monitor"));
+  view_ = new QPlainTextEdit(this);
+  view_->setReadOnly(true);
+  view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  view_->setMaximumBlockCount(static_cast<int>(instruments.Ring().Capacity()));
+  view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  view_->setUndoRedoEnabled(false);
+  view_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  pause_ = new QPushButton(QStringLiteral("Pause"), this);
+  pause_->setCheckable(true);
+  clear_ = new QPushButton(QStringLiteral("Clear"), this);
+  save_ = new QPushButton(QStringLiteral("Save as text..."), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(pause_);
+  buttons->addWidget(clear_);
+  buttons->addStretch();
+  buttons->addWidget(save_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(view_);
+  layout->addLayout(buttons);
+  resize(900, 420);
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(kRefreshMs);
+  connect(timer_, &QTimer::timeout, this, &LineMonitorWindow::Refresh);
+  connect(pause_, &QPushButton::toggled, this, [this](bool paused) {
+    instruments_.SetPaused(paused);
+    if (!paused) Refresh();
+  });
+  connect(clear_, &QPushButton::clicked, this, [this] {
+    instruments_.Ring().Clear();
+    next_ = instruments_.Ring().NextSequence();
+    view_->clear();
+  });
+  connect(save_, &QPushButton::clicked, this, &LineMonitorWindow::OnSave);
+}
+
+void LineMonitorWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+  timer_->start();
+}
+
+void LineMonitorWindow::hideEvent(QHideEvent* event) {
+  timer_->stop();
+  QWidget::hideEvent(event);
+}
+
+void LineMonitorWindow::Refresh() {
+  const FrameRing& ring = instruments_.Ring();
+  if (ring.NextSequence() == next_) return;
+  size_t k = ring.IndexOf(next_);
+  QString batch;
+  if (ring.Size() > 0 && ring.At(0).sequence > next_ && next_ != 0)
+    batch = QStringLiteral("... %1 frames not shown\n").arg(ring.At(0).sequence - next_);
+  for (; k < ring.Size(); ++k) {
+    batch += QString::fromStdString(FormatFrameLine(ring.At(k)));
+    batch += QLatin1Char('\n');
+  }
+  next_ = ring.NextSequence();
+  if (batch.isEmpty()) return;
+  batch.chop(1);
+  // Follow the newest line only when the user has not scrolled away from it.
+  QScrollBar* bar = view_->verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum();
+  const int keep = bar->value();
+  view_->appendPlainText(batch);
+  if (atEnd)
+    bar->setValue(bar->maximum());
+  else
+    bar->setValue(keep);
+}
+
+bool LineMonitorWindow::SaveTo(const QString& path) const {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+  const FrameRing& ring = instruments_.Ring();
+  for (size_t k = 0; k < ring.Size(); ++k) {
+    const std::string line = FormatFrameLine(ring.At(k)) + "\n";
+    if (file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
+      return false;
+  }
+  return file.commit();
+}
+
+void LineMonitorWindow::OnSave() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the line monitor"),
+                                                    QString(), QStringLiteral("Text (*.txt)"));
+  if (path.isEmpty()) return;
+  if (!SaveTo(path))
+    QMessageBox::warning(this, QStringLiteral("Line monitor"),
+                         QStringLiteral("%1 could not be written.").arg(path));
+}
+
+}  // namespace pel

@@ -1,0 +1,101 @@
+// The line monitor and the run counters in the real window: a run on a
+// pseudo-terminal, the monitor opened with Ctrl+L, its Pause, Clear and Save,
+// and the counters in the status bar below the page.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "LineMonitorWindow.h"
+#include "Pty.h"
+#include "WindowFixture.h"
+#include "link/ModbusCodec.h"
+#include "shell/PageHandler.h"
+
+namespace pel::test {
+namespace {
+
+// Asks for register 0 on every tick.
+class AskingPage : public PageHandler {
+ public:
+  void OnPoll(PageContext& dlg) override { BuildRequest(dlg.frame, 1, 3, 0, 1); }
+};
+
+const std::vector<uint8_t> kRequest = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
+const std::vector<uint8_t> kAnswer = {0x01, 0x03, 0x02, 0x12, 0x34, 0xB5, 0x33};
+
+TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QTemporaryDir dir;
+  Window w(dir.path());
+  w.dlg().SetPage(0, std::make_unique<AskingPage>());
+  auto* port = w.as<QComboBox>(1004)->lineEdit();
+  port->selectAll();
+  QTest::keyClicks(port, QString::fromStdString(pty.path()));
+  auto* period = w.as<QLineEdit>(1231);
+  period->selectAll();
+  QTest::keyClicks(period, "20");
+  QTest::mouseClick(w.as<QPushButton>(1001), Qt::LeftButton);
+  ASSERT_TRUE(w.app->Port().IsOpen());
+
+  ASSERT_EQ(pty.Receive(8, 3000, true), kRequest);
+  pty.Send(kAnswer);
+  // One answer accepted; every later request goes unanswered.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.app->Instruments().Counts().Judged() >= 3; }, 5000));
+  EXPECT_EQ(w.app->Instruments().Counts().Accepted(), 1u);
+
+  QTest::keyClick(&w.window(), Qt::Key_L, Qt::ControlModifier);
+  LineMonitorWindow* monitor = w.window().Monitor();
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_TRUE(monitor->isVisible()) << "Ctrl+L opens the monitor";
+  const QString shown = monitor->View()->toPlainText();
+  EXPECT_TRUE(shown.contains("TX   8  01 03 00 00 00 01 84 0A  slave 1 read holding 0 count 1")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("RX   7  01 03 02 12 34 B5 33  slave 1 read holding answer, 1 registers"))
+      << shown.toStdString();
+
+  QTest::mouseClick(monitor->PauseButton(), Qt::LeftButton);
+  monitor->Refresh();
+  const int paused = monitor->View()->blockCount();
+  const uint32_t judged = w.app->Instruments().Counts().Judged();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.app->Instruments().Counts().Judged() >= judged + 3; }, 3000))
+      << "the run goes on";
+  monitor->Refresh();
+  EXPECT_EQ(monitor->View()->blockCount(), paused) << "paused, nothing is added";
+  QTest::mouseClick(monitor->PauseButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->View()->blockCount() > paused; }, 2000));
+
+  const QString path = dir.filePath("line.txt");
+  ASSERT_TRUE(monitor->SaveTo(path));
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(saved.readAll());
+  EXPECT_TRUE(text.contains("  01 03 02 12 34 B5 33  slave 1 read holding answer")) << "the saved lines are the ring's";
+
+  QTest::mouseClick(monitor->ClearButton(), Qt::LeftButton);
+  EXPECT_TRUE(monitor->View()->toPlainText().isEmpty());
+  EXPECT_EQ(w.app->Instruments().Ring().Size(), 0u);
+
+  // The status bar below the page: the counters and the monitor's button.
+  auto* counters = w.window().statusBar()->findChild<QLabel*>("runCounters");
+  ASSERT_NE(counters, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counters->text().contains("Accepted 1 ("); }, 2000))
+      << counters->text().toStdString();
+  EXPECT_TRUE(counters->text().startsWith("Sent ")) << counters->text().toStdString();
+  EXPECT_GT(w.window().statusBar()->geometry().top(), w.window().Surface()->geometry().bottom() - 1);
+  monitor->hide();
+  auto* button = w.window().statusBar()->findChild<QToolButton*>("lineMonitorButton");
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(monitor->isVisible());
+
+  QTest::mouseClick(w.as<QPushButton>(1001), Qt::LeftButton);
+}
+
+}  // namespace
+}  // namespace pel::test
