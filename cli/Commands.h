@@ -25,5 +25,6 @@ int RunAutoTest(CliOptions& options);
 int RunProductSet(CliOptions& options);
 int RunFlash(CliOptions& options);
 int RunRecord(CliOptions& options);
+int RunSite(CliOptions& options);
 
 }  // namespace pel::cli

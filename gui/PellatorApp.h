@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include <QTimer>
+
+#include "QtLinkSocket.h"
 #include "QtSerialPort.h"
 #include "QtUserInterface.h"
 #include "firmware/FwImage.h"
@@ -32,17 +35,25 @@ class PellatorApp {
   QtUserInterface& Ui() { return ui_; }
   QtSerialPort& Port() { return port_; }
   PollThread& Ticker() { return *ticker_; }
+  QtLinkSocket& Link() { return link_; }
+  // Window timer 1: the remote link's login repetitions, pending packet and
+  // value copying, at the period the run state asks for.
+  QTimer& Timer1() { return timer1_; }
 
  private:
   Texts texts_;
   FrameBuf frame_;
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
   QtSerialPort port_;
+  QtLinkSocket link_;  // outlives the window's core, which holds the link on it
   QtUserInterface ui_;
   SystemClock clock_;
   std::unique_ptr<MainDlg> dlg_;
   std::unique_ptr<PollThread> ticker_;
   std::unique_ptr<MainWindow> window_;
+  QTimer timer1_;
+
+  void FollowTimer1Period();
 };
 
 // The directory of the program file: where its configuration and language files lie.

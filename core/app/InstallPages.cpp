@@ -21,9 +21,11 @@ void InstallPages(MainDlg& dlg) {
   dlg.SetPage(page::kParameter, std::make_unique<ParameterPage>());
   dlg.SetPage(page::kAutoTest, std::make_unique<AutoTestPage>());
   dlg.SetPage(page::kProductSet, std::make_unique<ProductSetPage>());
-  dlg.SetPage(page::kFwUpdate, std::make_unique<FwUpdateHandler>(FwUpdateHandler::FileSteps{
-                                     [&dlg] { BrowseFirmwareFile(dlg); },
-                                     [&dlg](FwImage& fw) { LoadFirmwareFile(dlg, fw); }}));
+  auto fw = std::make_unique<FwUpdateHandler>(
+      FwUpdateHandler::FileSteps{[&dlg] { BrowseFirmwareFile(dlg); },
+                                 [&dlg](FwImage& image) { LoadFirmwareFile(dlg, image); }});
+  fw->pushImage = [&dlg](PageContext&) { dlg.PushRemoteImage(); };
+  dlg.SetPage(page::kFwUpdate, std::move(fw));
 }
 
 }  // namespace pel

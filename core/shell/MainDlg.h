@@ -23,6 +23,9 @@
 namespace pel {
 
 struct FwImage;
+class LinkSocket;
+class MainDlgRemoteHost;
+class RemoteLink;
 
 namespace cmd {
 constexpr int kAboutSystem = 16;
@@ -39,7 +42,12 @@ constexpr int kPlaceholder = 32784;
 }  // namespace cmd
 
 // Which pages get a tab, and which of the nine page controls each page shows.
-extern const std::array<uint8_t, page::kCount> PageEnabled;
+// The service edition also gives Read CMD and Net Set their tabs; the build
+// chooses the table that the window starts with (EditionPages).
+using PageTable = std::array<uint8_t, page::kCount>;
+extern const PageTable PageEnabled;
+extern const PageTable ServicePageEnabled;
+const PageTable& EditionPages();
 extern const std::array<std::array<uint8_t, 9>, page::kCount> PageControls;
 extern const std::array<int, 9> PageControlIds;
 extern const std::array<uint8_t, 37> ParamEnabled;
@@ -70,6 +78,15 @@ class MainDlg : public PageSet {
   PageHandler* Page(uint8_t page) { return pages_[page].get(); }
   // What the pages see of this window.
   PageContext& Context() { return *context_; }
+
+  // Joins the remote link on `socket` (which outlives this window): the Net
+  // Set page's Connect button, timer 1 and the hooks of Start/Stop, the tab
+  // change and the image push then reach it.
+  void AttachLink(LinkSocket& socket);
+  RemoteLink* Remote() { return remote_.get(); }
+  MainDlgRemoteHost* LinkHost() { return remoteHost_.get(); }
+  // The FW Update page's step 2 on the service side.
+  void PushRemoteImage();
 
   // Start-up: configuration, language, menu, tabs, lists, first page.
   void OnInitDialog();
@@ -123,6 +140,8 @@ class MainDlg : public PageSet {
   FormHandover form;
   std::string printCompany;
   bool pollThreadRunning = false;
+  // The page table that ApplyLanguage builds the tabs from.
+  const PageTable* pageEnabled = &EditionPages();
   std::array<uint8_t, page::kCount> PageOfTab{};
   std::array<uint8_t, 37> ParamOfItem{};
   std::array<uint8_t, 43> GridCmdOfItem{};
@@ -141,6 +160,8 @@ class MainDlg : public PageSet {
   Host host_;
   std::unique_ptr<PageContext> context_;
   std::array<std::unique_ptr<PageHandler>, page::kCount> pages_;
+  std::unique_ptr<MainDlgRemoteHost> remoteHost_;
+  std::unique_ptr<RemoteLink> remote_;
 };
 
 }  // namespace pel
