@@ -19,6 +19,8 @@ std::span<const Command> Commands() {
        RunFlash},
       {"record", "--mode vde|cei [--read|--load F] [--write] [--save F]",
        "fill, write and save the grid-code installation record", RunRecord},
+      {"site", "HOST LINKPORT --code N",
+       "be the site of a remote service link: the service desk drives this inverter", RunSite},
   };
   return kCommands;
 }

@@ -26,5 +26,6 @@ int RunProductSet(CliOptions& options);
 int RunFlash(CliOptions& options);
 int RunRecord(CliOptions& options);
 int RunSite(CliOptions& options);
+int RunSite(CliOptions& options);
 
 }  // namespace pel::cli
