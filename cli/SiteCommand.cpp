@@ -96,25 +96,6 @@ int RunSite(CliOptions& options) {
     if (!exitStatus) exitStatus = status;
     loop.quit();
   };
-  MainDlgRemoteHost& linkHost = *dlg.LinkHost();
-  linkHost.onLinkText = [](int, std::string_view text) { PrintLine(text); };
-  linkHost.onEvent = [&](LinkEvent event) {
-    switch (event) {
-      case LinkEvent::LoggedIn:
-        loggedIn = true;
-        break;
-      case LinkEvent::ConnectFailed:
-      case LinkEvent::LoginGivenUp:
-        finish(exitcode::kFailed);  // the box's text is on the error stream
-        break;
-      case LinkEvent::Closed:
-        finish(loggedIn ? exitcode::kOk : exitcode::kFailed);
-        break;
-      default:
-        break;
-    }
-  };
-
   // Each change of the shown page's status text, once.
   std::string lastStatus;
   uint8_t lastPage = dlg.run.CurrentPage;
@@ -130,6 +111,28 @@ int RunSite(CliOptions& options) {
     if (text.empty() || text == lastStatus) return;
     lastStatus = text;
     PrintLine(text);
+  };
+
+  MainDlgRemoteHost& linkHost = *dlg.LinkHost();
+  linkHost.onLinkText = [&](int, std::string_view text) {
+    reportStatus();  // what the page said before, first
+    PrintLine(text);
+  };
+  linkHost.onEvent = [&](LinkEvent event) {
+    switch (event) {
+      case LinkEvent::LoggedIn:
+        loggedIn = true;
+        break;
+      case LinkEvent::ConnectFailed:
+      case LinkEvent::LoginGivenUp:
+        finish(exitcode::kFailed);  // the box's text is on the error stream
+        break;
+      case LinkEvent::Closed:
+        finish(loggedIn ? exitcode::kOk : exitcode::kFailed);
+        break;
+      default:
+        break;
+    }
   };
 
   // The window's two clocks: the poll ticks while a run is under way, and
@@ -157,6 +160,8 @@ int RunSite(CliOptions& options) {
   QTimer interruptCheck;
   QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
     if (session.Interrupted()) finish(loggedIn ? exitcode::kOk : exitcode::kFailed);
+    // A run that the desk's packet started gets its period within a moment.
+    follow();
   });
 
   // Connect, as the Net Set page's button does it with its three fields.

@@ -2,10 +2,12 @@
 """A service desk written from the packet layout alone, to drive
 `pellator-cli site`: it listens, checks the login, chooses the Device Info
 page, starts the site's run, collects the fourteen value texts, stops the
-run and closes. Usage: service_desk.py PORTFILE CODE TEXTSFILE [--wrong]
+run and closes. Usage: service_desk.py PORTFILE CODE TEXTSFILE [--wrong | --flash IMAGE]
 
 It listens on a free local port and writes its number to PORTFILE. With
 --wrong it never echoes the login, as a desk with another code would not.
+With --flash it pushes IMAGE (a whole number of 128-byte blocks) on the FW
+Update page instead, then starts the run again and waits for "Update OK".
 Exit status 0 when every step was answered."""
 
 import os
@@ -86,6 +88,10 @@ def main():
                     return
         raise SystemExit("%s not answered" % what)
 
+    if "--flash" in sys.argv:
+        return flash(command, read, texts, open(sys.argv[sys.argv.index("--flash") + 1], "rb").read(),
+                     texts_file, conn)
+
     command(bytes([5, 1, 0, 0, 0]), "page")
     command(bytes([5, 2, 0, 1, 0]), "start")
     # Every value label once, after the site has read its blocks: two rounds.
@@ -106,6 +112,35 @@ def main():
             f.write("%d %s\n" % (label, texts[label]))
     conn.close()
     return 0
+
+
+def checksum(image):
+    total = sum(b for i, b in enumerate(image) if not 0x400 <= i < 0x8000)
+    return (0xFF - total) & 0xFF
+
+
+def flash(command, read, texts, image, texts_file, conn):
+    S = 0x5A
+    ck = checksum(image)
+    size = len(image)
+    command(bytes([5, 1, 5, 0, 0]), "page")
+    command(bytes([5, 2, 5, 1, 0]), "start")
+    command(bytes([11, 3, 4, 4, 1]) + size.to_bytes(4, "big") + bytes([ck, 0xFF - ck]), "header")
+    for n in range(size // 128):
+        block = bytes((image[128 * n + k] + k + S) & 0xFF for k in range(128))
+        command(bytes([133, 4, 4, n >> 8, n & 0xFF]) + block, "block %d" % n)
+    command(bytes([5, 3, 4, 5, 0]), "end")
+    command(bytes([5, 2, 5, 0, 0]), "cancel")
+    command(bytes([5, 2, 5, 1, 0]), "update")
+    deadline = time.time() + 120
+    while time.time() < deadline and texts.get(1011) != "Update OK":
+        data = read(0.5)
+        if data and len(data) == data[0] and data[1] == 5 and len(data) >= 5:
+            texts[data[3] * 256 + data[4]] = data[5:].decode("utf-8", "replace")
+    with open(texts_file, "w") as f:
+        f.write("%s\n" % texts.get(1011))
+    conn.close()
+    return 0 if texts.get(1011) == "Update OK" else 1
 
 
 if __name__ == "__main__":

@@ -86,3 +86,31 @@ for args in "site 127.0.0.1" "site 127.0.0.1 0 --code 1" "site 127.0.0.1 9999 --
   [ "$status" -eq 2 ] || fail "'$args': exit $status, expected 2"
 done
 echo "site: ok"
+
+# An image pushed from the desk, checked at the site, then programmed into the
+# inverter's S-record loader when the desk starts the run again.
+python3 -c "
+import random
+r = random.Random(5)
+image = bytearray(0x8400)
+for i in list(range(0x400)) + list(range(0x8000, 0x8400)):
+    image[i] = r.randrange(256)
+open('$work/image.bin', 'wb').write(bytes(image))"
+start_sim --firmware-out "$work/programmed.bin" --erase-ms 100
+python3 "$desk" "$work/port3" 4711 "$work/flash.txt" --flash "$work/image.bin" &
+desk_pid=$!
+link_port="$(wait_port "$work/port3")"
+set +e
+PELLATOR_LINK_CODE=4711 "$cli" --port "$port" site 127.0.0.1 "$link_port" >"$work/flash.out" 2>&1
+status=$?
+set -e
+wait "$desk_pid" || { cat "$work/flash.out"; fail "the desk's image push failed"; }
+cat "$work/flash.out"
+[ "$status" -eq 0 ] || fail "flash: site exit $status"
+expect_line "$work/flash.out" "Receiving File..."
+grep -qx "End--264--[0-9]*,[0-9]*" "$work/flash.out" || fail "no End-- status"
+expect_line "$work/flash.out" "Update OK"
+cmp <(head -c 1024 "$work/image.bin") <(head -c 1024 "$work/programmed.bin") || fail "low kilobyte"
+cmp <(tail -c 1024 "$work/image.bin") <(tail -c +32769 "$work/programmed.bin" | head -c 1024) \
+  || fail "kilobyte from 0x8000"
+echo "site flash: ok"

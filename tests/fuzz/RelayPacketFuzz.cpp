@@ -38,7 +38,7 @@ class ScriptedLink : public pel::LinkSocket {
   }
   size_t Read(uint8_t* destination, size_t capacity) override {
     const size_t n = std::min(std::min(pending.size(), capacity), kMaxRead);
-    std::memcpy(destination, pending.data(), n);
+    if (n > 0) std::memcpy(destination, pending.data(), n);
     pending.clear();
     return n;
   }
