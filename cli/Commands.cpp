@@ -24,6 +24,8 @@ std::span<const Command> Commands() {
       {"ports", "", "list the serial ports the system reports", RunPorts},
       {"diff", "BEFORE.json AFTER.json", "what changed between two snapshots (exit 1 if any)",
        RunDiff},
+      {"site", "HOST LINKPORT --code N",
+       "be the site of a remote service link: the service desk drives this inverter", RunSite},
   };
   return kCommands;
 }

@@ -28,5 +28,6 @@ int RunRecord(CliOptions& options);
 int RunSnapshot(CliOptions& options);
 int RunDiff(CliOptions& options);
 int RunPorts(CliOptions& options);
+int RunSite(CliOptions& options);
 
 }  // namespace pel::cli

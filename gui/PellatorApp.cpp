@@ -23,7 +23,16 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   dlg_->UseLocations(std::move(locations));
   dlg_->SetPollWatch(&instruments_);
   InstallPages(*dlg_);
-  ticker_ = std::make_unique<PollThread>(dlg_->run, [this] { dlg_->OnPollMessage(); });
+  dlg_->AttachLink(link_);
+  ticker_ = std::make_unique<PollThread>(dlg_->run, [this] {
+    dlg_->OnPollMessage();
+    // A site run started by the peer's packet shortens timer 1 from here on.
+    FollowTimer1Period();
+  });
+  QObject::connect(&timer1_, &QTimer::timeout, [this] {
+    dlg_->OnTimer1();
+    FollowTimer1Period();
+  });
   window_ = std::make_unique<MainWindow>(*dlg_);
   window_->AttachInstruments(instruments_);
   ui_.SetMainWindow(window_.get(), [this] { window_->EndRun(); });
@@ -32,10 +41,14 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
                           handover, parent);
   });
   // Nothing ticks once the window has gone.
-  QObject::connect(window_.get(), &MainWindow::ended, [this] { ticker_->Stop(); });
+  QObject::connect(window_.get(), &MainWindow::ended, [this] {
+    ticker_->Stop();
+    timer1_.stop();
+  });
 }
 
 PellatorApp::~PellatorApp() {
+  timer1_.stop();
   ticker_->Stop();
   ui_.SetFormMaker({});
   ui_.SetMainWindow(nullptr, {});
@@ -44,7 +57,13 @@ PellatorApp::~PellatorApp() {
 void PellatorApp::Start() {
   dlg_->OnInitDialog();
   if (dlg_->pollThreadRunning) window_->Decorate();
+  timer1_.start(static_cast<int>(dlg_->run.Timer1PeriodMs));
   window_->show();
+}
+
+void PellatorApp::FollowTimer1Period() {
+  const int period = static_cast<int>(dlg_->run.Timer1PeriodMs);
+  if (timer1_.isActive() && timer1_.interval() != period) timer1_.setInterval(period);
 }
 
 std::string ProgramDirectory() {

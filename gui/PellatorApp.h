@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include <QTimer>
+
+#include "QtLinkSocket.h"
 #include "QtSerialPort.h"
 #include "QtUserInterface.h"
 #include "firmware/FwImage.h"
@@ -37,6 +40,10 @@ class PellatorApp {
   // What the grid-code form keeps from one opening to the next.
   FormKeep& KeptForm() { return formKeep_; }
   LineInstruments& Instruments() { return instruments_; }
+  QtLinkSocket& Link() { return link_; }
+  // Window timer 1: the remote link's login repetitions, pending packet and
+  // value copying, at the period the run state asks for.
+  QTimer& Timer1() { return timer1_; }
 
  private:
   Texts texts_;
@@ -44,12 +51,16 @@ class PellatorApp {
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
   LineInstruments instruments_;
   QtSerialPort port_;
+  QtLinkSocket link_;  // outlives the window's core, which holds the link on it
   QtUserInterface ui_;
   SystemClock clock_;
   FormKeep formKeep_;
   std::unique_ptr<MainDlg> dlg_;
   std::unique_ptr<PollThread> ticker_;
   std::unique_ptr<MainWindow> window_;
+  QTimer timer1_;
+
+  void FollowTimer1Period();
 };
 
 // The directory of the program file: where its configuration and language files lie.

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev googletest
-  libmodbus-dev srecord socat
+  libmodbus-dev srecord socat python3
   xvfb xauth poppler-utils
   fonts-liberation fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-14-dev

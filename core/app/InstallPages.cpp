@@ -20,7 +20,9 @@ void InstallPages(MainDlg& dlg) {
   dlg.SetPage(page::kParameter, std::make_unique<ParameterPage>());
   dlg.SetPage(page::kAutoTest, std::make_unique<AutoTestPage>());
   dlg.SetPage(page::kProductSet, std::make_unique<ProductSetPage>());
-  dlg.SetPage(page::kFwUpdate, std::make_unique<FwUpdatePage>());
+  auto fw = std::make_unique<FwUpdatePage>();
+  fw->pushImage = [&dlg](PageContext&) { dlg.PushRemoteImage(); };
+  dlg.SetPage(page::kFwUpdate, std::move(fw));
 }
 
 }  // namespace pel

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "link/ModbusCodec.h"
+#include "remote/RemoteLink.h"
 #include "shell/ConfigFile.h"
+#include "shell/MainDlgRemoteHost.h"
 #include "shell/Edition.h"
 #include "text/FillIn.h"
 #include "text/LanguageFile.h"
@@ -16,7 +18,16 @@
 
 namespace pel {
 
-const std::array<uint8_t, page::kCount> PageEnabled = {1, 0, 1, 1, 1, 1, 1, 0};
+const PageTable PageEnabled = {1, 0, 1, 1, 1, 1, 1, 0};
+const PageTable ServicePageEnabled = {1, 1, 1, 1, 1, 1, 1, 1};
+
+const PageTable& EditionPages() {
+#ifdef PELLATOR_SERVICE_EDITION
+  return ServicePageEnabled;
+#else
+  return PageEnabled;
+#endif
+}
 
 // Columns: edit 1027, edit 1028, list 1000, edit 1003, button 1002, icon 1024,
 // list 1050, check box 1061, check box 1062.
@@ -94,6 +105,16 @@ MainDlg::MainDlg(Texts& texts_, FrameBuf& frame_, FwImage* fwImage_, std::string
 }
 
 MainDlg::~MainDlg() = default;
+
+void MainDlg::AttachLink(LinkSocket& socket) {
+  remote_.reset();
+  remoteHost_ = std::make_unique<MainDlgRemoteHost>(*this);
+  remote_ = std::make_unique<RemoteLink>(run, texts, socket, *remoteHost_);
+}
+
+void MainDlg::PushRemoteImage() {
+  if (remote_) remote_->PushImage();
+}
 
 void MainDlg::SetPage(uint8_t p, std::unique_ptr<PageHandler> handler) {
   pages_[p] = std::move(handler);
@@ -252,7 +273,7 @@ void MainDlg::ApplyLanguage() {
   dlg.ClearItems(id::kTabs);
   int position = 0;
   for (uint8_t p = 0; p < page::kCount; ++p) {
-    if (!PageEnabled[p]) continue;
+    if (!(*pageEnabled)[p]) continue;
     dlg.InsertItem(id::kTabs, position, texts.sButtonVew[2][p]);
     PageOfTab[static_cast<size_t>(position)] = p;
     ++position;
@@ -323,7 +344,7 @@ void MainDlg::OnTabChange() {
     ui().ShowMessage({texts.sTitleString[57], "", MessageIcon::None, ""});
     return;
   }
-  // The page-state packet to the service side's peer belongs to the remote link.
+  if (remote_) remote_->AfterTabChange();
 }
 
 int MainDlg::SelectedRow(int listId) const { return RowOfItem(listId, dlg.Selection(listId)); }
@@ -405,6 +426,12 @@ void MainDlg::StopPolling() {
   }
 }
 
+void MainDlg::OnPeerStartStop() {
+  peerPress_ = true;
+  OnStartStop();
+  peerPress_ = false;
+}
+
 void MainDlg::OnStartStop() {
   if (run.CurrentPage == page::kNetSet) {
     LayoutPage();
@@ -442,7 +469,7 @@ void MainDlg::OnStartStop() {
     if (run.RemoteMode == 1) run.Timer1PeriodMs = 200;
     ResetPageLabels();
   }
-  // With RemoteMode 2 the page-state packet goes to the peer here (the remote link).
+  if (remote_) remote_->AfterStartStop();
 }
 
 void MainDlg::OnPollMessage() {
@@ -483,9 +510,16 @@ void MainDlg::DiscardWaiting() {
 
 void MainDlg::OnTimer1() {
   // Timer 1 carries only the remote link's duties.
+  if (remote_) remote_->OnTimer1();
 }
 
 void MainDlg::OnPageButton() {
+  if (run.CurrentPage == page::kNetSet) {
+    // Connect: "ss" in the address field makes this copy the service side.
+    if (remote_ && ReadFields())
+      remote_->OnConnectButton({fields.SecondText, fields.ValueText, fields.NumberField});
+    return;
+  }
   if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnPageButton(*context_);
 }
 
@@ -568,7 +602,7 @@ bool MainDlg::GuardedRunActive() const {
 }
 
 bool MainDlg::MayEndRun() {
-  if (!GuardedRunActive()) return true;
+  if (!GuardedRunActive() || peerPress_) return true;
   const size_t question = run.CurrentPage == page::kFwUpdate ? tooltext::kStopFirmwareUpdate
                                                               : tooltext::kStopSelfTest;
   return ui().AskYesNo({texts.sToolText[question], "", MessageIcon::Warning, ""});

@@ -27,6 +27,9 @@
 namespace pel {
 
 struct FwImage;
+class LinkSocket;
+class MainDlgRemoteHost;
+class RemoteLink;
 
 namespace cmd {
 constexpr int kAboutSystem = 16;
@@ -43,7 +46,12 @@ constexpr int kPlaceholder = 32784;
 }  // namespace cmd
 
 // Which pages get a tab, and which of the nine page controls each page shows.
-extern const std::array<uint8_t, page::kCount> PageEnabled;
+// The service edition also gives Read CMD and Net Set their tabs; the build
+// chooses the table that the window starts with (EditionPages).
+using PageTable = std::array<uint8_t, page::kCount>;
+extern const PageTable PageEnabled;
+extern const PageTable ServicePageEnabled;
+const PageTable& EditionPages();
 extern const std::array<std::array<uint8_t, 9>, page::kCount> PageControls;
 extern const std::array<int, 9> PageControlIds;
 
@@ -74,11 +82,23 @@ class MainDlg : public PageSet {
   void UseLocations(FileLocations locations) { locations_ = std::move(locations); }
   const FileLocations& Locations() const { return locations_; }
 
+  // Joins the remote link on `socket` (which outlives this window): the Net
+  // Set page's Connect button, timer 1 and the hooks of Start/Stop, the tab
+  // change and the image push then reach it.
+  void AttachLink(LinkSocket& socket);
+  RemoteLink* Remote() { return remote_.get(); }
+  MainDlgRemoteHost* LinkHost() { return remoteHost_.get(); }
+  // The FW Update page's step 2 on the service side.
+  void PushRemoteImage();
+
   // Start-up: configuration, language, menu, tabs, lists, first page.
   void OnInitDialog();
 
   // Window events.
   void OnStartStop();  // button 1001 and the Enter key
+  // The same press coming from the service desk over the link: the desk's
+  // user has asked already, the site's buttons are the desk's.
+  void OnPeerStartStop();
   void OnPageButton();  // button 1002
   void OnTabChange();  // the view has put the new tab into the tab strip's selection
   void OnListSelection(int listId);  // 1000 or 1050
@@ -133,6 +153,8 @@ class MainDlg : public PageSet {
   FormHandover form;
   std::string printCompany;
   bool pollThreadRunning = false;
+  // The page table that ApplyLanguage builds the tabs from.
+  const PageTable* pageEnabled = &EditionPages();
   std::array<uint8_t, page::kCount> PageOfTab{};
 
   UserInterface& ui() { return host_.ui; }
@@ -155,12 +177,15 @@ class MainDlg : public PageSet {
   Host host_;
   FileLocations locations_;
   std::string configNote_;  // what reading the configuration found, shown once
+  bool peerPress_ = false;  // OnStartStop runs for the service desk
   PollWatch* watch_ = nullptr;
   std::unique_ptr<PageContext> context_;
   // The table row of every item of list 1000 and of list 1050.
   std::vector<uint8_t> paramRows_;
   std::vector<uint8_t> gridCmdRows_;
   std::array<std::unique_ptr<PageHandler>, page::kCount> pages_;
+  std::unique_ptr<MainDlgRemoteHost> remoteHost_;
+  std::unique_ptr<RemoteLink> remote_;
 };
 
 }  // namespace pel

@@ -54,8 +54,10 @@ inline QStringList CopyShippedLanguageFiles(const QString& dir) {
 
 class Window {
  public:
-  explicit Window(const QString& programDir)
+  // `pages` replaces the edition's page table (the service edition's, say).
+  explicit Window(const QString& programDir, const PageTable* pages = nullptr)
       : app(std::make_unique<PellatorApp>(programDir.toStdString(), UiMode::Recording)) {
+    if (pages) app->Dlg().pageEnabled = pages;
     app->Start();
     QApplication::processEvents();
   }

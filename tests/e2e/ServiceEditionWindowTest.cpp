@@ -1,0 +1,113 @@
+// The service edition's window: its Net Set tab, and two windows in this
+// process joined through it over loopback TCP as a service desk and a site
+// would be, clicked and typed into as a user would.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+
+#include "WindowFixture.h"
+#include "remote/RemoteLink.h"
+
+namespace pel {
+namespace {
+
+using test::Window;
+
+constexpr int kWaitMs = 5000;
+
+// Chooses the Net Set tab, types the three fields and clicks Connect.
+void Connect(Window& w, const QString& address, const QString& port, const QString& code) {
+  w.clickTab(static_cast<int>(page::kNetSet));  // every page has a tab in this edition
+  for (auto [id, text] : {std::pair{id::kSecondText, address}, std::pair{id::kValueText, port},
+                          std::pair{id::kNumberField, code}}) {
+    auto* edit = w.as<QLineEdit>(id);
+    ASSERT_NE(edit, nullptr) << id;
+    ASSERT_TRUE(edit->isVisible()) << id;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  QTest::mouseClick(w.as<QAbstractButton>(id::kPageButton), Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+TEST(ServiceEditionWindow, NetSetJoinsADeskAndASite) {
+  QTemporaryDir deskDir, siteDir;
+  Window desk(deskDir.path(), &ServicePageEnabled);
+  Window site(siteDir.path(), &ServicePageEnabled);
+
+  // Every page has its tab, Read CMD and Net Set included.
+  ASSERT_EQ(desk.tabs()->count(), page::kCount);
+  EXPECT_EQ(desk.tabs()->tabText(page::kReadCmd).toStdString(), desk.dlg().texts.sButtonVew[2][1]);
+  EXPECT_EQ(desk.tabs()->tabText(page::kNetSet).toStdString(), desk.dlg().texts.sButtonVew[2][7]);
+
+  QString port;
+  for (int p = 7501; p < 7600 && desk.dlg().run.RemoteMode != 2; ++p) {
+    desk.ui().messages.clear();
+    port = QString::number(p);
+    Connect(desk, QStringLiteral("ss"), port, QStringLiteral("1234"));
+  }
+  ASSERT_EQ(desk.dlg().run.RemoteMode, 2) << "no free port";
+  EXPECT_EQ(desk.text(1013), "Wait For New Conncetion");
+
+  Connect(site, QStringLiteral("127.0.0.1"), port, QStringLiteral("1234"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return site.text(1013) == "Net System Redy"; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return desk.text(1013) == "Net System Redy"; }, kWaitMs));
+  // The desk is in charge: the site's own Start and Connect are greyed.
+  EXPECT_FALSE(site.widget(id::kStartStop)->isEnabled());
+  EXPECT_FALSE(site.widget(id::kPageButton)->isEnabled());
+  EXPECT_TRUE(desk.widget(id::kPageButton)->isEnabled());
+
+  const QDir out(QStringLiteral(PELLATOR_SCREENSHOT_DIR));
+  ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
+  EXPECT_TRUE(desk.window().grab().save(out.filePath(QStringLiteral("service-netset-desk.png"))));
+  EXPECT_TRUE(site.window().grab().save(out.filePath(QStringLiteral("service-netset-site.png"))));
+
+  // The desk's tab change reaches the site as a page packet.
+  desk.clickTab(static_cast<int>(page::kParameter));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return site.dlg().run.CurrentPage == page::kParameter; },
+                              kWaitMs));
+  EXPECT_EQ(site.tabs()->currentIndex(), static_cast<int>(page::kParameter));
+
+  // The desk closes: the site's buttons come back.
+  desk.app.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return site.text(1013) == "Connection Lost"; }, kWaitMs));
+  EXPECT_TRUE(site.widget(id::kStartStop)->isEnabled());
+  EXPECT_TRUE(site.widget(id::kPageButton)->isEnabled());
+}
+
+TEST(ServiceEditionWindow, WrongCodeIsGivenUpOnTimerOne) {
+  QTemporaryDir deskDir, siteDir;
+  Window desk(deskDir.path(), &ServicePageEnabled);
+  Window site(siteDir.path(), &ServicePageEnabled);
+  QString port;
+  for (int p = 7601; p < 7700 && desk.dlg().run.RemoteMode != 2; ++p) {
+    port = QString::number(p);
+    Connect(desk, QStringLiteral("ss"), port, QStringLiteral("1234"));
+  }
+  ASSERT_EQ(desk.dlg().run.RemoteMode, 2);
+  // Timer 1 of the window carries the login's repetitions, once a second
+  // while no run is under way; its ticks are called here.
+  EXPECT_TRUE(site.app->Timer1().isActive());
+  EXPECT_EQ(site.app->Timer1().interval(), 1000);
+  Connect(site, QStringLiteral("127.0.0.1"), port, QStringLiteral("4321"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return site.text(1013) == "Connect To Server Ok"; }, kWaitMs));
+  for (int tick = 1; tick < 5; ++tick) {
+    site.dlg().OnTimer1();
+    QApplication::processEvents();
+    EXPECT_EQ(site.dlg().run.RemoteMode, 1) << tick;
+  }
+  site.dlg().OnTimer1();
+  EXPECT_EQ(site.dlg().run.RemoteMode, 0);
+  ASSERT_FALSE(site.ui().messages.empty());
+  EXPECT_EQ(site.ui().messages.back().text, "Verification Code Wrong");
+  EXPECT_EQ(site.ui().messages.back().caption, "Connect Error");
+  EXPECT_EQ(desk.text(1013), "New Connection In");
+}
+
+}  // namespace
+}  // namespace pel
