@@ -16,12 +16,17 @@ bool FitsRequest(const uint8_t* answer, const uint8_t* request) {
   return true;
 }
 
-void RequestLedger::Clear() { count_ = 0; }
+void RequestLedger::Clear() {
+  count_ = 0;
+  answersLate_ = true;
+}
 
 void RequestLedger::OnTick() {
   ++tick_;
+  // On a line that answers within a tick, what was not answered by now was lost.
+  const uint32_t wait = answersLate_ ? kWaitTicks : 1;
   size_t expired = 0;
-  while (expired < count_ && tick_ - waiting_[expired].tick > kWaitTicks) ++expired;
+  while (expired < count_ && tick_ - waiting_[expired].tick > wait) ++expired;
   Forget(expired);
 }
 
@@ -35,11 +40,20 @@ void RequestLedger::OnSent(const uint8_t* request, size_t length) {
 
 bool RequestLedger::AnswersEarlierRequest(const uint8_t* answer, const uint8_t* latest) {
   for (size_t i = 0; i < count_; ++i) {
-    if (!FitsRequest(answer, waiting_[i].bytes.data())) continue;
-    const bool earlier = std::memcmp(waiting_[i].bytes.data(), latest, 8) != 0;
+    const uint8_t* fitting = waiting_[i].bytes.data();
+    if (!FitsRequest(answer, fitting)) continue;
+    // The copies of a resent request that follow it fit as well.
+    size_t last = i;
+    while (last + 1 < count_ && std::memcmp(waiting_[last + 1].bytes.data(), fitting, 8) == 0) ++last;
+    // A request sent once tells how this line answers: within a tick, or later.
+    if (last == i) answersLate_ = tick_ - waiting_[i].tick >= 2;
+    const bool earlier = std::memcmp(fitting, latest, 8) != 0;
     // Requests before the answered one will not be answered any more: the
-    // line answers in order.
-    Forget(i + 1);
+    // line answers in order. Of a resent request's copies, on a line that
+    // answers within a tick the answer is the newest one's and the others
+    // were lost; on a line that answers late it is the oldest one's and the
+    // newer copies' answers are still to come.
+    Forget(answersLate_ ? i + 1 : last + 1);
     return earlier;
   }
   return false;

@@ -18,7 +18,8 @@ class RequestLedger {
  public:
   // A request waits this many ticks for its answer before it is given up
   // on: the tick after it went out and the one after that, for an answer
-  // that comes up to a period late.
+  // that comes up to a period late. On a line that has shown it answers
+  // within a tick, only the tick after.
   static constexpr uint32_t kWaitTicks = 2;
 
   // Forgets every request (a run begins or ends).
@@ -48,6 +49,9 @@ class RequestLedger {
 
   std::array<Sent, kCapacity> waiting_{};
   size_t count_ = 0;
+  // Whether answers come a tick late, as the last request sent once and
+  // answered showed; until one has, the cautious guess.
+  bool answersLate_ = true;
   uint32_t tick_ = 0;
 };
 

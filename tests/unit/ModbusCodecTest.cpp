@@ -111,11 +111,25 @@ TEST(ModbusCodec, LateAnswerOfAnEarlierBlockIsNotTakenForTheNextOne) {
       {"every answer a period late, after a resend",
        {{{}, blockA}, {{}, blockA}, {answerA, blockB}, {answerA, blockB}, {answerB, blockC}},
        {false, false, true, false, true}},
-      // Which of the two A requests was answered cannot be told: the next
-      // block's answer is taken for the other A's until that is given up on.
-      {"a lost answer costs the next block one resend",
+      // Which of the two A requests was answered cannot be told from one
+      // answer: before the line has shown that it answers within a tick, the
+      // next block's answer is taken for the other A's.
+      {"a lost answer at the start costs the next block one resend",
        {{{}, blockA}, {{}, blockA}, {answerA, blockB}, {answerB, blockB}, {answerB, blockC}},
        {false, false, true, false, true}},
+      // Once a request sent once was answered within a tick, the copies
+      // before a resend's answer were lost: no later block pays for them.
+      {"a lost answer on a line that answers in time costs nothing more",
+       {{{}, blockA}, {answerA, blockB}, {{}, blockB}, {answerB, blockA}, {answerA, blockB},
+        {answerB, blockA}},
+       {false, true, false, true, true, true}},
+      {"a block given up on a line that answers in time does not hold up the next",
+       {{{}, blockA}, {answerA, blockB}, {{}, blockB}, {{}, blockB}, {{}, blockA}, {answerA, blockB}},
+       {false, true, false, false, false, true}},
+      {"a line that answers late stays careful after answering late once",
+       {{{}, blockA}, {{}, blockA}, {answerA, blockB}, {answerA, blockB}, {answerB, blockA},
+        {answerB, blockA}, {answerA, blockB}},
+       {false, false, true, false, true, false, true}},
       {"a block given up on whose answer comes later, same shape",
        {{{}, blockA}, {{}, blockA}, {{}, blockB}, {answerA, blockB}, {answerB, blockC}},
        {false, false, false, false, true}},
