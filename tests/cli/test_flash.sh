@@ -70,9 +70,10 @@ set -e
 grep -q "no end record" "$work/flash.out" || fail "no reason for the cut file: $(cat "$work/flash.out")"
 
 # Ctrl+C during a transfer asks nothing, says what it risks, and cancels.
+head -c 20480 /dev/urandom >"$work/long.bin"
 start_sim --baud 9600 --erase-ms 1000
 set +e
-timeout --preserve-status -s INT 4 "$cli" --port "$port" flash "$work/fw.bin" >"$work/flash.out" \
+timeout --preserve-status -s INT 5 "$cli" --port "$port" flash "$work/long.bin" >"$work/flash.out" \
   2>"$work/flash.err"
 status=$?
 set -e
