@@ -13,12 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "app/AttachLink.h"
 #include "CliSession.h"
 #include "Commands.h"
 #include "QtLinkSocket.h"
 #include "remote/LinkLogin.h"
 #include "remote/RemoteLink.h"
-#include "shell/MainDlgRemoteHost.h"
+#include "app/MainDlgRemoteHost.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel::cli {
@@ -87,7 +88,7 @@ int RunSite(CliOptions& options) {
   QtLinkSocket link;
   CliSession session(options);
   MainDlg& dlg = session.dlg();
-  dlg.AttachLink(link);
+  MainDlgRemoteHost& linkHost = AttachLink(dlg, link);
 
   QEventLoop loop;
   bool loggedIn = false;
@@ -113,7 +114,6 @@ int RunSite(CliOptions& options) {
     PrintLine(text);
   };
 
-  MainDlgRemoteHost& linkHost = *dlg.LinkHost();
   linkHost.onLinkText = [&](int, std::string_view text) {
     reportStatus();  // what the page said before, first
     PrintLine(text);

@@ -1,3 +1,4 @@
+#include "app/AttachLink.h"
 #include "PellatorApp.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   dlg_->UseLocations(std::move(locations));
   dlg_->SetPollWatch(&instruments_);
   InstallPages(*dlg_);
-  dlg_->AttachLink(link_);
+  AttachLink(*dlg_, link_);
   ticker_ = std::make_unique<PollThread>(dlg_->run, [this] {
     dlg_->OnPollMessage();
     // A site run started by the peer's packet shortens timer 1 from here on.

@@ -7,9 +7,7 @@
 #include <string_view>
 
 #include "link/ModbusCodec.h"
-#include "remote/RemoteLink.h"
 #include "shell/ConfigFile.h"
-#include "shell/MainDlgRemoteHost.h"
 #include "shell/Edition.h"
 #include "text/FillIn.h"
 #include "text/LanguageFile.h"
@@ -106,14 +104,8 @@ MainDlg::MainDlg(Texts& texts_, FrameBuf& frame_, FwImage* fwImage_, std::string
 
 MainDlg::~MainDlg() = default;
 
-void MainDlg::AttachLink(LinkSocket& socket) {
-  remote_.reset();
-  remoteHost_ = std::make_unique<MainDlgRemoteHost>(*this);
-  remote_ = std::make_unique<RemoteLink>(run, texts, socket, *remoteHost_);
-}
-
 void MainDlg::PushRemoteImage() {
-  if (remote_) remote_->PushImage();
+  if (link_) link_->PushImage();
 }
 
 void MainDlg::SetPage(uint8_t p, std::unique_ptr<PageHandler> handler) {
@@ -344,7 +336,7 @@ void MainDlg::OnTabChange() {
     ui().ShowMessage({texts.sTitleString[57], "", MessageIcon::None, ""});
     return;
   }
-  if (remote_) remote_->AfterTabChange();
+  if (link_) link_->AfterTabChange();
 }
 
 int MainDlg::SelectedRow(int listId) const { return RowOfItem(listId, dlg.Selection(listId)); }
@@ -469,7 +461,7 @@ void MainDlg::OnStartStop() {
     if (run.RemoteMode == 1) run.Timer1PeriodMs = 200;
     ResetPageLabels();
   }
-  if (remote_) remote_->AfterStartStop();
+  if (link_) link_->AfterStartStop();
 }
 
 void MainDlg::OnPollMessage() {
@@ -510,14 +502,13 @@ void MainDlg::DiscardWaiting() {
 
 void MainDlg::OnTimer1() {
   // Timer 1 carries only the remote link's duties.
-  if (remote_) remote_->OnTimer1();
+  if (link_) link_->OnTimer1();
 }
 
 void MainDlg::OnPageButton() {
   if (run.CurrentPage == page::kNetSet) {
     // Connect: "ss" in the address field makes this copy the service side.
-    if (remote_ && ReadFields())
-      remote_->OnConnectButton({fields.SecondText, fields.ValueText, fields.NumberField});
+    if (link_ && ReadFields()) link_->OnConnectButton(fields.SecondText, fields.ValueText, fields.NumberField);
     return;
   }
   if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnPageButton(*context_);

@@ -20,6 +20,7 @@
 #include "shell/RunState.h"
 #include "shell/Settings.h"
 #include "shell/UserInterface.h"
+#include "shell/WindowLink.h"
 #include "text/Texts.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindowTemplate.h"
@@ -27,9 +28,6 @@
 namespace pel {
 
 struct FwImage;
-class LinkSocket;
-class MainDlgRemoteHost;
-class RemoteLink;
 
 namespace cmd {
 constexpr int kAboutSystem = 16;
@@ -85,9 +83,8 @@ class MainDlg : public PageSet {
   // Joins the remote link on `socket` (which outlives this window): the Net
   // Set page's Connect button, timer 1 and the hooks of Start/Stop, the tab
   // change and the image push then reach it.
-  void AttachLink(LinkSocket& socket);
-  RemoteLink* Remote() { return remote_.get(); }
-  MainDlgRemoteHost* LinkHost() { return remoteHost_.get(); }
+  // The link to a second copy of the tool (the program's app/AttachLink.h).
+  void SetLink(std::unique_ptr<WindowLink> link) { link_ = std::move(link); }
   // The FW Update page's step 2 on the service side.
   void PushRemoteImage();
 
@@ -184,8 +181,7 @@ class MainDlg : public PageSet {
   std::vector<uint8_t> paramRows_;
   std::vector<uint8_t> gridCmdRows_;
   std::array<std::unique_ptr<PageHandler>, page::kCount> pages_;
-  std::unique_ptr<MainDlgRemoteHost> remoteHost_;
-  std::unique_ptr<RemoteLink> remote_;
+  std::unique_ptr<WindowLink> link_;
 };
 
 }  // namespace pel

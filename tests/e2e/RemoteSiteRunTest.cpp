@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AttachLink.h"
 #include "QtLinkSocket.h"
 #include "SimPort.h"
 #include "Simulator.h"
@@ -43,7 +44,7 @@ struct Copy {
         texts(BuiltInTexts()),
         dlg(texts, frame, fw.get(), dir.str(), {port, ui, clock}) {
     InstallPages(dlg);
-    dlg.AttachLink(socket);
+    AttachLink(dlg, socket);
     dlg.OnInitDialog();
     ui.messages.clear();
     dlg.dlg.SetText(id::kComName, "/dev/ttySIM0");

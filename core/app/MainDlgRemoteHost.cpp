@@ -1,4 +1,4 @@
-#include "shell/MainDlgRemoteHost.h"
+#include "app/MainDlgRemoteHost.h"
 
 #include "shell/MainDlg.h"
 
