@@ -10,7 +10,7 @@ packages=(
   libmodbus-dev srecord socat python3
   xvfb xauth poppler-utils
   fonts-liberation fonts-dejavu-core fonts-wqy-microhei
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
 )
 
 missing=()
