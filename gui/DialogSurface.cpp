@@ -1,5 +1,6 @@
 #include "DialogSurface.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -9,11 +10,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSerialPortInfo>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 
 #include "Artwork.h"
@@ -87,6 +91,45 @@ class PortComboBox : public QComboBox {
     QComboBox::showPopup();
   }
 };
+
+// The look of a drop-down list of the template. Closed, it shows its item
+// whole or shortened with an ellipsis, never cut off at the edge. Open, it is
+// a list of as many items as the template's height gives it (maxVisibleItems),
+// where some styles would open a menu as tall as the screen.
+class DropListStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (element != CE_ComboBoxLabel || !combo) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    QStyleOptionComboBox shortened(*combo);
+    // The label is drawn one pixel in from either side of the text field.
+    const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
+    shortened.currentText =
+        combo->fontMetrics.elidedText(combo->currentText, Qt::ElideRight, field.width() - 2);
+    QProxyStyle::drawControl(element, &shortened, painter, widget);
+  }
+};
+
+// An open list is at least as wide as its widest item, so that each item
+// shows whole there: the closed list may have shortened it.
+void FitOpenListToItems(QComboBox* combo) {
+  QAbstractItemView* view = combo->view();
+  int widest = 0;
+  for (int row = 0; row < combo->count(); ++row)
+    widest = std::max(widest, view->sizeHintForIndex(view->model()->index(row, 0)).width());
+  if (combo->count() > combo->maxVisibleItems())
+    widest += view->verticalScrollBar()->sizeHint().width();
+  view->setMinimumWidth(widest + 2 * view->frameWidth());
+}
 
 }  // namespace
 
@@ -164,6 +207,9 @@ QWidget* DialogSurface::Create(const Control& c) {
     case ControlKind::DropList: {
       auto* combo = new QComboBox(this);
       combo->setEditable(false);
+      auto* style = new DropListStyle;
+      combo->setStyle(style);
+      style->setParent(combo);
       combo->setMaxVisibleItems(std::max(1, (c.tpl.h - kClosedComboHeight) / 8));
       connect(combo, &QComboBox::currentIndexChanged, this, [this, id](int index) {
         if (updating_) return;
@@ -300,6 +346,7 @@ void DialogSurface::Sync(const Control& c, Change what) {
         combo->clear();
         for (const std::string& item : c.items) combo->addItem(Q(item));
         combo->setCurrentIndex(c.selection);
+        FitOpenListToItems(combo);
       }
       break;
     case Change::Selection:

@@ -1,5 +1,6 @@
 #include "FormWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -67,6 +68,17 @@ FormWindow::FormWindow(const Shared& shared, const FormHandover& handover, QWidg
     if (auto* edit = qobject_cast<QLineEdit*>(surface_->Widget(row.control.id)))
       edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
+
+  // The template's button row has no room left, so the record's PDF is
+  // offered where a click with the right button anywhere on the form finds
+  // it (the fields keep their own edit menu).
+  savePdf_ = new QAction(Q(form_.texts().sToolText[tooltext::kSavePdf]), this);
+  connect(savePdf_, &QAction::triggered, this, [this] {
+    form_.OnSavePdf();
+    AfterHandler();
+  });
+  addAction(savePdf_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
 
   connect(surface_, &DialogSurface::clicked, this, &FormWindow::OnClicked);
   connect(surface_, &DialogSurface::selectionChanged, this, [this](int id) {

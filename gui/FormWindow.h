@@ -7,6 +7,7 @@
 // SetChartPainter, which is called for the place of static 3007 whenever the
 // window repaints there and whenever LayoutDlg::ChartRevision() grows.
 
+#include <QAction>
 #include <QDialog>
 #include <QPainter>
 #include <functional>
@@ -50,6 +51,8 @@ class FormWindow : public QDialog {
   const FormPollThread& Ticker() const { return ticker_; }
 
   void SetChartPainter(ChartPainter painter);
+  // "Save as PDF...": the form's context menu.
+  QAction* SavePdfAction() const { return savePdf_; }
   // How often the chart's place has been painted.
   int ChartPaints() const { return chartPaints_; }
 
@@ -72,6 +75,7 @@ class FormWindow : public QDialog {
   FormPollThread ticker_;
   DialogSurface* surface_;
   ChartArea* chart_;
+  QAction* savePdf_;
   ChartPainter chartPainter_;
   uint32_t shownChart_ = 0;
   int chartPaints_ = 0;

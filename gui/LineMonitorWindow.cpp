@@ -12,12 +12,13 @@
 #include <QVBoxLayout>
 
 #include "link/LineInstruments.h"
+#include "text/FillIn.h"
 
 namespace pel {
 
-LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, QWidget* parent)
-    : QWidget(parent, Qt::Tool), instruments_(instruments) {
-  setWindowTitle(QStringLiteral("Line monitor"));
+LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, const ToolTextArray& words,
+                                     QWidget* parent)
+    : QWidget(parent, Qt::Tool), instruments_(instruments), words_(words) {
   view_ = new QPlainTextEdit(this);
   view_->setReadOnly(true);
   view_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -25,10 +26,11 @@ LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, QWidget* pare
   view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   view_->setUndoRedoEnabled(false);
   view_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  pause_ = new QPushButton(QStringLiteral("Pause"), this);
+  pause_ = new QPushButton(this);
   pause_->setCheckable(true);
-  clear_ = new QPushButton(QStringLiteral("Clear"), this);
-  save_ = new QPushButton(QStringLiteral("Save as text..."), this);
+  clear_ = new QPushButton(this);
+  save_ = new QPushButton(this);
+  Retranslate();
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(pause_);
   buttons->addWidget(clear_);
@@ -54,6 +56,17 @@ LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, QWidget* pare
   connect(save_, &QPushButton::clicked, this, &LineMonitorWindow::OnSave);
 }
 
+QString LineMonitorWindow::Word(size_t index) const {
+  return QString::fromStdString(words_[index]);
+}
+
+void LineMonitorWindow::Retranslate() {
+  setWindowTitle(Word(tooltext::kMonitorTitle));
+  pause_->setText(Word(tooltext::kMonitorPause));
+  clear_->setText(Word(tooltext::kMonitorClear));
+  save_->setText(Word(tooltext::kMonitorSave));
+}
+
 void LineMonitorWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   Refresh();
@@ -71,7 +84,9 @@ void LineMonitorWindow::Refresh() {
   size_t k = ring.IndexOf(next_);
   QString batch;
   if (ring.Size() > 0 && ring.At(0).sequence > next_ && next_ != 0)
-    batch = QStringLiteral("... %1 frames not shown\n").arg(ring.At(0).sequence - next_);
+    batch = QString::fromStdString(FillIn(words_[tooltext::kMonitorNotShown],
+                                          {std::to_string(ring.At(0).sequence - next_)})) +
+            QLatin1Char('\n');
   for (; k < ring.Size(); ++k) {
     batch += QString::fromStdString(FormatFrameLine(ring.At(k)));
     batch += QLatin1Char('\n');
@@ -103,12 +118,13 @@ bool LineMonitorWindow::SaveTo(const QString& path) const {
 }
 
 void LineMonitorWindow::OnSave() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the line monitor"),
-                                                    QString(), QStringLiteral("Text (*.txt)"));
+  const QString path = QFileDialog::getSaveFileName(this, Word(tooltext::kMonitorSaveTitle),
+                                                    QString(), Word(tooltext::kMonitorSaveFilter));
   if (path.isEmpty()) return;
   if (!SaveTo(path))
-    QMessageBox::warning(this, QStringLiteral("Line monitor"),
-                         QStringLiteral("%1 could not be written.").arg(path));
+    QMessageBox::warning(
+        this, Word(tooltext::kMonitorTitle),
+        QString::fromStdString(FillIn(words_[tooltext::kMonitorNotWritten], {path.toStdString()})));
 }
 
 }  // namespace pel

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "text/ToolTexts.h"
+
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -21,7 +23,12 @@ class LineMonitorWindow : public QWidget {
  public:
   static constexpr int kRefreshMs = 250;
 
-  explicit LineMonitorWindow(LineInstruments& instruments, QWidget* parent = nullptr);
+  // `words` are the texts of the window's language; they may change under it
+  // (a language change), and Retranslate then shows them.
+  LineMonitorWindow(LineInstruments& instruments, const ToolTextArray& words,
+                    QWidget* parent = nullptr);
+
+  void Retranslate();
 
   // Takes the frames that came since the last look (the timer calls it).
   void Refresh();
@@ -39,7 +46,10 @@ class LineMonitorWindow : public QWidget {
  private:
   void OnSave();
 
+  QString Word(size_t index) const;
+
   LineInstruments& instruments_;
+  const ToolTextArray& words_;
   QPlainTextEdit* view_;
   QPushButton* pause_;
   QPushButton* clear_;

@@ -42,6 +42,8 @@ MainWindow::MainWindow(MainDlg& dlg, QWidget* parent) : QMainWindow(parent), dlg
   connect(surface_, &DialogSurface::selectionChanged, this, &MainWindow::OnSelectionChanged);
   connect(surface_, &DialogSurface::titleChanged, this, &MainWindow::UpdateTitle);
   connect(surface_, &DialogSurface::menuChanged, this, &MainWindow::RebuildMenu);
+  // A language change gives the window a new menu; the instruments follow it.
+  connect(surface_, &DialogSurface::menuChanged, this, &MainWindow::RetranslateInstruments);
   qApp->installEventFilter(this);
   RebuildMenu();
   UpdateTitle();
@@ -81,16 +83,14 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 
 void MainWindow::AttachInstruments(LineInstruments& instruments) {
   instruments_ = &instruments;
-  monitor_ = new LineMonitorWindow(instruments, this);
+  monitor_ = new LineMonitorWindow(instruments, dlg_.texts.sToolText, this);
   counters_ = new QLabel(this);
   counters_->setObjectName(QStringLiteral("runCounters"));
-  auto* open = new QToolButton(this);
-  open->setObjectName(QStringLiteral("lineMonitorButton"));
-  open->setText(QStringLiteral("Line monitor"));
-  open->setToolTip(QStringLiteral("Line monitor (Ctrl+L)"));
-  connect(open, &QToolButton::clicked, this, &MainWindow::ShowMonitor);
+  monitorButton_ = new QToolButton(this);
+  monitorButton_->setObjectName(QStringLiteral("lineMonitorButton"));
+  connect(monitorButton_, &QToolButton::clicked, this, &MainWindow::ShowMonitor);
   statusBar()->addWidget(counters_, 1);
-  statusBar()->addPermanentWidget(open);
+  statusBar()->addPermanentWidget(monitorButton_);
   statusBar()->setSizeGripEnabled(false);
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
   connect(shortcut, &QShortcut::activated, this, &MainWindow::ShowMonitor);
@@ -103,12 +103,21 @@ void MainWindow::AttachInstruments(LineInstruments& instruments) {
     if (counters_->text() != text) counters_->setText(text);
   });
   timer->start();
+  RetranslateInstruments();
+}
+
+void MainWindow::RetranslateInstruments() {
+  if (!instruments_) return;
+  const ToolTextArray& words = dlg_.texts.sToolText;
+  monitorButton_->setText(Q(words[tooltext::kMonitorTitle]));
+  monitorButton_->setToolTip(Q(words[tooltext::kMonitorButtonTip]));
   counters_->setText(CountersText());
+  monitor_->Retranslate();
 }
 
 QString MainWindow::CountersText() const {
   if (!instruments_) return {};
-  return QString::fromStdString(FormatRunCounts(instruments_->Counts()));
+  return Q(FormatRunCounts(instruments_->Counts(), dlg_.texts.sToolText));
 }
 
 void MainWindow::ShowMonitor() {

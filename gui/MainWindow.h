@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class QLabel;
+class QToolButton;
 
 namespace pel {
 
@@ -48,6 +49,7 @@ class MainWindow : public QMainWindow {
   void OnClicked(int id);
   void OnSelectionChanged(int id);
   void ApplyIcon();
+  void RetranslateInstruments();
 
   MainDlg& dlg_;
   DialogSurface* surface_;
@@ -58,6 +60,7 @@ class MainWindow : public QMainWindow {
   LineInstruments* instruments_ = nullptr;
   LineMonitorWindow* monitor_ = nullptr;
   QLabel* counters_ = nullptr;
+  QToolButton* monitorButton_ = nullptr;
 };
 
 }  // namespace pel

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include "CurveChartPainter.h"
 #include "FormWindow.h"
 #include "MainWindow.h"
 #include "PollThread.h"
@@ -38,8 +39,12 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   window_->AttachInstruments(instruments_);
   ui_.SetMainWindow(window_.get(), [this] { window_->EndRun(); });
   ui_.SetFormMaker([this](const FormHandover& handover, QWidget* parent) -> QDialog* {
-    return new FormWindow({frame_, texts_, clock_, ui_, ui_, formKeep_, port_.Observer()},
-                          handover, parent);
+    auto* form = new FormWindow({frame_, texts_, clock_, ui_, ui_, formKeep_, port_.Observer()},
+                                handover, parent);
+    form->SetChartPainter([](QPainter& painter, const QRect& anchor, const LayoutDlg& dlg) {
+      PaintCurveChart(painter, anchor, dlg.data, dlg.texts());
+    });
+    return form;
   });
   // Nothing ticks once the window has gone.
   QObject::connect(window_.get(), &MainWindow::ended, [this] {

@@ -6,14 +6,14 @@
 namespace pel {
 
 const std::array<VerdictName, kAnswerVerdictCount> kVerdictNames = {{
-    {AnswerVerdict::Accepted, "accepted", "Accepted"},
-    {AnswerVerdict::NoAnswer, "no_answer", "No answer"},
-    {AnswerVerdict::Crc, "crc", "CRC"},
-    {AnswerVerdict::Length, "length", "length"},
-    {AnswerVerdict::Address, "address", "address"},
-    {AnswerVerdict::Function, "function", "function"},
-    {AnswerVerdict::Exception, "exception", "exception"},
-    {AnswerVerdict::Late, "late", "late"},
+    {AnswerVerdict::Accepted, "accepted", tooltext::kCountAccepted},
+    {AnswerVerdict::NoAnswer, "no_answer", tooltext::kCountNoAnswer},
+    {AnswerVerdict::Crc, "crc", tooltext::kCountCrc},
+    {AnswerVerdict::Length, "length", tooltext::kCountLength},
+    {AnswerVerdict::Address, "address", tooltext::kCountAddress},
+    {AnswerVerdict::Function, "function", tooltext::kCountFunction},
+    {AnswerVerdict::Exception, "exception", tooltext::kCountException},
+    {AnswerVerdict::Late, "late", tooltext::kCountLate},
 }};
 
 namespace {
@@ -35,18 +35,24 @@ int RunCounts::AcceptedPercent() const {
   return static_cast<int>(uint64_t{Accepted()} * 100 / judged);
 }
 
-std::string FormatRunCounts(const RunCounts& c) {
-  std::string text = "Sent " + std::to_string(c.requestsSent) + "  Accepted " +
-                     std::to_string(c.Accepted());
+std::string FormatRunCounts(const RunCounts& c, const ToolTextArray& words) {
+  std::string text = words[tooltext::kCountSent] + " " + std::to_string(c.requestsSent) + "  " +
+                     words[tooltext::kCountAccepted] + " " + std::to_string(c.Accepted());
   if (c.AcceptedPercent() >= 0) text += " (" + std::to_string(c.AcceptedPercent()) + "%)";
-  text += "  No answer " + std::to_string(c.NoAnswer()) + "  Refused " + std::to_string(c.Refused());
+  text += "  " + words[tooltext::kCountNoAnswer] + " " + std::to_string(c.NoAnswer()) + "  " +
+          words[tooltext::kCountRefused] + " " + std::to_string(c.Refused());
   std::string causes;
   for (const VerdictName& v : kVerdictNames) {
     if (!IsRefusal(v.verdict) || c.Of(v.verdict) == 0) continue;
-    causes += (causes.empty() ? "" : ", ") + std::string(v.label) + " " + std::to_string(c.Of(v.verdict));
+    causes += (causes.empty() ? "" : ", ") + words[v.label] + " " + std::to_string(c.Of(v.verdict));
   }
   if (!causes.empty()) text += " (" + causes + ")";
   return text;
+}
+
+std::string FormatRunCounts(const RunCounts& c) {
+  static const ToolTextArray english = BuiltInToolTexts();
+  return FormatRunCounts(c, english);
 }
 
 std::string RunCountsJson(const RunCounts& c) {

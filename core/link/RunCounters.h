@@ -11,6 +11,7 @@
 
 #include "link/AnswerVerdict.h"
 #include "link/PollWatch.h"
+#include "text/ToolTexts.h"
 
 namespace pel {
 
@@ -32,12 +33,14 @@ struct RunCounts {
 // in the order of AnswerVerdict.
 struct VerdictName {
   AnswerVerdict verdict;
-  const char* key;    // "crc"
-  const char* label;  // "CRC"
+  const char* key;  // "crc"
+  size_t label;     // the status bar's word in sToolText: "CRC"
 };
 extern const std::array<VerdictName, kAnswerVerdictCount> kVerdictNames;
 
-// "Sent 12  Accepted 10 (83%)  No answer 1  Refused 1 (CRC 1)"
+// "Sent 12  Accepted 10 (83%)  No answer 1  Refused 1 (CRC 1)", in the
+// words of `words` (the window's language); the CLI's line is English.
+std::string FormatRunCounts(const RunCounts& counts, const ToolTextArray& words);
 std::string FormatRunCounts(const RunCounts& counts);
 // {"requests":12,"accepted":10,...,"refused":{"crc":1,...}}
 std::string RunCountsJson(const RunCounts& counts);

@@ -299,7 +299,7 @@ void GridCmdPage::OnPageButton(PageContext& ctx) {
   // The code in use must not change under a command that is sending it.
   if (ctx.run.PollStep != 0) return;
   std::string entry;
-  if (!ctx.ui().AskSecret(ctx.texts.sTitleString[79], entry)) return;
+  if (!ctx.ui().AskSecret(ctx.texts.sToolText[tooltext::kUnlockPrompt], entry)) return;
   const bool taken = code_.Set(entry);
   WipeSecret(entry.data(), entry.size());
   if (!taken)

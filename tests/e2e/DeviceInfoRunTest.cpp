@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <chrono>
 
@@ -18,14 +19,19 @@
 namespace pel::test {
 namespace {
 
-
-
 TEST(DeviceInfoRun, StartShowsTheInverterStopKeepsTheValues) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
   SimOnPty inverter(pty);
   QTemporaryDir dir;
+  // Installed as users get it, language files beside the program, so that the
+  // picture shows the menus they see.
+  const QStringList missing = CopyShippedLanguageFiles(dir.path());
+  if (!missing.isEmpty()) GTEST_SKIP() << "missing " << missing.join(u' ').toStdString();
   Window w(dir.path());
+  QStringList menus;
+  for (QAction* top : w.window().menuBar()->actions()) menus << top->text();
+  EXPECT_TRUE(menus.contains(QStringLiteral("Help"))) << menus.join(u' ').toStdString();
   auto* port = w.as<QComboBox>(1004)->lineEdit();
   port->selectAll();
   QTest::keyClicks(port, QString::fromStdString(pty.path()));
@@ -45,6 +51,17 @@ TEST(DeviceInfoRun, StartShowsTheInverterStopKeepsTheValues) {
   // Captions stay where they were.
   EXPECT_EQ(w.text(1006), "State Info.:");
 
+  // The status bar's counters as a healthy run shows them, every answer taken.
+  auto* counters = w.window().statusBar()->findChild<QLabel*>(QStringLiteral("runCounters"));
+  ASSERT_NE(counters, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return w.app->Instruments().Counts().Accepted() >= 4 &&
+               counters->text() == w.window().CountersText();
+      },
+      5000));
+  EXPECT_EQ(w.app->Instruments().Counts().Refused(), 0u);
+
   const QPixmap shot = w.window().grab();
   const QDir out(QStringLiteral(PELLATOR_SCREENSHOT_DIR));
   ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
@@ -60,7 +77,7 @@ TEST(DeviceInfoRun, StartShowsTheInverterStopKeepsTheValues) {
   EXPECT_EQ(start->text(), "Start");
   EXPECT_FALSE(w.app->Port().IsOpen());
   EXPECT_EQ(w.text(1210), serial);
-  EXPECT_TRUE(w.ui().messages.size() == 1) << "only the missing language file";
+  EXPECT_TRUE(w.ui().messages.empty()) << w.ui().messages.front().text;
 }
 
 }  // namespace

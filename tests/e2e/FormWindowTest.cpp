@@ -104,7 +104,20 @@ TEST(FormWindow, BothModesFromThePrintMenuWithAScreenshotOfEach) {
       EXPECT_EQ(form->Surface()->Widget(c.id)->geometry(), units.Rect(c.x, c.y, c.w, c.h)) << c.id;
     }
     EXPECT_EQ(form->Surface()->size(), QSize(units.X(kLayoutDlgWidth), units.Y(kLayoutDlgHeight)));
-    EXPECT_TRUE(form->grab().save(out.filePath(QString::fromLatin1(m.file))));
+    // The window draws the curve below static 3007 (the picture differs
+    // there from the same form without its chart) before it is saved.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ChartPaints() > 0; }, 2000));
+    const QImage withChart = form->grab().toImage();
+    EXPECT_TRUE(withChart.save(out.filePath(QString::fromLatin1(m.file))));
+    form->SetChartPainter({});
+    const QImage withoutChart = form->grab().toImage();
+    const QRect anchor = form->Surface()->Widget(formid::kChartPlace)->geometry();
+    const qreal ratio = withChart.devicePixelRatio();
+    int chartPixels = 0;
+    for (int y = static_cast<int>((anchor.bottom() + 1) * ratio); y < withChart.height(); ++y)
+      for (int x = 0; x < withChart.width(); ++x)
+        chartPixels += withChart.pixel(x, y) != withoutChart.pixel(x, y);
+    EXPECT_GT(chartPixels, 500) << "the curve and its axes below P4";
     form->close();
     QApplication::processEvents();
   }
@@ -274,11 +287,13 @@ TEST(FormWindow, ChartHookPaintsAtStatic3007AndAgainWhenTheChartChanges) {
   ASSERT_NE(form, nullptr);
   QRect anchor;
   uint32_t revision = 0;
+  // The program's own painter may have drawn already; this one replaces it.
+  const int paintsBefore = form->ChartPaints();
   form->SetChartPainter([&](QPainter&, const QRect& place, const LayoutDlg& dlg) {
     anchor = place;
     revision = dlg.ChartRevision();
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ChartPaints() > 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ChartPaints() > paintsBefore; }, 2000));
   EXPECT_EQ(anchor, form->Surface()->Widget(formid::kChartPlace)->geometry());
   const uint32_t before = form->Form().ChartRevision();
   QTest::mouseClick(Control<QPushButton>(form, formid::kFresh), Qt::LeftButton);
@@ -286,6 +301,26 @@ TEST(FormWindow, ChartHookPaintsAtStatic3007AndAgainWhenTheChartChanges) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return revision == form->Form().ChartRevision(); }, 2000));
   // Print is routed to the form alone; the window does nothing of its own.
   QTest::mouseClick(Control<QPushButton>(form, formid::kPrint), Qt::LeftButton);
+  EXPECT_TRUE(w.ui().messages.empty());
+  form->close();
+}
+
+// The record's PDF from the form's context menu, named in the window's language.
+TEST(FormWindow, SaveAsPdfFromTheContextMenu) {
+  QTemporaryDir dir;
+  const QStringList missing = CopyShippedLanguageFiles(dir.path());
+  if (!missing.isEmpty()) GTEST_SKIP() << "missing " << missing.join(u' ').toStdString();
+  Window w(dir.path());
+  w.command(cmd::kGerman);
+  FormWindow* form = OpenForm(w, cmd::kFormVde);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->contextMenuPolicy(), Qt::ActionsContextMenu);
+  ASSERT_TRUE(form->actions().contains(form->SavePdfAction()));
+  EXPECT_EQ(form->SavePdfAction()->text(), QString::fromUtf8("Als PDF speichern..."));
+  const QString stem = QDir(dir.path()).filePath(QStringLiteral("record"));
+  w.ui().saveFileAnswer = stem.toStdString();
+  form->SavePdfAction()->trigger();
+  EXPECT_TRUE(ReadBytes(stem + ".pdf").starts_with("%PDF-"));
   EXPECT_TRUE(w.ui().messages.empty());
   form->close();
 }

@@ -97,5 +97,41 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
   QTest::mouseClick(w.as<QPushButton>(1001), Qt::LeftButton);
 }
 
+// The monitor and the status bar speak the window's language and follow a
+// change of it at once, the monitor open or not.
+TEST(LineMonitorWindow, MonitorAndStatusBarFollowTheLanguage) {
+  QTemporaryDir dir;
+  const QStringList missing = CopyShippedLanguageFiles(dir.path());
+  if (!missing.isEmpty()) GTEST_SKIP() << "missing " << missing.join(u' ').toStdString();
+  Window w(dir.path());
+  LineMonitorWindow* monitor = w.window().Monitor();
+  ASSERT_NE(monitor, nullptr);
+  auto* counters = w.window().statusBar()->findChild<QLabel*>("runCounters");
+  auto* button = w.window().statusBar()->findChild<QToolButton*>("lineMonitorButton");
+  ASSERT_TRUE(counters && button);
+  const struct {
+    int command;
+    const char* title;
+    const char* pause;
+    const char* counters;
+  } languages[] = {
+      {cmd::kGerman, "Leitungsmonitor", "Pause", "Gesendet 0  Angenommen 0  Keine Antwort 0  Abgewiesen 0"},
+      {cmd::kItalian, "Monitor di linea", "Pausa", "Inviate 0  Accettate 0  Senza risposta 0  Rifiutate 0"},
+      {cmd::kChinese, "线路监视器", "暂停", "已发送 0  已接受 0  无应答 0  已拒绝 0"},
+      {cmd::kEnglish, "Line monitor", "Pause", "Sent 0  Accepted 0  No answer 0  Refused 0"},
+  };
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.title);
+    w.command(l.command);
+    EXPECT_EQ(monitor->windowTitle(), QString::fromUtf8(l.title));
+    EXPECT_EQ(monitor->PauseButton()->text(), QString::fromUtf8(l.pause));
+    EXPECT_EQ(button->text(), QString::fromUtf8(l.title));
+    EXPECT_TRUE(button->toolTip().endsWith("+L)")) << button->toolTip().toStdString();
+    EXPECT_EQ(counters->text(), QString::fromUtf8(l.counters));
+    if (l.command == cmd::kItalian) monitor->show();
+  }
+  monitor->hide();
+}
+
 }  // namespace
 }  // namespace pel::test

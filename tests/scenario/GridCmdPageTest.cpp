@@ -291,7 +291,7 @@ TEST_F(GridCmdPageTest, UnlockCodeIsChangedThroughAMaskedPrompt) {
   other.dlg.OnPageButton();
   other.ui.secretAnswer = "OTHER1";
   other.dlg.OnPageButton();
-  EXPECT_EQ(other.ui.secretPrompts, std::vector<std::string>(3, "Password:"));
+  EXPECT_EQ(other.ui.secretPrompts, std::vector<std::string>(3, "Unlock code (6 characters):"));
 
   other.SetValue("253.0");
   EXPECT_GE(other.Run(), 0);

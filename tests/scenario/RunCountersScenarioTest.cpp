@@ -117,6 +117,11 @@ TEST(RunCounters, TextAndJsonNameEveryCause) {
             "\"length\":0,\"address\":0,\"function\":0,\"exception\":1,\"late\":0},\"refused_total\":3,"
             "\"accepted_percent\":60}");
   EXPECT_EQ(FormatRunCounts(RunCounts{}), "Sent 0  Accepted 0  No answer 0  Refused 0");
+  // The window's line takes each word from its own entry of the language.
+  ToolTextArray words;
+  for (size_t i = 0; i < words.size(); ++i) words[i] = "w" + std::to_string(i);
+  c.verdicts[static_cast<size_t>(AnswerVerdict::Late)] = 4;
+  EXPECT_EQ(FormatRunCounts(c, words), "w35 10  w36 6 (42%)  w37 1  w38 7 (w39 2, w43 1, w44 4)");
 }
 
 // Counts the simulator's traffic log: requests taken, answers dropped and
