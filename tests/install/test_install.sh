@@ -21,7 +21,6 @@ expect=(
   "share/pellator/Pellator User Manual.pdf"
   share/applications/pellator.desktop
   share/icons/hicolor/48x48/apps/pellator.png share/icons/hicolor/256x256/apps/pellator.png
-  share/man/man1/pellator-cli.1 share/man/man1/pellator-sim.1
   share/bash-completion/completions/pellator-cli
 )
 for f in "${expect[@]}"; do
@@ -39,12 +38,24 @@ grep -q '^Categories=.*Electronics' "$desktop" || fail "desktop entry has no fit
 file "$prefix/share/icons/hicolor/256x256/apps/pellator.png" | grep -q '256 x 256' ||
   fail "the 256x256 icon is another size"
 
-# The man pages carry the programs' own help.
-grep -q '^\.TH PELLATOR-CLI 1' "$prefix/share/man/man1/pellator-cli.1" || fail "pellator-cli.1 has no title"
-grep -qF 'productset [\-\-serial S]' "$prefix/share/man/man1/pellator-cli.1" ||
-  fail "pellator-cli.1 lacks the help text"
-grep -qF '\-\-selftest\-fail N' "$prefix/share/man/man1/pellator-sim.1" ||
-  fail "pellator-sim.1 lacks the help text"
+# The man pages carry the programs' own help; gzipped where the build had
+# gzip, as man pages are kept on Debian.
+man_page() {
+  local page="$prefix/share/man/man1/$1.1"
+  if command -v gzip >/dev/null; then
+    [ ! -e "$page" ] || fail "$1.1 installed uncompressed"
+    [ -s "$page.gz" ] || fail "no share/man/man1/$1.1.gz in the install"
+    gzip -dc "$page.gz" || fail "$1.1.gz is no gzip file"
+  else
+    [ -s "$page" ] || fail "no share/man/man1/$1.1 in the install"
+    cat "$page"
+  fi
+}
+man_page pellator-cli >"$work/cli.1"
+man_page pellator-sim >"$work/sim.1"
+grep -q '^\.TH PELLATOR-CLI 1' "$work/cli.1" || fail "pellator-cli.1 has no title"
+grep -qF 'productset [\-\-serial S]' "$work/cli.1" || fail "pellator-cli.1 lacks the help text"
+grep -qF '\-\-selftest\-fail N' "$work/sim.1" || fail "pellator-sim.1 lacks the help text"
 
 # Installed and run by a user who cannot write bin/: the configuration and the
 # language come from the user's configuration folder, a user's own language
