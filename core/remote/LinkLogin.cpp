@@ -25,8 +25,13 @@ uint32_t LinkPortOf(std::string_view valueText) {
 
 bool IsLoginMessage(const uint8_t* message, size_t count, const std::string& login) {
   const uint8_t* end = std::find(message, message + count, uint8_t{0});
-  return static_cast<size_t>(end - message) == login.size() &&
-         std::equal(message, end, login.begin(),
+  const size_t length = static_cast<size_t>(end - message);
+  // On a stream the peer's first packet can come in the same read as its
+  // echo of the login; the login counts, the packet is repeated anyway.
+  const size_t compared = std::min(length, login.size());
+  const bool followedByPacket = length > login.size() && message[login.size()] < '0';
+  return (length == login.size() || followedByPacket) &&
+         std::equal(message, message + compared, login.begin(),
                     [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
 }
 

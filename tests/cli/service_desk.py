@@ -58,10 +58,11 @@ def main():
         data = read(deadline - time.time())
         if data is None:
             raise SystemExit("no login")
-        if data == login and not wrong:
+        # Repetitions can arrive together in one read on a busy machine.
+        if login in data and not wrong:
             conn.sendall(login)
             break
-        if wrong and data == login:
+        if wrong and login in data:
             continue  # a desk with another code stays silent; the site gives up
 
     texts = {}

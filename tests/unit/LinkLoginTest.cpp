@@ -16,7 +16,7 @@ TEST(LinkLogin, CodeIsPaddedToFourPlaces) {
   EXPECT_EQ(LinkLoginText(123456), "CODE=123456");
 }
 
-TEST(LinkLogin, PortFieldIsReadAsTheSpecSays) {
+TEST(LinkLogin, PortFieldIsReadDigitByDigit) {
   struct Case {
     const char* text;
     uint32_t port;
@@ -47,6 +47,9 @@ TEST(LinkLogin, MessageMustEqualTheLoginText) {
   EXPECT_FALSE(is("CODE=12345"));
   EXPECT_FALSE(is("code=1234"));
   EXPECT_FALSE(is(""));
+  // The echo and the peer's first packet in one read of the stream.
+  EXPECT_TRUE(is(std::string("CODE=1234\x07\xE1\x00\x00\x00\x00\x00", 16)));
+  EXPECT_FALSE(is(std::string("CODE=1235\x07\xE1\x00\x00\x00\x00\x00", 16)));
 }
 
 }  // namespace
