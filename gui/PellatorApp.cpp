@@ -21,6 +21,7 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   // pages write their documents (the self-test reports) into the core's folder.
   FileLocations locations = LocateFiles(programDir);
   if (!locations.besideProgram) MakeFolder(locations.documentsDir);
+  ui_.SetDocumentsDir(locations.documentsDir);
   dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations.documentsDir, host);
   dlg_->UseLocations(std::move(locations));
   dlg_->SetPollWatch(&instruments_);

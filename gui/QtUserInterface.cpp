@@ -65,7 +65,9 @@ bool QtUserInterface::AskOpenFile(const std::string& filter, const std::string& 
     path = openFileAnswer;
     return true;
   }
-  const QString chosen = QFileDialog::getOpenFileName(Owner(), QString(), Q(start), Q(filter));
+  // Without a folder of the caller's own, the user's documents of the tool.
+  const QString chosen = QFileDialog::getOpenFileName(
+      Owner(), QString(), Q(start.empty() ? documentsDir_ : start), Q(filter));
   if (chosen.isEmpty()) return false;
   path = QDir::toNativeSeparators(chosen).toStdString();
   return true;
@@ -193,7 +195,8 @@ bool QtUserInterface::AskSaveFile(const std::string& filter, std::string& path) 
     return true;
   }
   // No suffix of the dialog's own: the form adds ".dat" by its own rule.
-  const QString chosen = QFileDialog::getSaveFileName(Owner(), QString(), QString(), Q(filter));
+  const QString chosen =
+      QFileDialog::getSaveFileName(Owner(), QString(), Q(documentsDir_), Q(filter));
   if (chosen.isEmpty()) return false;
   path = QDir::toNativeSeparators(chosen).toStdString();
   return true;

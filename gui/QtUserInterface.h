@@ -22,6 +22,9 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
  public:
   explicit QtUserInterface(UiMode mode) : mode_(mode) {}
 
+  // Where layout files and PDFs are offered to be kept, and looked for.
+  void SetDocumentsDir(std::string dir) { documentsDir_ = std::move(dir); }
+
   // The window the boxes belong to, and how to end its run.
   void SetMainWindow(QWidget* window, std::function<void()> endRun);
   // Makes the grid-code form's window for a handover, with the window as its
@@ -65,6 +68,7 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   QWidget* Owner() const;
 
   UiMode mode_;
+  std::string documentsDir_;
   QPointer<QWidget> window_;
   std::function<void()> endRun_;
   FormMaker formMaker_;
