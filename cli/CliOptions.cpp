@@ -30,7 +30,8 @@ std::optional<std::string> TakeValue(std::vector<std::string>& args, const std::
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == name && i + 1 < args.size()) {
       std::string value = args[i + 1];
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
       return value;
     }
     if (args[i].rfind(name + "=", 0) == 0) {
@@ -58,7 +59,8 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
       o.stats = true;
     } else if (name == "--trace") {
       auto v = value();
-      if (!v || v->empty()) return error = "--trace needs a file name (- for standard error)", false;
+      if (!v || v->empty())
+        return error = "--trace needs a file name (- for standard error)", false;
       o.tracePath = *v;
     } else if (name == "--port") {
       auto v = value();
@@ -94,7 +96,10 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
   if (i >= a.size()) return error = "no command given", false;
   o.command = a[i++];
   if (o.addr && *o.addr < kMinAddr && o.command != "param")
-    return error = "--addr needs an address from 1 to 255 (0, the broadcast, only for param \"COM Addr\")", false;
+    return error =
+               "--addr needs an address from 1 to 255 (0, the broadcast, only for param \"COM "
+               "Addr\")",
+           false;
   o.args.assign(a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
   return true;
 }

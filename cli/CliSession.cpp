@@ -1,5 +1,8 @@
 #include "CliSession.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -7,11 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
 
 #include "QtSerialPort.h"
 #include "TraceFile.h"
@@ -39,7 +39,8 @@ void OnInterrupt(int) {
 }
 
 void InstallInterruptHandlers() {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    wakePipe[0] = wakePipe[1] = -1;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -119,8 +120,7 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-CliSession::CliSession(const CliOptions& options)
-    : options_(options), texts_(BuiltInTexts()) {
+CliSession::CliSession(const CliOptions& options) : options_(options), texts_(BuiltInTexts()) {
   auto port = std::make_unique<QtSerialPort>();
   port->UseTexts(&texts_);  // its failures speak the configured language
   port->SetFrameObserver(&instruments_);
@@ -152,21 +152,26 @@ CliSession::CliSession(const CliOptions& options)
   const std::string language =
       FindInDirs(locations_.languageDirs, LanguageFileName(settings.LanguageId));
   if (language.empty() ||
-      !LoadLanguage(texts_, std::filesystem::path(language).parent_path().string(), settings.LanguageId))
+      !LoadLanguage(texts_, std::filesystem::path(language).parent_path().string(),
+                    settings.LanguageId))
     std::fprintf(stderr, "Language File Not Founded.\n");
   // The port remedies name the window's port field and Start button; here
   // the port is an option and a command runs again by being given again.
   const auto& tool = texts_.sToolText;
   ui_.remedies = {
       {tool[tooltext::kPortMissingRemedy],
-       "Check the cable and the USB adapter; pellator-cli ports lists the serial ports, --port NAME "
+       "Check the cable and the USB adapter; pellator-cli ports lists the serial ports, --port "
+       "NAME "
        "chooses one."},
       {tool[tooltext::kPortNotSerialRemedy],
-       "Give the serial device of the adapter (for example --port /dev/ttyUSB0); pellator-cli ports "
+       "Give the serial device of the adapter (for example --port /dev/ttyUSB0); pellator-cli "
+       "ports "
        "lists them."},
       {tool[tooltext::kPortDirectoryRemedy],
-       "Give the serial device itself with --port (for example /dev/ttyUSB0), not the folder it lies in."},
-      {tool[tooltext::kPortInUseRemedy], "Close the other program that holds the port, then run the command again."},
+       "Give the serial device itself with --port (for example /dev/ttyUSB0), not the folder it "
+       "lies in."},
+      {tool[tooltext::kPortInUseRemedy],
+       "Close the other program that holds the port, then run the command again."},
   };
   dlg_->settings = settings;
   dlg_->ShowFields();
@@ -202,12 +207,14 @@ const PageOutcome& CliSession::Outcome() {
   return page ? page->Outcome() : kNoPage;
 }
 
-bool CliSession::Interrupted() const { return interrupted; }
+bool CliSession::Interrupted() const {
+  return interrupted;
+}
 
 bool CliSession::RunUntil(const std::function<bool()>& done) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline =
-      Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(options_.timeoutSeconds * 1000));
+  const auto deadline = Clock::now() + std::chrono::milliseconds(
+                                           static_cast<int64_t>(options_.timeoutSeconds * 1000));
   while (!interrupted) {
     // Sleep one poll period with the event loop running, so that the serial
     // adapter keeps collecting what arrives.
@@ -244,10 +251,12 @@ void CliSession::PrintPairs(const std::vector<Pair>& pairs, const std::string& s
     std::fflush(stdout);
     return;
   }
-  std::string out = "{\"page\":" + JsonString(texts_.sButtonVew[2][dlg_->run.CurrentPage]) + ",\"pairs\":[";
+  std::string out =
+      "{\"page\":" + JsonString(texts_.sButtonVew[2][dlg_->run.CurrentPage]) + ",\"pairs\":[";
   for (size_t i = 0; i < pairs.size(); ++i) {
     if (i) out += ",";
-    out += "{\"id\":" + std::to_string(pairs[i].id) + ",\"caption\":" + JsonString(pairs[i].caption) +
+    out += "{\"id\":" + std::to_string(pairs[i].id) +
+           ",\"caption\":" + JsonString(pairs[i].caption) +
            ",\"value\":" + JsonString(pairs[i].value) + "}";
   }
   out += "],\"status\":" + JsonString(status) +

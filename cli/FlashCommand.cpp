@@ -19,7 +19,8 @@ namespace pel::cli {
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // A question's statement without its closing question ("Stop anyway?"): the
@@ -95,15 +96,17 @@ int RunFlash(CliOptions& options) {
     if (session.Interrupted()) {
       progress.Finish();
       // Ctrl+C is the user's own answer: nothing is asked, the warning is said.
-      std::fprintf(stderr, "%s\n", StatementOf(dlg.texts.sToolText[tooltext::kStopFirmwareUpdate]).c_str());
+      std::fprintf(stderr, "%s\n",
+                   StatementOf(dlg.texts.sToolText[tooltext::kStopFirmwareUpdate]).c_str());
       dlg.StopPolling();  // Cancel: the loader is told nothing
       std::fprintf(stderr, "Cancelled.\n");
       return exitcode::kFailed;
     }
     if (!quietSaid && std::chrono::duration<double>(Clock::now() - lastMove).count() > quietLimit) {
       progress.Finish();
-      std::fprintf(stderr, "The transfer has made no progress for %.0f s; still waiting (Ctrl+C cancels).\n",
-                   quietLimit);
+      std::fprintf(
+          stderr, "The transfer has made no progress for %.0f s; still waiting (Ctrl+C cancels).\n",
+          quietLimit);
       quietSaid = true;
     }
   }

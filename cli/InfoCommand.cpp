@@ -25,8 +25,8 @@ int RunInfo(CliOptions& options) {
   int refreshes = 0;
   auto refreshed = [&] {
     const uint8_t step = session.dlg().run.PollStep;
-    const bool complete = lastStep == DeviceInfoPage::kReadInputHigh &&
-                          step == DeviceInfoPage::kReadInputLow;
+    const bool complete =
+        lastStep == DeviceInfoPage::kReadInputHigh && step == DeviceInfoPage::kReadInputLow;
     lastStep = step;
     return complete;
   };

@@ -33,7 +33,8 @@ int RunPorts(CliOptions& options) {
              ",\"description\":" + JsonString(p.description().toStdString()) +
              ",\"manufacturer\":" + JsonString(p.manufacturer().toStdString()) +
              ",\"vendor\":" + JsonString(Hex4(p.hasVendorIdentifier(), p.vendorIdentifier())) +
-             ",\"product\":" + JsonString(Hex4(p.hasProductIdentifier(), p.productIdentifier())) + "}";
+             ",\"product\":" + JsonString(Hex4(p.hasProductIdentifier(), p.productIdentifier())) +
+             "}";
     }
     std::printf("%s]}\n", out.c_str());
     return exitcode::kOk;

@@ -30,7 +30,9 @@ constexpr const char* kUsage =
     "usage: record --mode vde|cei [--read | --load FILE] [--write] [--save FILE] [--pdf FILE]";
 
 std::atomic<bool> stopRequested{false};
-void OnStopSignal(int) { stopRequested = true; }
+void OnStopSignal(int) {
+  stopRequested = true;
+}
 
 // The save dialog of a terminal: the name from the command line.
 class GivenSaveName : public LayoutSaveDialog {
@@ -112,8 +114,9 @@ std::vector<Line> FormLines(const LayoutDlg& form) {
     const int id = formid::kFirstCombo + k;
     const Control& c = d.At(id);
     if (!c.visible) continue;
-    const std::string item =
-        c.selection >= 0 && static_cast<size_t>(c.selection) < c.items.size() ? c.items[static_cast<size_t>(c.selection)] : "";
+    const std::string item = c.selection >= 0 && static_cast<size_t>(c.selection) < c.items.size()
+                                 ? c.items[static_cast<size_t>(c.selection)]
+                                 : "";
     lines.push_back({id, captions[k], item});
   }
   lines.push_back({formid::kSixKw, d.Text(formid::kSixKw), d.Checked(formid::kSixKw) ? "1" : "0"});
@@ -127,7 +130,8 @@ void PrintForm(const LayoutDlg& form, bool json, const char* mode) {
     std::string out = std::string("{\"form\":\"") + mode + "\",\"fields\":[";
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i) out += ",";
-      out += "{\"id\":" + std::to_string(lines[i].id) + ",\"caption\":" + JsonString(lines[i].caption) +
+      out += "{\"id\":" + std::to_string(lines[i].id) +
+             ",\"caption\":" + JsonString(lines[i].caption) +
              ",\"value\":" + JsonString(lines[i].value) + "}";
     }
     out += "],\"status\":" + JsonString(status) + "}";

@@ -13,13 +13,13 @@
 #include <optional>
 #include <string>
 
-#include "app/AttachLink.h"
 #include "CliSession.h"
 #include "Commands.h"
 #include "QtLinkSocket.h"
+#include "app/AttachLink.h"
+#include "app/MainDlgRemoteHost.h"
 #include "remote/LinkLogin.h"
 #include "remote/RemoteLink.h"
-#include "app/MainDlgRemoteHost.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel::cli {

@@ -19,7 +19,8 @@ namespace pel::cli {
 namespace {
 
 // The Device Info entries that say which inverter it is.
-constexpr int kIdentityEntries[] = {24, 12, 14, 26};  // serial, model code, Modbus version, firmware
+constexpr int kIdentityEntries[] = {24, 12, 14,
+                                    26};  // serial, model code, Modbus version, firmware
 constexpr int kSerialEntry = 24;
 
 bool RunToEnd(CliSession& session) {
@@ -76,7 +77,8 @@ std::optional<SettingsSnapshot> ReadSnapshot(const std::string& path) {
 
 int RunSnapshot(CliOptions& options) {
   const std::optional<std::string> out = TakeValue(options.args, "--out");
-  if (!options.args.empty()) return UsageError("snapshot", "unexpected argument " + options.args[0]);
+  if (!options.args.empty())
+    return UsageError("snapshot", "unexpected argument " + options.args[0]);
   if (out && out->empty()) return UsageError("snapshot", "--out needs a file name");
 
   CliSession session(options);
@@ -96,7 +98,8 @@ int RunSnapshot(CliOptions& options) {
     return exitcode::kFailed;
   }
   for (const int entry : kIdentityEntries)
-    snap.identity.push_back({"Identity", dlg.texts.sTextV[page::kDeviceInfo][static_cast<size_t>(entry)],
+    snap.identity.push_back({"Identity",
+                             dlg.texts.sTextV[page::kDeviceInfo][static_cast<size_t>(entry)],
                              dlg.dlg.Text(LabelControl(entry + 1)), ""});
   snap.serial = dlg.dlg.Text(LabelControl(kSerialEntry + 1));
 
@@ -106,7 +109,8 @@ int RunSnapshot(CliOptions& options) {
   // The page repeats an unanswered read without limit: the time-out ends it.
   if (!RunToEnd(session)) {
     dlg.StopPolling();
-    std::fprintf(stderr, "snapshot: the inverter did not answer the Read CMD blocks within %.0f s\n",
+    std::fprintf(stderr,
+                 "snapshot: the inverter did not answer the Read CMD blocks within %.0f s\n",
                  options.timeoutSeconds);
     return exitcode::kFailed;
   }
@@ -117,7 +121,8 @@ int RunSnapshot(CliOptions& options) {
   for (const int control : {1211, 1212, 1020, 1021}) {
     ++point;
     if (!dlg.dlg.Text(control).empty())
-      snap.settings.push_back({"Read CMD", "curve point " + std::to_string(point), dlg.dlg.Text(control), ""});
+      snap.settings.push_back(
+          {"Read CMD", "curve point " + std::to_string(point), dlg.dlg.Text(control), ""});
   }
 
   // The registers behind the Parameter and Grid CMD pages, and the raw block.
@@ -155,7 +160,8 @@ int RunSnapshot(CliOptions& options) {
 }
 
 int RunDiff(CliOptions& options) {
-  if (options.args.size() != 2) return UsageError("diff", "needs two snapshot files, BEFORE and AFTER");
+  if (options.args.size() != 2)
+    return UsageError("diff", "needs two snapshot files, BEFORE and AFTER");
   const auto before = ReadSnapshot(options.args[0]);
   const auto after = ReadSnapshot(options.args[1]);
   if (!before || !after) return exitcode::kUsage;
@@ -167,12 +173,14 @@ int RunDiff(CliOptions& options) {
     const std::string unit = c.unit.empty() ? "" : " " + c.unit;
     if (options.json)
       std::printf("{\"group\":%s,\"name\":%s,\"before\":%s,\"after\":%s,\"unit\":%s}\n",
-                  JsonString(c.group).c_str(), JsonString(c.name).c_str(), JsonString(c.before).c_str(),
-                  JsonString(c.after).c_str(), JsonString(c.unit).c_str());
+                  JsonString(c.group).c_str(), JsonString(c.name).c_str(),
+                  JsonString(c.before).c_str(), JsonString(c.after).c_str(),
+                  JsonString(c.unit).c_str());
     else
-      std::printf("%-10s %-28s %s%s -> %s%s\n", c.group.c_str(), c.name.c_str(),
-                  c.before.empty() ? "(none)" : c.before.c_str(), c.before.empty() ? "" : unit.c_str(),
-                  c.after.empty() ? "(none)" : c.after.c_str(), c.after.empty() ? "" : unit.c_str());
+      std::printf(
+          "%-10s %-28s %s%s -> %s%s\n", c.group.c_str(), c.name.c_str(),
+          c.before.empty() ? "(none)" : c.before.c_str(), c.before.empty() ? "" : unit.c_str(),
+          c.after.empty() ? "(none)" : c.after.c_str(), c.after.empty() ? "" : unit.c_str());
   }
   std::fflush(stdout);
   return changes.empty() ? exitcode::kOk : exitcode::kFailed;

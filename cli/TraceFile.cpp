@@ -20,12 +20,15 @@ bool OpenTrace(const std::string& path, std::string& error) {
   return trace != nullptr;
 }
 
-FILE* TraceStream() { return trace; }
+FILE* TraceStream() {
+  return trace;
+}
 
 void AttachTrace(LineInstruments& instruments) {
   instruments.SetPaused(true);
   if (FILE* out = trace)
-    instruments.SetLineSink([out](const std::string& line) { std::fprintf(out, "%s\n", line.c_str()); });
+    instruments.SetLineSink(
+        [out](const std::string& line) { std::fprintf(out, "%s\n", line.c_str()); });
 }
 
 bool CloseTrace() {

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <clocale>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 

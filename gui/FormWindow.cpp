@@ -16,7 +16,9 @@ QString Q(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-bool IsModeRadio(int id) { return id > formid::kFirstRadio && id <= formid::kFirstRadio + 7; }
+bool IsModeRadio(int id) {
+  return id > formid::kFirstRadio && id <= formid::kFirstRadio + 7;
+}
 }  // namespace
 
 // Lies over the whole surface beneath every control, as a drawing on the

@@ -111,7 +111,8 @@ bool LineMonitorWindow::SaveTo(const QString& path) const {
   const FrameRing& ring = instruments_.Ring();
   for (size_t k = 0; k < ring.Size(); ++k) {
     const std::string line = FormatFrameLine(ring.At(k)) + "\n";
-    if (file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
+    if (file.write(line.data(), static_cast<qint64>(line.size())) !=
+        static_cast<qint64>(line.size()))
       return false;
   }
   return file.commit();

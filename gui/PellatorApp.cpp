@@ -1,4 +1,3 @@
-#include "app/AttachLink.h"
 #include "PellatorApp.h"
 
 #include <QCoreApplication>
@@ -7,6 +6,7 @@
 #include "FormWindow.h"
 #include "MainWindow.h"
 #include "PollThread.h"
+#include "app/AttachLink.h"
 #include "app/InstallPages.h"
 #include "shell/FileLocations.h"
 #include "shell/MainDlg.h"

@@ -3,10 +3,9 @@
 // its pages, and the window, put together in the order start-up needs. The
 // program and the window tests build it the same way.
 
+#include <QTimer>
 #include <memory>
 #include <string>
-
-#include <QTimer>
 
 #include "QtLinkSocket.h"
 #include "QtSerialPort.h"

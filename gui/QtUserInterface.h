@@ -51,10 +51,10 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   // Recording mode.
   std::vector<Message> messages;
   std::vector<std::string> documents;
-  std::string openFileAnswer;  // empty: the file dialog is cancelled
-  std::string saveFileAnswer;  // empty: the save dialog is cancelled
+  std::string openFileAnswer;            // empty: the file dialog is cancelled
+  std::string saveFileAnswer;            // empty: the save dialog is cancelled
   std::vector<std::string> saveFilters;  // the filters the save dialog was asked with
-  std::string secretAnswer;    // empty: the masked entry is cancelled
+  std::string secretAnswer;              // empty: the masked entry is cancelled
   int endRequests = 0;
   std::vector<Message> questions;
   bool yesNoAnswer = false;

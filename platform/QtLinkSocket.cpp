@@ -108,9 +108,13 @@ size_t QtLinkSocket::Read(uint8_t* destination, size_t capacity) {
   return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
-void QtLinkSocket::Close() { Release(); }
+void QtLinkSocket::Close() {
+  Release();
+}
 
-void QtLinkSocket::OnReadyRead() { DeliverArrival(); }
+void QtLinkSocket::OnReadyRead() {
+  DeliverArrival();
+}
 
 void QtLinkSocket::DeliverArrival() {
   if (!connection_ || !events_) return;

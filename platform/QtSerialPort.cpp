@@ -55,9 +55,9 @@ PortOpenResult QtSerialPort::Open(const std::string& name, PortFailure& failure)
   port_.setPortName(portName);
   if (!port_.open(QIODevice::ReadWrite)) {
     const QString location = PortSystemLocation(portName);
-    failure = DescribeOpenFailure(texts_ ? *texts_ : BuiltInTexts(), portName,
-                                  ClassifyOpenFailure(location, port_.error()),
-                                  port_.errorString());
+    failure =
+        DescribeOpenFailure(texts_ ? *texts_ : BuiltInTexts(), portName,
+                            ClassifyOpenFailure(location, port_.error()), port_.errorString());
     port_.clearError();
     return PortOpenResult::OpenFailed;
   }

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "pages/FwUpdatePage.h"
 #include "pages/AutoTestPage.h"
 #include "pages/DeviceInfoPage.h"
+#include "pages/FwUpdatePage.h"
 #include "pages/GridCmdPage.h"
 #include "pages/ParameterPage.h"
 #include "pages/ProductSetPage.h"

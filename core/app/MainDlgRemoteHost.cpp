@@ -16,7 +16,9 @@ void MainDlgRemoteHost::SelectPage(uint8_t page) {
   dlg_.LayoutPageOf(page);
 }
 
-void MainDlgRemoteHost::StartStop() { dlg_.OnPeerStartStop(); }
+void MainDlgRemoteHost::StartStop() {
+  dlg_.OnPeerStartStop();
+}
 
 std::string MainDlgRemoteHost::ControlText(int id) const {
   return dlg_.dlg.Has(id) ? dlg_.dlg.Text(id) : std::string();
@@ -32,9 +34,13 @@ void MainDlgRemoteHost::EnableControl(int id, bool enabled) {
   if (dlg_.dlg.Has(id)) dlg_.dlg.SetEnabled(id, enabled);
 }
 
-void MainDlgRemoteHost::ShowMessage(const Message& message) { dlg_.ui().ShowMessage(message); }
+void MainDlgRemoteHost::ShowMessage(const Message& message) {
+  dlg_.ui().ShowMessage(message);
+}
 
-FwImage& MainDlgRemoteHost::Image() { return dlg_.fwImage ? *dlg_.fwImage : ownImage_; }
+FwImage& MainDlgRemoteHost::Image() {
+  return dlg_.fwImage ? *dlg_.fwImage : ownImage_;
+}
 
 void MainDlgRemoteHost::OnLinkEvent(LinkEvent event) {
   if (onEvent) onEvent(event);

@@ -9,8 +9,12 @@ using Sh = FieldShown;
 constexpr FormTextArray kPT = FormTextArray::PrintText;
 constexpr FormTextArray kPV = FormTextArray::PrintView;
 constexpr TextRef kNone{};
-constexpr TextRef P(int i) { return {kPT, static_cast<int8_t>(i)}; }
-constexpr TextRef V(int i) { return {kPV, static_cast<int8_t>(i)}; }
+constexpr TextRef P(int i) {
+  return {kPT, static_cast<int8_t>(i)};
+}
+constexpr TextRef V(int i) {
+  return {kPV, static_cast<int8_t>(i)};
+}
 
 // clang-format off
 constexpr std::array<FieldRow, kFieldCount> kRows = {{
@@ -72,9 +76,13 @@ const std::string kEmpty;
 
 }  // namespace
 
-std::span<const FieldRow, kFieldCount> FieldMap() { return kRows; }
+std::span<const FieldRow, kFieldCount> FieldMap() {
+  return kRows;
+}
 
-bool TakesModelRegister(uint32_t modelCode) { return modelCode == 1 || modelCode == 210; }
+bool TakesModelRegister(uint32_t modelCode) {
+  return modelCode == 1 || modelCode == 210;
+}
 
 int FieldRegister(int field, uint32_t modelCode) {
   const FieldRow& row = kRows[static_cast<size_t>(field)];

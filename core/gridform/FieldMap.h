@@ -12,8 +12,8 @@
 
 namespace pel {
 
-constexpr int kFieldCount = 50;      // FieldText entries; 45..49 have no control
-constexpr int kFieldControls = 45;   // edits 3200..3244
+constexpr int kFieldCount = 50;     // FieldText entries; 45..49 have no control
+constexpr int kFieldControls = 45;  // edits 3200..3244
 
 // How a read puts a register into its field. Special: the read sequence
 // fills it by its own rule (serial number, the clamped power limit, the
@@ -31,9 +31,9 @@ struct FieldRow {
   float scale;        // typed number x scale = register value
   int32_t min, max;   // of the scaled value
   FieldShown shown;
-  bool cei;           // CEI 0-21 only: hidden and never written by the VDE-AR-N 4105 form
-  TextRef group;      // the caption of the line or block the field stands in
-  TextRef label;      // the field's own caption
+  bool cei;       // CEI 0-21 only: hidden and never written by the VDE-AR-N 4105 form
+  TextRef group;  // the caption of the line or block the field stands in
+  TextRef label;  // the field's own caption
 };
 
 std::span<const FieldRow, kFieldCount> FieldMap();

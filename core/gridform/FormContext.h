@@ -23,7 +23,7 @@ class LayoutSaveDialog {
 };
 
 struct FormContext {
-  FrameBuf& frame;  // shared with the main window, which never polls meanwhile
+  FrameBuf& frame;   // shared with the main window, which never polls meanwhile
   SerialPort& port;  // the form's own handle, opened by its Read and Write
   const Texts& texts;
   Clock& clock;

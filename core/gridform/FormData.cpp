@@ -70,14 +70,16 @@ void ComputeCurvePoints(FormData& d) {
     // gives 500 underexcited and 19499 overexcited.
     const double v = value;
     const bool over = d.ComboSel[1 + i] == 1;
-    p.PfCode = static_cast<int32_t>(TruncateWide(over ? (v + 1.0) * 10000.0 : 10000.0 - v * 10000.0));
+    p.PfCode =
+        static_cast<int32_t>(TruncateWide(over ? (v + 1.0) * 10000.0 : 10000.0 - v * 10000.0));
   }
   d.ActivePowerPct = PercentOfText(d.FieldText[3]);
   const std::optional<float> kw = ScanFloat(d.FieldText[35]);
   const double kilowatts = kw ? static_cast<double>(*kw) : 0.0;
-  d.NominalPower = d.ActivePowerPct == 0
-                       ? 0
-                       : static_cast<uint32_t>(TruncateWide(kilowatts * 1000000.0 / d.ActivePowerPct));
+  d.NominalPower =
+      d.ActivePowerPct == 0
+          ? 0
+          : static_cast<uint32_t>(TruncateWide(kilowatts * 1000000.0 / d.ActivePowerPct));
 }
 
 }  // namespace pel

@@ -21,11 +21,11 @@ constexpr int32_t kInvalidPoint = 255;
 struct FormData {
   std::array<std::string, kFieldCount> FieldText{};
   std::array<std::string, kFieldControls> SavedFieldText{};  // as of the last FillForm
-  std::array<uint8_t, 11> ComboSel{};       // [k]: combo 4100 + k, k = 1..10
-  std::array<uint8_t, 11> SavedComboSel{};  // as of the last FillForm
-  std::array<int32_t, 8> ModeRadio{};       // [k]: radio 4200 + k, k = 1..7
-  std::array<int32_t, 2> CheckState{};      // [1]: check box 6000
-  std::array<uint16_t, 200> FormRegs{};     // holding registers 0..179 as last read
+  std::array<uint8_t, 11> ComboSel{};                        // [k]: combo 4100 + k, k = 1..10
+  std::array<uint8_t, 11> SavedComboSel{};                   // as of the last FillForm
+  std::array<int32_t, 8> ModeRadio{};                        // [k]: radio 4200 + k, k = 1..7
+  std::array<int32_t, 2> CheckState{};                       // [1]: check box 6000
+  std::array<uint16_t, 200> FormRegs{};  // holding registers 0..179 as last read
   std::array<CurvePoint, 4> CurvePoints{};
   uint32_t ModelCode = 0;       // register 43
   uint32_t FirmwareNumber = 0;  // register 73

@@ -5,8 +5,8 @@
 namespace pel {
 namespace {
 
-constexpr uint16_t kMaxPowerLimit = 120;  // above it the limit register is shown as 100 %
-constexpr uint16_t kDeratingFloor = 4000;   // below it the start point is not set
+constexpr uint16_t kMaxPowerLimit = 120;     // above it the limit register is shown as 100 %
+constexpr uint16_t kDeratingFloor = 4000;    // below it the start point is not set
 constexpr uint16_t kDeratingDefault = 5030;  // 50.30 Hz
 
 // The radio buttons of each reactive-power mode number (register 99).
@@ -45,8 +45,10 @@ std::string Scaled(uint16_t value, FieldShown shown, int32_t factor) {
 
 int32_t TimeoutFactorFor(uint32_t model, uint32_t firmware, std::string_view tag) {
   int32_t factor = 20;
-  if (model == 0 || model == 1 || model == 210 || model >= 700) factor = 1;
-  else if (model >= 100 && model <= 199) factor = 10;
+  if (model == 0 || model == 1 || model == 210 || model >= 700)
+    factor = 1;
+  else if (model >= 100 && model <= 199)
+    factor = 10;
   if (firmware >= 310) factor = 1;
   if (tag == "0C27" || tag == "0C28" || tag == "0C29") factor = 20;
   return factor;

@@ -18,9 +18,13 @@ constexpr int kFirmwareTagByte = 51;  // registers 69 and 70 in the answer from 
 
 }  // namespace
 
-void LayoutDlg::OnRead() { StartOrStop(formop::kRead); }
+void LayoutDlg::OnRead() {
+  StartOrStop(formop::kRead);
+}
 
-void LayoutDlg::OnWrite() { StartOrStop(formop::kWrite); }
+void LayoutDlg::OnWrite() {
+  StartOrStop(formop::kWrite);
+}
 
 void LayoutDlg::StartOrStop(uint8_t operation) {
   FormOperation = operation;

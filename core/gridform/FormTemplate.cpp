@@ -24,13 +24,17 @@ constexpr int kListH = 52;
 // Static 3000 + a captions PrintText[a].
 constexpr FormControlTemplate S(int id, int x, int y, int w, bool vdeHidden = false,
                                 bool visible = true) {
-  return {{id, K::Label, x, y, w, kStaticH, visible}, T::PrintText,
-          static_cast<int8_t>(id - formid::kFirstStatic), A::Left, C::Transparent, vdeHidden};
+  return {{id, K::Label, x, y, w, kStaticH, visible},
+          T::PrintText,
+          static_cast<int8_t>(id - formid::kFirstStatic),
+          A::Left,
+          C::Transparent,
+          vdeHidden};
 }
 constexpr FormControlTemplate E(int id, int x, int y, int w, bool vdeHidden = false,
                                 A align = A::Left) {
-  return {{id, K::Edit, x, y, w, kEditH, true}, T::None, -1, align, C::TransparentWhenDisabled,
-          vdeHidden};
+  return {{id, K::Edit, x, y, w, kEditH, true}, T::None,  -1, align,
+          C::TransparentWhenDisabled,           vdeHidden};
 }
 constexpr FormControlTemplate ER(int id, int x, int y, int w) {
   return E(id, x, y, w, false, A::Right);
@@ -39,21 +43,34 @@ constexpr FormControlTemplate L(int id, int x, int y, int w, bool vdeHidden = fa
   return {{id, K::DropList, x, y, w, kListH, true}, T::None, -1, A::Left, C::Platform, vdeHidden};
 }
 constexpr FormControlTemplate R(int id, int x, int y, int w, int view) {
-  return {{id, K::RadioButton, x, y, w, kOptionH, true}, T::PrintView, static_cast<int8_t>(view),
-          A::Left, C::Transparent, false};
+  return {{id, K::RadioButton, x, y, w, kOptionH, true},
+          T::PrintView,
+          static_cast<int8_t>(view),
+          A::Left,
+          C::Transparent,
+          false};
 }
 constexpr FormControlTemplate B(int id, int x, int w, int view) {
-  return {{id, K::Button, x, 2, w, kButtonH, true}, T::PrintView, static_cast<int8_t>(view),
-          A::Left, C::Platform, false};
+  return {{id, K::Button, x, 2, w, kButtonH, true},
+          T::PrintView,
+          static_cast<int8_t>(view),
+          A::Left,
+          C::Platform,
+          false};
 }
 constexpr FormControlTemplate H(int id, int x, int y, int w, int view, bool vdeHidden = false) {
-  return {{id, K::Label, x, y, w, kStaticH, true}, T::PrintView, static_cast<int8_t>(view),
-          A::Left, C::Transparent, vdeHidden};
+  return {{id, K::Label, x, y, w, kStaticH, true},
+          T::PrintView,
+          static_cast<int8_t>(view),
+          A::Left,
+          C::Transparent,
+          vdeHidden};
 }
 constexpr FormControlTemplate G(int id, int x, int y, int w, int h, bool vdeHidden = false) {
   return {{id, K::GroupBox, x, y, w, h, true}, T::None, -1, A::Left, C::Transparent, vdeHidden};
 }
 
+// clang-format off
 constexpr FormControlTemplate kRows[] = {
     // button row and status line
     B(4001, 17, 50, 19), B(4002, 79, 50, 20), B(4003, 141, 50, 21), B(4004, 203, 64, 22),
@@ -124,13 +141,18 @@ struct Controls {
     for (size_t i = 0; i < std::size(kRows); ++i) list[i] = kRows[i].control;
   }
 };
+// clang-format on
 constexpr Controls kControls;
 
 }  // namespace
 
-std::span<const FormControlTemplate> LayoutTemplate() { return kRows; }
+std::span<const FormControlTemplate> LayoutTemplate() {
+  return kRows;
+}
 
-std::span<const ControlTemplate> LayoutControls() { return kControls.list; }
+std::span<const ControlTemplate> LayoutControls() {
+  return kControls.list;
+}
 
 const FormControlTemplate& LayoutRow(int id) {
   for (const FormControlTemplate& row : kRows)

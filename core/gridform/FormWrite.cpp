@@ -33,7 +33,9 @@ constexpr uint8_t kLastSixKw = 1;
 constexpr uint16_t kEnableRegister[11] = {0, 0, 0, 0, 0, 0, 0, 107, 117, 1, 98};
 
 // Fields a "CS17" firmware has no register for: skipped when unanswered.
-bool SkippedOnCs17(int field) { return field == 12 || field == 14 || field == 20; }
+bool SkippedOnCs17(int field) {
+  return field == 12 || field == 14 || field == 20;
+}
 
 // The register value of a prepared value: truncated toward zero, modulo 65536.
 uint16_t RegisterValue(float v) {

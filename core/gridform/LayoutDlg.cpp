@@ -22,9 +22,15 @@ bool EndsWithPdf(const std::string& path) {
   return tail == ".pdf";
 }
 
-int Field(int i) { return formid::kFirstField + i; }
-int Combo(int k) { return formid::kFirstCombo + k; }
-int Radio(int k) { return formid::kFirstRadio + k; }
+int Field(int i) {
+  return formid::kFirstField + i;
+}
+int Combo(int k) {
+  return formid::kFirstCombo + k;
+}
+int Radio(int k) {
+  return formid::kFirstRadio + k;
+}
 
 }  // namespace
 
@@ -71,11 +77,17 @@ void LayoutDlg::OnInitDialog(const std::function<bool()>& startPollThread) {
   dlg.SetTitle(t.PrintView[29]);
 }
 
-void LayoutDlg::ResetFormData() { pel::ResetFormData(data, ctx_.texts, ctx_.handover); }
+void LayoutDlg::ResetFormData() {
+  pel::ResetFormData(data, ctx_.texts, ctx_.handover);
+}
 
-void LayoutDlg::SetCurveDefaults() { pel::SetCurveDefaults(data); }
+void LayoutDlg::SetCurveDefaults() {
+  pel::SetCurveDefaults(data);
+}
 
-void LayoutDlg::ComputeCurvePoints() { pel::ComputeCurvePoints(data); }
+void LayoutDlg::ComputeCurvePoints() {
+  pel::ComputeCurvePoints(data);
+}
 
 void LayoutDlg::FillForm() {
   for (int i = 0; i < kFieldControls; ++i) {
@@ -98,8 +110,10 @@ void LayoutDlg::FillForm() {
 }
 
 void LayoutDlg::ReadForm() {
-  for (int i = 0; i < kFieldControls; ++i) data.FieldText[static_cast<size_t>(i)] = dlg.Text(Field(i));
-  for (int k = 1; k <= 7; ++k) data.ModeRadio[static_cast<size_t>(k)] = dlg.Checked(Radio(k)) ? 1 : 0;
+  for (int i = 0; i < kFieldControls; ++i)
+    data.FieldText[static_cast<size_t>(i)] = dlg.Text(Field(i));
+  for (int k = 1; k <= 7; ++k)
+    data.ModeRadio[static_cast<size_t>(k)] = dlg.Checked(Radio(k)) ? 1 : 0;
   for (int k = 1; k <= 10; ++k) {
     // A list that shows nothing (the inverter gave a value it has no item
     // for) keeps the value: no write of a selection nobody made.
@@ -156,7 +170,8 @@ void LayoutDlg::OnRadioClicked(int id) {
   if (k == 4 || k == 5) data.ModeRadio[3] = 1;
   ApplyModeRadios();
   if (k == 4) {
-    for (int j = 0; j < 8; ++j) dlg.SetText(Field(4 + j), data.FieldText[static_cast<size_t>(4 + j)]);
+    for (int j = 0; j < 8; ++j)
+      dlg.SetText(Field(4 + j), data.FieldText[static_cast<size_t>(4 + j)]);
     RedrawChart();
   }
 }
@@ -267,8 +282,8 @@ bool LayoutDlg::OnLoad() {
   ResetFormData();
   const FileResult read = ReadLayoutFile(ctx_.keep.LayoutFilePath, data);
   if (!read.ok) {
-    ctx_.ui.ShowMessage({ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[60], MessageIcon::Error,
-                         read.reason});
+    ctx_.ui.ShowMessage(
+        {ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[60], MessageIcon::Error, read.reason});
     return false;
   }
   ComputeCurvePoints();
@@ -349,6 +364,8 @@ bool LayoutDlg::PrintPage(Surface& page, const std::string& where) {
   return false;
 }
 
-void LayoutDlg::SetStatus(const std::string& text) { dlg.SetText(formid::kStatus, text); }
+void LayoutDlg::SetStatus(const std::string& text) {
+  dlg.SetText(formid::kStatus, text);
+}
 
 }  // namespace pel

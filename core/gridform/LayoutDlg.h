@@ -57,8 +57,8 @@ class LayoutDlg {
   void OnButton(int id);
   void OnRead();
   void OnWrite();
-  bool OnLoad();    // false when cancelled or the file could not be read
-  bool OnSave();    // false when cancelled or the file could not be written
+  bool OnLoad();  // false when cancelled or the file could not be read
+  bool OnSave();  // false when cancelled or the file could not be written
   bool OnSaveAs();
   void OnFresh() { ReadForm(); }
   // Print (4006): the print dialog, then the record on the printer chosen.

@@ -19,7 +19,9 @@ std::string Line(const char* key, const std::string& value) {
   return std::string("Pel.Layout.") + key + "[=]" + value + "[;]\r\n";
 }
 
-std::string SystemReason(int error) { return std::strerror(error); }
+std::string SystemReason(int error) {
+  return std::strerror(error);
+}
 
 int32_t Int32Of(int64_t n) {
   if (n > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -69,8 +71,12 @@ struct LayoutReader::Impl {
 };
 
 LayoutReader::LayoutReader(FormData& data) : impl_(new Impl(data)) {}
-LayoutReader::~LayoutReader() { delete impl_; }
-void LayoutReader::Feed(std::string_view bytes) { impl_->scanner.Feed(bytes); }
+LayoutReader::~LayoutReader() {
+  delete impl_;
+}
+void LayoutReader::Feed(std::string_view bytes) {
+  impl_->scanner.Feed(bytes);
+}
 
 FileResult ReadLayoutFile(const std::string& path, FormData& data) {
   errno = 0;

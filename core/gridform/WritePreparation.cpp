@@ -34,7 +34,9 @@ float PfCode(float magnitude, uint8_t overexcited) {
 
 }  // namespace
 
-bool WithoutModeFields(uint32_t model) { return (model >= 100 && model <= 199) || model == 202; }
+bool WithoutModeFields(uint32_t model) {
+  return (model >= 100 && model <= 199) || model == 202;
+}
 
 uint8_t PrepareWrite(FormData& d, FormWriteState& w, uint8_t formMode) {
   uint8_t step = formstep::kPrepared;
@@ -43,7 +45,8 @@ uint8_t PrepareWrite(FormData& d, FormWriteState& w, uint8_t formMode) {
   w.SixKwWrite.fill(false);
 
   for (size_t k = 0; k < 4; ++k)
-    w.EnableWrite[kFirstEnable + k] = d.ComboSel[kFirstEnable + k] != d.SavedComboSel[kFirstEnable + k];
+    w.EnableWrite[kFirstEnable + k] =
+        d.ComboSel[kFirstEnable + k] != d.SavedComboSel[kFirstEnable + k];
   w.SixKwWrite[1] = TakesModelRegister(d.ModelCode);
 
   for (size_t i = 3; i <= 44; ++i) w.FieldWrite[i] = d.FieldText[i] != d.SavedFieldText[i];
@@ -95,9 +98,8 @@ uint8_t PrepareWrite(FormData& d, FormWriteState& w, uint8_t formMode) {
     const float value = *number * map[i].scale;
     if (!(value >= static_cast<float>(map[i].min) && value <= static_cast<float>(map[i].max)))
       step = formstep::kInputError;
-    w.FieldValue[i] = map[i].shown == FieldShown::TripTime
-                          ? value / static_cast<float>(d.TimeoutFactor)
-                          : value;
+    w.FieldValue[i] =
+        map[i].shown == FieldShown::TripTime ? value / static_cast<float>(d.TimeoutFactor) : value;
   }
 
   if (d.ModeRadio[2]) {

@@ -10,7 +10,9 @@
 namespace pel {
 namespace {
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t Word(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 
 std::string Printf(const char* format, auto... values) {
   char text[96];
@@ -54,7 +56,8 @@ std::string ModbusText(FrameDirection direction, const uint8_t* b) {
     return Printf("slave %u write %u = %u%s", b[0], Word(b + 2), Word(b + 4),
                   direction == FrameDirection::Received ? " (echo)" : "");
   if (direction == FrameDirection::Sent)
-    return Printf("slave %u %s %u count %u", b[0], FunctionName(function), Word(b + 2), Word(b + 4));
+    return Printf("slave %u %s %u count %u", b[0], FunctionName(function), Word(b + 2),
+                  Word(b + 4));
   return Printf("slave %u %s answer, %u registers", b[0], FunctionName(function), b[2] / 2u);
 }
 
@@ -116,7 +119,8 @@ std::string BinaryLoaderText(const uint8_t* b, size_t length) {
     return Printf("bin loader 0x%02X", b[2]);
   }
   if (length >= 4 && b[0] == 0xCC && b[1] == length - 1 && Sum8(b, 3, length) == b[2]) {
-    if (b[3] == 0x24) return Printf("bin loader 0x24 block, %u bytes", static_cast<unsigned>(length - 4));
+    if (b[3] == 0x24)
+      return Printf("bin loader 0x24 block, %u bytes", static_cast<unsigned>(length - 4));
     return Printf("bin loader 0x%02X", b[3]);
   }
   return {};
@@ -148,8 +152,9 @@ std::string DecodeFrame(FrameDirection direction, const uint8_t* b, size_t lengt
   // A whole Modbus frame with good check bytes is one whatever else it might
   // look like.
   if (modbus != 0 && length == modbus && CrcGood(b, modbus - 2)) return ModbusText(direction, b);
-  for (const std::string& text : {ServiceText(direction, b, length), HexLoaderText(b, length),
-                                  BinaryLoaderText(b, length), SRecordLoaderText(direction, b, length)})
+  for (const std::string& text :
+       {ServiceText(direction, b, length), HexLoaderText(b, length), BinaryLoaderText(b, length),
+        SRecordLoaderText(direction, b, length)})
     if (!text.empty()) return text;
   if (modbus != 0) {
     if (length != modbus) return "length wrong";

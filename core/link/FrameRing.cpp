@@ -39,7 +39,9 @@ void FrameRing::Clear() {
   size_ = 0;
 }
 
-const FrameRecord& FrameRing::At(size_t k) const { return slots_[(first_ + k) % slots_.size()]; }
+const FrameRecord& FrameRing::At(size_t k) const {
+  return slots_[(first_ + k) % slots_.size()];
+}
 
 size_t FrameRing::IndexOf(uint64_t sequence) const {
   if (size_ == 0) return 0;

@@ -20,7 +20,8 @@ class LineInstruments : public FrameObserver, public PollWatch {
  public:
   using LineSink = std::function<void(const std::string& line)>;
 
-  explicit LineInstruments(size_t ringCapacity = FrameRing::kDefaultCapacity) : ring_(ringCapacity) {}
+  explicit LineInstruments(size_t ringCapacity = FrameRing::kDefaultCapacity)
+      : ring_(ringCapacity) {}
 
   void SetLineSink(LineSink sink) { sink_ = std::move(sink); }
   // While paused the monitor keeps no frames; the counters and the sink go on.

@@ -7,6 +7,7 @@ namespace {
 
 // The byte tables of the Modbus RTU CRC as the protocol's own documents
 // publish them: table one gives the next first byte, table two the next second.
+// clang-format off
 constexpr std::array<uint8_t, 256> kCrcTableOne = {
     0x00, 0xC1, 0x81, 0x40, 0x01, 0xC0, 0x80, 0x41, 0x01, 0xC0, 0x80, 0x41,
     0x00, 0xC1, 0x81, 0x40, 0x01, 0xC0, 0x80, 0x41, 0x00, 0xC1, 0x81, 0x40,
@@ -56,6 +57,7 @@ constexpr std::array<uint8_t, 256> kCrcTableTwo = {
     0x44, 0x84, 0x85, 0x45, 0x87, 0x47, 0x46, 0x86, 0x82, 0x42, 0x43, 0x83,
     0x41, 0x81, 0x80, 0x40,
 };
+// clang-format on
 
 }  // namespace
 
@@ -116,6 +118,8 @@ void SettleAnswer(FrameBuf& frame) {
   frame.ledger.OnDamagedAnswer(frame.RxBuf(), frame.RxLen);
 }
 
-void NoteSent(FrameBuf& frame) { frame.ledger.OnSent(frame.TxBuf(), frame.TxLen); }
+void NoteSent(FrameBuf& frame) {
+  frame.ledger.OnSent(frame.TxBuf(), frame.TxLen);
+}
 
 }  // namespace pel

@@ -14,8 +14,7 @@ namespace pel {
 uint16_t Crc16(const uint8_t* source, size_t length);
 
 // Leaves address, function, register, value and CRC in TxBuf; TxLen = 8.
-void BuildRequest(FrameBuf& frame, uint8_t address, uint8_t function, uint16_t reg,
-                  uint16_t value);
+void BuildRequest(FrameBuf& frame, uint8_t address, uint8_t function, uint16_t reg, uint16_t value);
 
 // True when RxBuf holds one whole answer with a correct CRC that answers the
 // request in TxBuf: the same slave, for a read the same function and byte

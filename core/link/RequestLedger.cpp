@@ -44,7 +44,8 @@ bool RequestLedger::AnswersEarlierRequest(const uint8_t* answer, const uint8_t* 
     if (!FitsRequest(answer, fitting)) continue;
     // The copies of a resent request that follow it fit as well.
     size_t last = i;
-    while (last + 1 < count_ && std::memcmp(waiting_[last + 1].bytes.data(), fitting, 8) == 0) ++last;
+    while (last + 1 < count_ && std::memcmp(waiting_[last + 1].bytes.data(), fitting, 8) == 0)
+      ++last;
     // A request sent once tells how this line answers: within a tick, or later.
     if (last == i) answersLate_ = tick_ - waiting_[i].tick >= 2;
     const bool earlier = std::memcmp(fitting, latest, 8) != 0;

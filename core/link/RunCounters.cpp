@@ -18,7 +18,9 @@ const std::array<VerdictName, kAnswerVerdictCount> kVerdictNames = {{
 
 namespace {
 
-bool IsRefusal(AnswerVerdict v) { return v != AnswerVerdict::Accepted && v != AnswerVerdict::NoAnswer; }
+bool IsRefusal(AnswerVerdict v) {
+  return v != AnswerVerdict::Accepted && v != AnswerVerdict::NoAnswer;
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ std::string RunCountsJson(const RunCounts& c) {
   std::string out = "{\"requests\":" + std::to_string(c.requestsSent) +
                     ",\"other_frames\":" + std::to_string(c.otherFramesSent);
   for (const VerdictName& v : kVerdictNames)
-    if (!IsRefusal(v.verdict)) out += ",\"" + std::string(v.key) + "\":" + std::to_string(c.Of(v.verdict));
+    if (!IsRefusal(v.verdict))
+      out += ",\"" + std::string(v.key) + "\":" + std::to_string(c.Of(v.verdict));
   out += ",\"refused\":{";
   bool first = true;
   for (const VerdictName& v : kVerdictNames) {

@@ -12,12 +12,18 @@ constexpr uint16_t kBlock = 45;
 constexpr uint32_t kRepeatsOfOptionalBlocks = 3;
 
 // Register `reg` of an answer to a read that started at `start`.
-uint16_t Reg(const FrameBuf& f, int start, int reg) { return AnswerRegister(f, reg - start); }
+uint16_t Reg(const FrameBuf& f, int start, int reg) {
+  return AnswerRegister(f, reg - start);
+}
 uint32_t Reg32(const FrameBuf& f, int start, int reg) {
   return static_cast<uint32_t>(Reg(f, start, reg)) << 16 | Reg(f, start, reg + 1);
 }
-uint8_t High(uint16_t r) { return static_cast<uint8_t>(r >> 8); }
-uint8_t Low(uint16_t r) { return static_cast<uint8_t>(r & 0xFF); }
+uint8_t High(uint16_t r) {
+  return static_cast<uint8_t>(r >> 8);
+}
+uint8_t Low(uint16_t r) {
+  return static_cast<uint8_t>(r & 0xFF);
+}
 
 // Characters of registers [first, first + count), high byte first, up to the first NUL.
 std::string RegisterText(const FrameBuf& f, int start, int first, int chars) {
@@ -87,9 +93,9 @@ void DeviceInfoPage::ShowIdentity(PageContext& ctx) {
 
   const uint16_t r28 = Reg(f, 0, 28);
   modelWord_ = Reg(f, 0, 29);
-  ctx.ShowValue(kModelCode, Format("D%XT%XP%XU%XM%XS%X", (r28 >> 4) & 0xF, r28 & 0xF,
-                                   (modelWord_ >> 12) & 0xF, (modelWord_ >> 8) & 0xF,
-                                   (modelWord_ >> 4) & 0xF, modelWord_ & 0xF));
+  ctx.ShowValue(kModelCode,
+                Format("D%XT%XP%XU%XM%XS%X", (r28 >> 4) & 0xF, r28 & 0xF, (modelWord_ >> 12) & 0xF,
+                       (modelWord_ >> 8) & 0xF, (modelWord_ >> 4) & 0xF, modelWord_ & 0xF));
 
   fwVersion_ = RegisterText(f, 0, 9, 5);
   ctx.ShowValue(kFwVersion, fwVersion_);
@@ -117,10 +123,11 @@ void DeviceInfoPage::ShowLiveValues(PageContext& ctx) {
   const FrameBuf& f = ctx.frame;
   const uint8_t state = Low(Reg(f, 0, 0));
   ctx.ShowValue(kState, state < ctx.texts.sInvState.size() ? ctx.texts.sInvState[state]
-                                                          : Format("%d", state));
+                                                           : Format("%d", state));
 
   acPower_ = static_cast<int32_t>(Reg32(f, 0, 11)) / 10;
-  int64_t apparent = (static_cast<int64_t>(Reg32(f, 0, 16)) + Reg32(f, 0, 20) + Reg32(f, 0, 24)) / 10;
+  int64_t apparent =
+      (static_cast<int64_t>(Reg32(f, 0, 16)) + Reg32(f, 0, 20) + Reg32(f, 0, 24)) / 10;
   if (apparent < acPower_) apparent = acPower_;
   ctx.ShowValue(kAcPower, Format("%d / %lld", acPower_, static_cast<long long>(apparent)));
 
@@ -147,8 +154,8 @@ void DeviceInfoPage::ShowLiveValues(PageContext& ctx) {
 void DeviceInfoPage::ShowPvEnergies(PageContext& ctx) {
   const FrameBuf& f = ctx.frame;
   auto show = [&](int control, int reg1, int reg2, uint32_t acEnergy) {
-    const PvPair e = ApportionPvEnergy({Reg32(f, 45, reg1), Reg32(f, 45, reg2)}, acEnergy,
-                                       pvInputCount_);
+    const PvPair e =
+        ApportionPvEnergy({Reg32(f, 45, reg1), Reg32(f, 45, reg2)}, acEnergy, pvInputCount_);
     ctx.ShowValue(control, Format("%.1f/%.1f kWh", static_cast<double>(e.first) * 0.1,
                                   static_cast<double>(e.second) * 0.1));
   };

@@ -65,6 +65,7 @@ PvPair ApportionPvEnergy(PvPair read, uint32_t acEnergy, uint8_t pvInputCount);
 
 // How many PV inputs the inverter has, from register 44's high byte or, when
 // that gives no count, from the firmware text and the model word.
-uint8_t DecidePvInputCount(uint8_t register44High, const std::string& fwVersion, uint16_t modelWord);
+uint8_t DecidePvInputCount(uint8_t register44High, const std::string& fwVersion,
+                           uint16_t modelWord);
 
 }  // namespace pel

@@ -20,7 +20,9 @@ constexpr uint32_t kWaitBeforeWriteMs = 20;
 
 }  // namespace
 
-void FwUpdatePage::OnPageButton(PageContext& ctx) { BrowseFirmwareFile(ctx); }
+void FwUpdatePage::OnPageButton(PageContext& ctx) {
+  BrowseFirmwareFile(ctx);
+}
 
 void FwUpdatePage::OnLayout(PageContext& ctx) {
   // The path field starts with the file of the last update.

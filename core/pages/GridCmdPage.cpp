@@ -30,7 +30,9 @@ const GridCommand& Row(int index) {
   return kGridCommands[static_cast<size_t>(index)];
 }
 
-bool IsPfCurve(int index) { return Row(index).type == GridValueType::PfCurve; }
+bool IsPfCurve(int index) {
+  return Row(index).type == GridValueType::PfCurve;
+}
 
 }  // namespace
 
@@ -87,7 +89,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
       }
       ctx.ShowValue(kStepText, t.sTitleString[8]);
       value_ = IsPfCurve(row_) ? ConvertPfCurve(points_)
-                                   : ConvertGridEntry(row_, ctx.fields.ValueText, recall_);
+                               : ConvertGridEntry(row_, ctx.fields.ValueText, recall_);
       if (value_.result != step::kOk) {
         Finish(ctx, value_.result);
         return false;
@@ -258,9 +260,9 @@ void GridCmdPage::OnLanguage(PageContext& ctx) {
 void GridCmdPage::OnLayout(PageContext& ctx) {
   ctx.SetSelection(kList, 0);
   const int first = ctx.SelectedRow(kList);
-  ctx.SetText(kRecallBox, ctx.texts.sTitleString[first >= 0 && Row(first).recallByte
-                                                      ? kAutostartCaption
-                                                      : kRecallCaption]);
+  ctx.SetText(kRecallBox,
+              ctx.texts.sTitleString[first >= 0 && Row(first).recallByte ? kAutostartCaption
+                                                                         : kRecallCaption]);
   OnStopped(ctx);
   // Button 1001 already reads "Set": this one says what it sets.
   ctx.SetText(kCodeButton, PasswordCaption(ctx.texts));
@@ -279,7 +281,8 @@ void GridCmdPage::ShowRowControls(PageContext& ctx) {
     ctx.SetVisible(kValueEdit, row.valueEdit != 0);
     ctx.SetVisible(kCodeEdit, false);
   }
-  ctx.SetText(kRecallBox, ctx.texts.sTitleString[row.recallByte ? kAutostartCaption : kRecallCaption]);
+  ctx.SetText(kRecallBox,
+              ctx.texts.sTitleString[row.recallByte ? kAutostartCaption : kRecallCaption]);
   ctx.SetVisible(kRecallBox, row.recall > 0);
   if (row.readOffered != 0) {
     ctx.SetVisible(kReadBox, true);

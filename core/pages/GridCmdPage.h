@@ -7,23 +7,23 @@
 #include <array>
 #include <string>
 
-#include "shell/PageHandler.h"
 #include "pages/UnlockCode.h"
 #include "pages/ValueConversion.h"
+#include "shell/PageHandler.h"
 
 namespace pel {
 
 class GridCmdPage : public PageHandler {
  public:
   // Controls of the page.
-  static constexpr int kList = 1050;          // the grid commands
-  static constexpr int kValueEdit = 1003;     // the value of most commands
-  static constexpr int kCodeEdit = 1051;      // the new code of the password change
+  static constexpr int kList = 1050;            // the grid commands
+  static constexpr int kValueEdit = 1003;       // the value of most commands
+  static constexpr int kCodeEdit = 1051;        // the new code of the password change
   static constexpr int kFirstPointEdit = 1052;  // 1052..1059: the user PF curve's points
-  static constexpr int kRecallBox = 1061;     // "Recall Enable" / "Autostart Enable"
-  static constexpr int kReadBox = 1062;       // "Read"
-  static constexpr int kCodeButton = 1002;    // changes the unlock code
-  static constexpr int kStepValue = 1013;     // "Step:"
+  static constexpr int kRecallBox = 1061;       // "Recall Enable" / "Autostart Enable"
+  static constexpr int kReadBox = 1062;         // "Read"
+  static constexpr int kCodeButton = 1002;      // changes the unlock code
+  static constexpr int kStepValue = 1013;       // "Step:"
 
   void OnPoll(PageContext& ctx) override;
   void OnPageButton(PageContext& ctx) override;

@@ -6,6 +6,7 @@ using T = GridValueType;
 
 // count, first register, recall, PF mode after, PF mode, value type, value edit, read,
 // recall byte, percent top, also accepted, PF sign
+// clang-format off
 const std::array<GridCommand, kGridCommandCount> kGridCommands = {{
     {1, 0, 1, 0, 0, T::Switch, 1, 1, 1, 0, 0, 0},       // 0 On/Off Inv
     {1, 3, 1, 0, 0, T::Percent, 1, 1, 0, 150, 255, 0},  // 1 Set ActivPower Per
@@ -56,5 +57,6 @@ const std::array<uint8_t, kGridCommandCount> GridCmdEnabled = {
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1,
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
 };
+// clang-format on
 
 }  // namespace pel

@@ -23,12 +23,12 @@ enum class GridValueType : uint8_t {
 struct GridCommand {
   uint8_t registerCount;
   uint16_t firstRegister;
-  uint8_t recall;        // 1: the recall register is written first
-  uint8_t pfModeAfter;   // 1: the PF mode register is written afterwards
-  uint8_t pfMode;        // the mode written then
+  uint8_t recall;       // 1: the recall register is written first
+  uint8_t pfModeAfter;  // 1: the PF mode register is written afterwards
+  uint8_t pfMode;       // the mode written then
   GridValueType type;
-  uint8_t valueEdit;     // 1: the value edit is shown
-  uint8_t readOffered;   // not 0: "Read" is offered
+  uint8_t valueEdit;    // 1: the value edit is shown
+  uint8_t readOffered;  // not 0: "Read" is offered
   // 1: the recall box ("Autostart Enable") rides in the value's high byte.
   uint8_t recallByte;
   uint16_t percentTop;    // Percent: the highest value taken

@@ -2,17 +2,17 @@
 // Page 3, "4 Parameter": reads or writes one inverter setting per press of
 // the page's button, and shows the outcome in "Set Result:".
 
-#include "shell/PageHandler.h"
 #include "pages/ValueConversion.h"
+#include "shell/PageHandler.h"
 
 namespace pel {
 
 class ParameterPage : public PageHandler {
  public:
   // Controls of the page.
-  static constexpr int kList = 1000;        // the settings
-  static constexpr int kValueEdit = 1003;   // the value to write, or the value read
-  static constexpr int kReadBox = 1062;     // "Read"
+  static constexpr int kList = 1000;         // the settings
+  static constexpr int kValueEdit = 1003;    // the value to write, or the value read
+  static constexpr int kReadBox = 1062;      // "Read"
   static constexpr int kResultValue = 1013;  // "Set Result:"
 
   void OnPoll(PageContext& ctx) override;

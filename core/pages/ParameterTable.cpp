@@ -5,6 +5,7 @@ namespace pel {
 using P = ParamType;
 
 // first register, registers, value type, lowest, highest, read back, address
+// clang-format off
 const std::array<ParameterRow, kParameterCount> kParameters = {{
     {15, 1, P::Integer, 0, 6, 1, 0},      // 0 LCD Language
     {30, 1, P::Integer, 0, 255, 1, 1},    // 1 COM Addr
@@ -44,9 +45,10 @@ const std::array<ParameterRow, kParameterCount> kParameters = {{
     {88, 1, P::Integer, 0, 1, 1, 0},      // 35 PID On/Off
     {89, 1, P::Tenths, 1000, 20000, 1, 0},// 36 PID Volt Option
 }};
+// clang-format on
 
 const std::array<uint8_t, kParameterCount> ParamEnabled = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                         1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                         1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+                                                           1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                           1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 }  // namespace pel

@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/PageHandler.h"
 #include "pages/ProductCodes.h"
+#include "shell/PageHandler.h"
 
 namespace pel {
 
 class ProductSetPage : public PageHandler {
  public:
   // Controls of the page.
-  static constexpr int kSerialEdit = 1003;    // the serial number (or its stem)
-  static constexpr int kModelEdit = 1028;     // the model code
-  static constexpr int kCounterEdit = 1027;   // the serial counter
+  static constexpr int kSerialEdit = 1003;     // the serial number (or its stem)
+  static constexpr int kModelEdit = 1028;      // the model code
+  static constexpr int kCounterEdit = 1027;    // the serial counter
   static constexpr int kCounterButton = 1002;  // switches the counter mode
   static constexpr int kStateIcon = 1024;
   static constexpr int kInputNo = 1011;

@@ -16,12 +16,13 @@ namespace {
 // voltage, AC frequency); the page itself shows none, and times are left
 // without one rather than guessed.
 constexpr std::array<const char*, kParameterCount> kParameterUnits = {
-    "",  "",  "",   "",   "",   "V",  "",   "",   "V",  "V",  "Hz", "Hz", "V",
-    "V", "Hz", "Hz", "V", "V",  "Hz", "Hz", "V",  "",   "",   "",   "",   "",
-    "",  "",  "",   "",   "",   "",   "",   "",   "",   "",   "V",
+    "",   "",  "", "", "", "V", "", "", "V", "V", "Hz", "Hz", "V", "V", "Hz", "Hz", "V", "V", "Hz",
+    "Hz", "V", "", "", "", "",  "", "", "",  "",  "",   "",   "",  "",  "",   "",   "",  "V",
 };
 
-const char* GridUnit(GridValueType type) { return type == GridValueType::Percent ? "%" : ""; }
+const char* GridUnit(GridValueType type) {
+  return type == GridValueType::Percent ? "%" : "";
+}
 
 std::string Escaped(std::string_view text) {
   std::string out = "\"";
@@ -60,7 +61,8 @@ class JsonReader {
   std::string error;
 
   void Space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
+      ++i_;
   }
   bool Take(char c) {
     Space();
@@ -107,12 +109,23 @@ class JsonReader {
           continue;
         }
         switch (c) {
-          case 'n': c = '\n'; break;
-          case 'r': c = '\r'; break;
-          case 't': c = '\t'; break;
-          case 'b': c = '\b'; break;
-          case 'f': c = '\f'; break;
-          default: break;
+          case 'n':
+            c = '\n';
+            break;
+          case 'r':
+            c = '\r';
+            break;
+          case 't':
+            c = '\t';
+            break;
+          case 'b':
+            c = '\b';
+            break;
+          case 'f':
+            c = '\f';
+            break;
+          default:
+            break;
         }
       }
       out += c;
@@ -174,11 +187,11 @@ bool ReadEntries(JsonReader& r, std::vector<SnapshotEntry>& entries) {
       do {
         std::string key;
         if (!r.String(key) || !r.Take(':')) return r.Fail("a member expected");
-        std::string* field = key == "group" ? &e.group
-                             : key == "name" ? &e.name
+        std::string* field = key == "group"   ? &e.group
+                             : key == "name"  ? &e.name
                              : key == "value" ? &e.value
-                             : key == "unit" ? &e.unit
-                                             : nullptr;
+                             : key == "unit"  ? &e.unit
+                                              : nullptr;
         if (field ? !r.String(*field) : !r.Skip()) return false;
       } while (r.Take(','));
       if (!r.Take('}')) return r.Fail("a closing brace expected");
@@ -202,8 +215,8 @@ std::vector<SnapshotEntry> SettingsFromRegisters(
       data[2 * k] = static_cast<uint8_t>(reg >> 8);
       data[2 * k + 1] = static_cast<uint8_t>(reg & 0xFF);
     }
-    out.push_back({"Parameter", texts.sSETTitle[i], FormatParameterValue(row, data, 2 * row.registerCount),
-                   kParameterUnits[i]});
+    out.push_back({"Parameter", texts.sSETTitle[i],
+                   FormatParameterValue(row, data, 2 * row.registerCount), kParameterUnits[i]});
   }
   for (size_t i = 0; i < kGridCommands.size(); ++i) {
     const GridCommand& cmd = kGridCommands[i];
@@ -211,7 +224,8 @@ std::vector<SnapshotEntry> SettingsFromRegisters(
     if (cmd.firstRegister + cmd.registerCount > kSnapshotRegisters) continue;
     if (cmd.type == GridValueType::PfCurve) {
       std::array<uint16_t, 8> regs{};
-      for (size_t k = 0; k < 8 && k < cmd.registerCount; ++k) regs[k] = holding[cmd.firstRegister + k];
+      for (size_t k = 0; k < 8 && k < cmd.registerCount; ++k)
+        regs[k] = holding[cmd.firstRegister + k];
       const std::array<std::string, 8> points = FormatPfCurve(regs);
       for (size_t k = 0; k < 8; ++k)
         out.push_back({"Grid CMD",
@@ -228,9 +242,11 @@ std::vector<SnapshotEntry> SettingsFromRegisters(
 
 std::string SnapshotJson(const SettingsSnapshot& s) {
   std::string out = "{\"format\":" + std::to_string(s.format) + ",\n\"taken\":" + Escaped(s.taken) +
-                    ",\n\"serial\":" + Escaped(s.serial) + ",\n\"identity\":" + EntriesJson(s.identity) +
+                    ",\n\"serial\":" + Escaped(s.serial) +
+                    ",\n\"identity\":" + EntriesJson(s.identity) +
                     ",\n\"settings\":" + EntriesJson(s.settings) + ",\n\"holding\":[";
-  for (size_t i = 0; i < s.holding.size(); ++i) out += (i ? "," : "") + std::to_string(s.holding[i]);
+  for (size_t i = 0; i < s.holding.size(); ++i)
+    out += (i ? "," : "") + std::to_string(s.holding[i]);
   return out + "]}\n";
 }
 
@@ -280,7 +296,8 @@ std::optional<SettingsSnapshot> ParseSnapshotJson(std::string_view text, std::st
   return s;
 }
 
-std::vector<SnapshotChange> DiffSnapshots(const SettingsSnapshot& before, const SettingsSnapshot& after) {
+std::vector<SnapshotChange> DiffSnapshots(const SettingsSnapshot& before,
+                                          const SettingsSnapshot& after) {
   std::vector<SnapshotChange> changes;
   auto key = [](const SnapshotEntry& e) { return e.group + "\n" + e.name; };
   auto compare = [&](const std::vector<SnapshotEntry>& a, const std::vector<SnapshotEntry>& b) {
@@ -292,7 +309,8 @@ std::vector<SnapshotChange> DiffSnapshots(const SettingsSnapshot& before, const 
         changes.push_back({e.group, e.name, "", e.value, e.unit});
         continue;
       }
-      if (it->second->value != e.value) changes.push_back({e.group, e.name, it->second->value, e.value, e.unit});
+      if (it->second->value != e.value)
+        changes.push_back({e.group, e.name, it->second->value, e.value, e.unit});
       old.erase(it);
     }
     for (const SnapshotEntry& e : a)

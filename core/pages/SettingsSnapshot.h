@@ -55,6 +55,7 @@ struct SnapshotChange {
   std::string unit;
 };
 // What differs, settings first in the order of `after`, then raw registers.
-std::vector<SnapshotChange> DiffSnapshots(const SettingsSnapshot& before, const SettingsSnapshot& after);
+std::vector<SnapshotChange> DiffSnapshots(const SettingsSnapshot& before,
+                                          const SettingsSnapshot& after);
 
 }  // namespace pel

@@ -29,7 +29,8 @@ void SnapshotReader::OnPoll(PageContext& ctx) {
   }
   const Block& b = kBlocks[block_];
   if (CheckAnswer(f) && f.RxBuf()[1] == 3) {
-    for (int k = 0; k < b.count; ++k) registers_[b.first + static_cast<size_t>(k)] = AnswerRegister(f, k);
+    for (int k = 0; k < b.count; ++k)
+      registers_[b.first + static_cast<size_t>(k)] = AnswerRegister(f, k);
     ctx.run.RetryCount = 0;
     if (++block_ == kBlocks.size()) {
       Report(true, 200, ctx.texts.sTitleString[6]);

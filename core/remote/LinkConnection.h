@@ -53,7 +53,7 @@ class LinkConnection {
   const Texts& texts_;
   LinkSocket& socket_;
   RemoteHost& host_;
-  std::string login_;  // LinkLogin: holds the service code, so it never leaves memory
+  std::string login_;         // LinkLogin: holds the service code, so it never leaves memory
   uint32_t acceptCount_ = 0;  // AcceptCount
   bool connecting_ = false;
 };

@@ -71,7 +71,9 @@ Packet ImageHeader(uint32_t size, uint8_t checksum) {
   return p;
 }
 
-Packet ImageEnd() { return Begin(PacketType::ImageEnd); }
+Packet ImageEnd() {
+  return Begin(PacketType::ImageEnd);
+}
 
 Packet ImageBlock(const FwImage& fw, uint32_t n) {
   Packet p = Begin(PacketType::ImageBlock);

@@ -38,13 +38,13 @@ constexpr int16_t kField = -1;  // a byte that carries a value of the packet
 
 struct PacketRow {
   PacketType type;
-  uint8_t kind;         // byte 1
-  Toward toward;        // who receives it
-  uint8_t length;       // the whole packet; for a control text the least
-  bool textFollows;     // the packet grows with its text
-  int16_t b2, b3, b4;   // what the sender puts in bytes 2..4, or kField
-  bool b2Checked;       // the receiver refuses the packet when byte 2 differs
-  bool b3Selects;       // byte 3 tells this row from the kind's other rows
+  uint8_t kind;        // byte 1
+  Toward toward;       // who receives it
+  uint8_t length;      // the whole packet; for a control text the least
+  bool textFollows;    // the packet grows with its text
+  int16_t b2, b3, b4;  // what the sender puts in bytes 2..4, or kField
+  bool b2Checked;      // the receiver refuses the packet when byte 2 differs
+  bool b3Selects;      // byte 3 tells this row from the kind's other rows
 };
 
 // clang-format off

@@ -15,7 +15,9 @@ RemoteLink::RemoteLink(RunState& run, const Texts& texts, LinkSocket& socket, Re
   socket_.SetEvents(this);
 }
 
-RemoteLink::~RemoteLink() { socket_.SetEvents(nullptr); }
+RemoteLink::~RemoteLink() {
+  socket_.SetEvents(nullptr);
+}
 
 void RemoteLink::OnLinkReceive() {
   // One read is one message; nothing is carried over to the next read.

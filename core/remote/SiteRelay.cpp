@@ -71,10 +71,10 @@ bool SiteRelay::TakeEnd() {
   host_.EnableControl(id::kStartStop, true);
   // The end stops the run that waited for the image; it never starts one.
   if (run_.PollStep != 0) host_.StartStop();
-  host_.ShowControlText(kLinkStateLabel,
-                        Format("%s--%d--%d,%d", "End",
-                               static_cast<int>(fw.FwImageSize / relay::kBlockBytes),
-                               static_cast<int>(fw.FwChecksum), static_cast<int>(received)));
+  host_.ShowControlText(
+      kLinkStateLabel,
+      Format("%s--%d--%d,%d", "End", static_cast<int>(fw.FwImageSize / relay::kBlockBytes),
+             static_cast<int>(fw.FwChecksum), static_cast<int>(received)));
   return true;
 }
 
@@ -82,8 +82,7 @@ bool SiteRelay::TakeBlock(const uint8_t* message) {
   const uint32_t n = relay::Word34(message);
   run_.AuxCounter = n;
   FwImage& fw = host_.Image();
-  if (!headerChecksum_ || n > nextBlock_ || n >= fw.FwImageSize / relay::kBlockBytes)
-    return false;
+  if (!headerChecksum_ || n > nextBlock_ || n >= fw.FwImageSize / relay::kBlockBytes) return false;
   relay::UnscrambleBlock(message, n, fw);
   nextBlock_ = n + 1;
   return true;

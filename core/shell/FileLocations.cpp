@@ -26,7 +26,9 @@ std::string Join(const std::string& dir, const std::string& name = {}) {
 
 // Folders named by the environment count only when absolute: a relative one
 // would move with the current directory (and the XDG rules say to ignore it).
-bool Usable(const std::string& dir) { return !dir.empty() && fs::path(dir).is_absolute(); }
+bool Usable(const std::string& dir) {
+  return !dir.empty() && fs::path(dir).is_absolute();
+}
 
 void AddOnce(std::vector<std::string>& dirs, const std::string& dir) {
   if (dir.empty() || std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) return;
@@ -162,8 +164,9 @@ FileLocationInputs GatherFileLocationInputs(const std::string& programDir) {
   in.home = Env("HOME");
   in.xdgDocumentsDir = Env("XDG_DOCUMENTS_DIR");
   if (!Usable(in.xdgDocumentsDir)) {
-    const std::string configHome =
-        Usable(in.xdgConfigHome) ? in.xdgConfigHome : (Usable(in.home) ? Join(in.home, ".config") : "");
+    const std::string configHome = Usable(in.xdgConfigHome)
+                                       ? in.xdgConfigHome
+                                       : (Usable(in.home) ? Join(in.home, ".config") : "");
     if (!configHome.empty()) {
       std::ifstream f(fs::path(configHome) / "user-dirs.dirs", std::ios::binary);
       const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -17,10 +17,10 @@ namespace pel {
 struct FileLocationInputs {
   std::string programDir;
   bool programDirWritable = true;
-  std::string xdgConfigHome;   // empty when unset
-  std::string home;            // empty when unset
-  std::string xdgDocumentsDir; // empty when unset; see DocumentsDirFromUserDirs
-  std::string shareDir;        // the install's share/pellator; see ShareDirOf
+  std::string xdgConfigHome;    // empty when unset
+  std::string home;             // empty when unset
+  std::string xdgDocumentsDir;  // empty when unset; see DocumentsDirFromUserDirs
+  std::string shareDir;         // the install's share/pellator; see ShareDirOf
 };
 
 struct FileLocations {

@@ -112,7 +112,9 @@ void MainDlg::SetPage(uint8_t p, std::unique_ptr<PageHandler> handler) {
   pages_[p] = std::move(handler);
 }
 
-std::string MainDlg::ConfigPath() const { return ConfigFilePath(locations_.configDir); }
+std::string MainDlg::ConfigPath() const {
+  return ConfigFilePath(locations_.configDir);
+}
 
 bool MainDlg::LoadLanguageOf(uint8_t languageId) {
   const std::string file = FindInDirs(locations_.languageDirs, LanguageFileName(languageId));
@@ -177,7 +179,9 @@ bool MainDlg::WriteConfig() {
   return false;
 }
 
-bool MainDlg::ReadFields() { return ReadFieldsChecked(false); }
+bool MainDlg::ReadFields() {
+  return ReadFieldsChecked(false);
+}
 
 bool MainDlg::ReadFieldsChecked(bool starting) {
   bool ok = true;
@@ -212,9 +216,8 @@ bool MainDlg::ReadFieldsChecked(bool starting) {
     }
   }
   if (!ok) {
-    const std::string text =
-        starting ? FillIn(texts.sToolText[tooltext::kFieldInvalid], {refused})
-                 : texts.sToolText[tooltext::kNotAWholeNumber];
+    const std::string text = starting ? FillIn(texts.sToolText[tooltext::kFieldInvalid], {refused})
+                                      : texts.sToolText[tooltext::kNotAWholeNumber];
     ui().ShowMessage({text, "", MessageIcon::Warning, ""});
   }
   return ok;
@@ -242,7 +245,9 @@ void MainDlg::ShowFields() {
   dlg.SetText(id::kSciTime, std::to_string(settings.SciTime));
 }
 
-void MainDlg::ShowValue(int controlId, std::string_view text) { dlg.SetText(controlId, text); }
+void MainDlg::ShowValue(int controlId, std::string_view text) {
+  dlg.SetText(controlId, text);
+}
 
 void MainDlg::BuildMenu() {
   const auto& m = texts.sMenuText;
@@ -301,7 +306,8 @@ void MainDlg::LayoutPageOf(uint8_t p) {
   dlg.SetText(id::kAddrCaption, texts.sTitleString[80]);
   dlg.SetText(id::kPeriodCaption, texts.sTitleString[81]);
 
-  for (size_t c = 0; c < PageControlIds.size(); ++c) dlg.SetVisible(PageControlIds[c], PageControls[p][c] != 0);
+  for (size_t c = 0; c < PageControlIds.size(); ++c)
+    dlg.SetVisible(PageControlIds[c], PageControls[p][c] != 0);
   dlg.SetVisible(id::kThirdText, false);
   dlg.SetVisible(id::kProgressBar, false);
   dlg.SetProgress(id::kProgressBar, 0, 0);
@@ -339,7 +345,9 @@ void MainDlg::OnTabChange() {
   if (link_) link_->AfterTabChange();
 }
 
-int MainDlg::SelectedRow(int listId) const { return RowOfItem(listId, dlg.Selection(listId)); }
+int MainDlg::SelectedRow(int listId) const {
+  return RowOfItem(listId, dlg.Selection(listId));
+}
 
 int MainDlg::RowOfItem(int listId, int item) const {
   const std::vector<uint8_t>& rows = listId == id::kGridCmdList ? gridCmdRows_ : paramRows_;
@@ -374,13 +382,16 @@ bool MainDlg::OpenPort(const std::string& name) {
     case PortOpenResult::Ok:
       return true;
     case PortOpenResult::OpenFailed:
-      ui().ShowMessage({texts.sTitleString[59], texts.sTitleString[60], MessageIcon::Error, detail()});
+      ui().ShowMessage(
+          {texts.sTitleString[59], texts.sTitleString[60], MessageIcon::Error, detail()});
       return false;
     case PortOpenResult::SettingsFailed:
-      ui().ShowMessage({texts.sTitleString[61], texts.sTitleString[60], MessageIcon::Error, detail()});
+      ui().ShowMessage(
+          {texts.sTitleString[61], texts.sTitleString[60], MessageIcon::Error, detail()});
       return false;
     case PortOpenResult::MaskFailed:
-      ui().ShowMessage({texts.sTitleString[62], texts.sTitleString[60], MessageIcon::Error, detail()});
+      ui().ShowMessage(
+          {texts.sTitleString[62], texts.sTitleString[60], MessageIcon::Error, detail()});
       return false;
   }
   return false;
@@ -474,8 +485,8 @@ void MainDlg::OnPollMessage() {
     frame.RxLen = frame.RxStart;
     std::memset(rx + frame.RxStart, 0xFF, 10);
     if (PortOpen()) {
-      frame.RxLen = static_cast<uint8_t>(
-          frame.RxLen + ReadAvailable(rx, frame.RxLen, FrameBuf::kRxSize));
+      frame.RxLen =
+          static_cast<uint8_t>(frame.RxLen + ReadAvailable(rx, frame.RxLen, FrameBuf::kRxSize));
     }
     if (run.RemoteMode == 2 && run.RemoteState == 3) return;
   }
@@ -508,7 +519,8 @@ void MainDlg::OnTimer1() {
 void MainDlg::OnPageButton() {
   if (run.CurrentPage == page::kNetSet) {
     // Connect: "ss" in the address field makes this copy the service side.
-    if (link_ && ReadFields()) link_->OnConnectButton(fields.SecondText, fields.ValueText, fields.NumberField);
+    if (link_ && ReadFields())
+      link_->OnConnectButton(fields.SecondText, fields.ValueText, fields.NumberField);
     return;
   }
   if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnPageButton(*context_);
@@ -594,8 +606,8 @@ bool MainDlg::GuardedRunActive() const {
 
 bool MainDlg::MayEndRun() {
   if (!GuardedRunActive() || peerPress_) return true;
-  const size_t question = run.CurrentPage == page::kFwUpdate ? tooltext::kStopFirmwareUpdate
-                                                              : tooltext::kStopSelfTest;
+  const size_t question =
+      run.CurrentPage == page::kFwUpdate ? tooltext::kStopFirmwareUpdate : tooltext::kStopSelfTest;
   return ui().AskYesNo({texts.sToolText[question], "", MessageIcon::Warning, ""});
 }
 

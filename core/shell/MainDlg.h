@@ -96,8 +96,8 @@ class MainDlg : public PageSet {
   // The same press coming from the service desk over the link: the desk's
   // user has asked already, the site's buttons are the desk's.
   void OnPeerStartStop();
-  void OnPageButton();  // button 1002
-  void OnTabChange();  // the view has put the new tab into the tab strip's selection
+  void OnPageButton();               // button 1002
+  void OnTabChange();                // the view has put the new tab into the tab strip's selection
   void OnListSelection(int listId);  // 1000 or 1050
   void OnMenuCommand(int command);
   void OnPollMessage();  // one poll tick

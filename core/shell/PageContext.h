@@ -80,7 +80,9 @@ class PageContext {
   void SetVisible(int id, bool visible) { controls_.SetVisible(id, visible); }
   void SetEnabled(int id, bool enabled) { controls_.SetEnabled(id, enabled); }
   void SetIcon(int id, int icon) { controls_.SetIcon(id, icon); }
-  void SetProgress(int id, uint32_t done, uint32_t total) { controls_.SetProgress(id, done, total); }
+  void SetProgress(int id, uint32_t done, uint32_t total) {
+    controls_.SetProgress(id, done, total);
+  }
   int Selection(int id) const { return controls_.Selection(id); }
   void SetSelection(int id, int selection) { controls_.SetSelection(id, selection); }
 

@@ -11,7 +11,8 @@ namespace pel {
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-inline std::string Format(const char* format, ...) {
+inline std::string
+Format(const char* format, ...) {
   char small[256];
   va_list args;
   va_start(args, format);

@@ -71,7 +71,8 @@ bool StoreLanguageEntry(Texts& t, const Entry& entry) {
 }
 
 bool LoadLanguage(Texts& texts, const std::string& programDir, uint8_t languageId) {
-  const std::filesystem::path path = std::filesystem::path(programDir) / LanguageFileName(languageId);
+  const std::filesystem::path path =
+      std::filesystem::path(programDir) / LanguageFileName(languageId);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   EntryScanner scanner([&texts](const Entry& e) { StoreLanguageEntry(texts, e); });

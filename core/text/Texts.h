@@ -23,7 +23,7 @@ struct Texts {
   std::array<std::string, 5> sInvState;
   std::array<std::string, 36> PrintView;
   std::array<std::string, 57> PrintText;
-  std::array<std::array<std::string, 28>, 8> sTextV;    // [page][entry]
+  std::array<std::array<std::string, 28>, 8> sTextV;     // [page][entry]
   std::array<std::array<std::string, 8>, 4> sButtonVew;  // [row][page]
   std::array<std::string, 5> sAboutText;
   std::array<std::string, 11> sMenuText;

@@ -27,7 +27,9 @@ const Control& Dialog::At(int id) const {
   throw std::out_of_range("no control " + std::to_string(id));
 }
 
-Control& Dialog::Mutable(int id) { return const_cast<Control&>(At(id)); }
+Control& Dialog::Mutable(int id) {
+  return const_cast<Control&>(At(id));
+}
 
 void Dialog::Notify(int id, Change what) {
   if (observer_) observer_->OnDialogChanged(id, what);

@@ -21,13 +21,13 @@ enum class ControlKind : uint8_t {
   EditPassword,  // text entry that shows no characters
   PortEdit,      // text entry for a port name; the view may offer the system's ports
   Button,
-  IconStatic,    // shows the icon in `icon`
+  IconStatic,  // shows the icon in `icon`
   CheckBox,
   GroupBox,
-  ProgressBar,   // `progress` of `progressMax`; 0 of 0 shows an empty bar
-  RadioButton,   // shows `checked`; the model alone decides which are checked, so
-                 // the view must not uncheck the others by itself (a curve and its
-                 // kind are checked together)
+  ProgressBar,  // `progress` of `progressMax`; 0 of 0 shows an empty bar
+  RadioButton,  // shows `checked`; the model alone decides which are checked, so
+                // the view must not uncheck the others by itself (a curve and its
+                // kind are checked together)
 };
 
 struct ControlTemplate {

@@ -39,7 +39,9 @@ std::span<const ControlTemplate> MainWindowTemplate();
 
 // Control of entry i (0..27) of a page's label grid: 1006 + i below 16,
 // 1201 + (i - 16) from 16 on.
-constexpr int LabelControl(int entry) { return entry < 16 ? 1006 + entry : 1201 + (entry - 16); }
+constexpr int LabelControl(int entry) {
+  return entry < 16 ? 1006 + entry : 1201 + (entry - 16);
+}
 
 // Icons of the program.
 namespace icon {

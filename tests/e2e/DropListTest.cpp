@@ -30,8 +30,8 @@ QRect TextField(QComboBox* combo) {
   QStyleOptionComboBox option;
   option.initFrom(combo);
   option.editable = false;
-  return combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                        QStyle::SC_ComboBoxEditField, combo);
+  return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                        combo);
 }
 
 // The columns of the closed list's text field that hold any ink of the text:

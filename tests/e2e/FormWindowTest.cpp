@@ -20,8 +20,12 @@
 namespace pel::test {
 namespace {
 
-int Field(int i) { return formid::kFirstField + i; }
-int Radio(int k) { return formid::kFirstRadio + k; }
+int Field(int i) {
+  return formid::kFirstField + i;
+}
+int Radio(int k) {
+  return formid::kFirstRadio + k;
+}
 
 // The form tickers of this process, as the system lists its threads.
 int TickerThreads() {
@@ -134,8 +138,10 @@ TEST(FormWindow, RadioButtonsTheModelChecksTogetherAreShownCheckedTogether) {
     std::vector<int> checked;  // every other radio is shown unchecked
     bool pointsEnabled;        // fields 3204..3211 (the user's curve)
   } clicks[] = {
-      {4, {3, 4}, false}, {5, {3, 5}, true}, {5, {3, 5}, true},  // clicking it again changes nothing
-      {7, {7}, false},    {3, {3, 4}, false}, {2, {2}, false},
+      {4, {3, 4}, false}, {5, {3, 5}, true},
+      {5, {3, 5}, true},  // clicking it again changes nothing
+      {7, {7}, false},    {3, {3, 4}, false},
+      {2, {2}, false},
   };
   for (const auto& c : clicks) {
     SCOPED_TRACE(c.clicked);
@@ -161,15 +167,15 @@ TEST(FormWindow, ReadFromTheSimulatorFillsTheWindowThroughTheSharedObserver) {
   SimOnPty sim(pty);
   sim::Inverter& inv = sim.sim.inverter();
   inv.SetText(sim::Bank::Holding, 23, "PEL0012345");
-  inv.Set(sim::Bank::Holding, 3, 80);       // active power limit, %
-  inv.Set(sim::Bank::Holding, 6, 0);        // nominal power 5 kW in 0.1 W
+  inv.Set(sim::Bank::Holding, 3, 80);  // active power limit, %
+  inv.Set(sim::Bank::Holding, 6, 0);   // nominal power 5 kW in 0.1 W
   inv.Set(sim::Bank::Holding, 7, 50000);
-  inv.Set(sim::Bank::Holding, 19, 1955);    // U<, 0.1 V
-  inv.Set(sim::Bank::Holding, 99, 3);       // the user's curve
+  inv.Set(sim::Bank::Holding, 19, 1955);  // U<, 0.1 V
+  inv.Set(sim::Bank::Holding, 99, 3);     // the user's curve
   inv.Set(sim::Bank::Holding, 90, 10);
-  inv.Set(sim::Bank::Holding, 91, 0);       // PF 1 underexcited
+  inv.Set(sim::Bank::Holding, 91, 0);  // PF 1 underexcited
   inv.Set(sim::Bank::Holding, 92, 60);
-  inv.Set(sim::Bank::Holding, 93, 19500);   // PF 0.95 overexcited
+  inv.Set(sim::Bank::Holding, 93, 19500);  // PF 0.95 overexcited
 
   Texts texts = BuiltInTexts();
   FrameBuf frame;
@@ -190,13 +196,14 @@ TEST(FormWindow, ReadFromTheSimulatorFillsTheWindowThroughTheSharedObserver) {
   const struct {
     int field;
     const char* text;
-  } shown[] = {{1, "PEL0012345"}, {3, "80"},    {35, "4.00"}, {12, "195.5"},
-               {4, "10"},         {5, "60"},    {8, "1.00"},  {9, "0.95"}};
+  } shown[] = {{1, "PEL0012345"}, {3, "80"}, {35, "4.00"}, {12, "195.5"},
+               {4, "10"},         {5, "60"}, {8, "1.00"},  {9, "0.95"}};
   for (const auto& s : shown)
     EXPECT_EQ(Control<QLineEdit>(&form, Field(s.field))->text(), s.text) << s.field;
   // Every field shows what the model holds.
   for (int i = 0; i < kFieldControls; ++i)
-    EXPECT_EQ(Control<QLineEdit>(&form, Field(i))->text().toStdString(), form.Form().dlg.Text(Field(i)))
+    EXPECT_EQ(Control<QLineEdit>(&form, Field(i))->text().toStdString(),
+              form.Form().dlg.Text(Field(i)))
         << i;
   EXPECT_TRUE(Control<QRadioButton>(&form, Radio(3))->isChecked());
   EXPECT_TRUE(Control<QRadioButton>(&form, Radio(5))->isChecked());
@@ -243,7 +250,8 @@ TEST(FormWindow, PortHeldByTheMainWindowsRunGivesComOpenFail) {
   QTest::mouseClick(start, Qt::LeftButton);
   ASSERT_FALSE(w.app->Port().IsOpen());
   QTest::mouseClick(Control<QPushButton>(form, formid::kRead), Qt::LeftButton);
-  EXPECT_TRUE(form->Port().IsOpen()) << (w.ui().messages.size() > 1 ? w.ui().messages[1].detail : "");
+  EXPECT_TRUE(form->Port().IsOpen())
+      << (w.ui().messages.size() > 1 ? w.ui().messages[1].detail : "");
   EXPECT_EQ(w.ui().messages.size(), 1u);
   QPointer<FormWindow> gone(form);
   form->close();

@@ -55,15 +55,18 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
   ASSERT_NE(monitor, nullptr);
   ASSERT_TRUE(monitor->isVisible()) << "Ctrl+L opens the monitor";
   const QString shown = monitor->View()->toPlainText();
-  EXPECT_TRUE(shown.contains("TX   8  01 03 00 00 00 01 84 0A  slave 1 read holding 0 count 1")) << shown.toStdString();
-  EXPECT_TRUE(shown.contains("RX   7  01 03 02 12 34 B5 33  slave 1 read holding answer, 1 registers"))
+  EXPECT_TRUE(shown.contains("TX   8  01 03 00 00 00 01 84 0A  slave 1 read holding 0 count 1"))
+      << shown.toStdString();
+  EXPECT_TRUE(
+      shown.contains("RX   7  01 03 02 12 34 B5 33  slave 1 read holding answer, 1 registers"))
       << shown.toStdString();
 
   QTest::mouseClick(monitor->PauseButton(), Qt::LeftButton);
   monitor->Refresh();
   const int paused = monitor->View()->blockCount();
   const uint32_t judged = w.app->Instruments().Counts().Judged();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.app->Instruments().Counts().Judged() >= judged + 3; }, 3000))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return w.app->Instruments().Counts().Judged() >= judged + 3; }, 3000))
       << "the run goes on";
   monitor->Refresh();
   EXPECT_EQ(monitor->View()->blockCount(), paused) << "paused, nothing is added";
@@ -75,7 +78,8 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
   QFile saved(path);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(saved.readAll());
-  EXPECT_TRUE(text.contains("  01 03 02 12 34 B5 33  slave 1 read holding answer")) << "the saved lines are the ring's";
+  EXPECT_TRUE(text.contains("  01 03 02 12 34 B5 33  slave 1 read holding answer"))
+      << "the saved lines are the ring's";
 
   QTest::mouseClick(monitor->ClearButton(), Qt::LeftButton);
   EXPECT_TRUE(monitor->View()->toPlainText().isEmpty());
@@ -87,7 +91,8 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return counters->text().contains("Accepted 1 ("); }, 2000))
       << counters->text().toStdString();
   EXPECT_TRUE(counters->text().startsWith("Sent ")) << counters->text().toStdString();
-  EXPECT_GT(w.window().statusBar()->geometry().top(), w.window().Surface()->geometry().bottom() - 1);
+  EXPECT_GT(w.window().statusBar()->geometry().top(),
+            w.window().Surface()->geometry().bottom() - 1);
   monitor->hide();
   auto* button = w.window().statusBar()->findChild<QToolButton*>("lineMonitorButton");
   ASSERT_NE(button, nullptr);
@@ -115,8 +120,10 @@ TEST(LineMonitorWindow, MonitorAndStatusBarFollowTheLanguage) {
     const char* pause;
     const char* counters;
   } languages[] = {
-      {cmd::kGerman, "Leitungsmonitor", "Pause", "Gesendet 0  Angenommen 0  Keine Antwort 0  Abgewiesen 0"},
-      {cmd::kItalian, "Monitor di linea", "Pausa", "Inviate 0  Accettate 0  Senza risposta 0  Rifiutate 0"},
+      {cmd::kGerman, "Leitungsmonitor", "Pause",
+       "Gesendet 0  Angenommen 0  Keine Antwort 0  Abgewiesen 0"},
+      {cmd::kItalian, "Monitor di linea", "Pausa",
+       "Inviate 0  Accettate 0  Senza risposta 0  Rifiutate 0"},
       {cmd::kChinese, "线路监视器", "暂停", "已发送 0  已接受 0  无应答 0  已拒绝 0"},
       {cmd::kEnglish, "Line monitor", "Pause", "Sent 0  Accepted 0  No answer 0  Refused 0"},
   };

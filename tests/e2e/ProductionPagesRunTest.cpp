@@ -17,8 +17,6 @@
 namespace pel::test {
 namespace {
 
-
-
 void Type(QLineEdit* edit, const QString& text) {
   edit->selectAll();
   if (text.isEmpty()) {

@@ -84,8 +84,7 @@ TEST_F(QtLinkSocketTest, TwoCopiesRelayPageRunTextsAndImageOverTcp) {
   for (int tick = 0; tick < 200 && service->run.RemoteState != 3; ++tick) {
     service->link.PushImage();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return service->run.RemotePending == 2 || service->run.RemoteState == 3; },
-        kWaitMs));
+        [&] { return service->run.RemotePending == 2 || service->run.RemoteState == 3; }, kWaitMs));
   }
   ASSERT_EQ(service->run.RemoteState, 3u);
   EXPECT_TRUE(std::equal(image.bytes.begin(), image.bytes.begin() + 64 * 128,
@@ -97,8 +96,8 @@ TEST_F(QtLinkSocketTest, TwoCopiesRelayPageRunTextsAndImageOverTcp) {
   for (const int id : kMirroredLabels) site->host.texts[id] = "site " + std::to_string(id);
   for (const int id : kMirroredLabels) {
     site->link.OnTimer1();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service->host.ControlText(id) == site->host.texts[id]; },
-                                kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return service->host.ControlText(id) == site->host.texts[id]; }, kWaitMs))
         << id;
   }
 
@@ -125,8 +124,8 @@ TEST_F(QtLinkSocketTest, FurtherConnectionIsClosedAtOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return site->run.RemoteState == 2; }, kWaitMs));
   QTcpSocket other;
   other.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(std::stoi(port)));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return other.state() == QAbstractSocket::UnconnectedState; },
-                              kWaitMs));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return other.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
   EXPECT_EQ(service->run.RemoteState, 2u);
   EXPECT_TRUE(site->socket.Connected());
 }
@@ -134,7 +133,8 @@ TEST_F(QtLinkSocketTest, FurtherConnectionIsClosedAtOnce) {
 TEST_F(QtLinkSocketTest, UnreachableServiceGivesConnectFail) {
   // A port that was free a moment ago refuses the connection.
   QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 7299) || probe.listen(QHostAddress::LocalHost, 7298));
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 7299) ||
+              probe.listen(QHostAddress::LocalHost, 7298));
   const std::string port = std::to_string(probe.serverPort());
   probe.close();
   site->link.OnConnectButton({"127.0.0.1", port, 1});

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AttachLink.h"
 #include "QtLinkSocket.h"
 #include "SimPort.h"
 #include "Simulator.h"
+#include "app/AttachLink.h"
 #include "app/InstallPages.h"
 #include "firmware/FwChecksum.h"
 #include "firmware/FwImage.h"
@@ -109,8 +109,7 @@ class RemoteSiteRun : public ::testing::Test {
     ASSERT_EQ(desk->Text(1013), "Wait For New Conncetion");
     site->Connect("127.0.0.1", linkPort, kCode);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return site->dlg.run.RemoteState == 2 && desk->dlg.run.RemoteState == 2; },
-        kWaitMs));
+        [&] { return site->dlg.run.RemoteState == 2 && desk->dlg.run.RemoteState == 2; }, kWaitMs));
   }
 
   // The desk's command has been answered by the site.
@@ -169,8 +168,7 @@ TEST_F(RemoteSiteRun, DeskRunsTheDeviceInfoPageAndSeesAllFourteenValues) {
   // One value text per tick of timer 1; after fourteen the desk shows them all.
   for (const int label : kMirroredLabels) {
     site->Timer1();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return desk->Text(label) == site->Text(label); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk->Text(label) == site->Text(label); }, kWaitMs))
         << label;
   }
   for (const int label : kMirroredLabels) EXPECT_EQ(desk->Text(label), site->Text(label)) << label;
@@ -198,11 +196,10 @@ TEST_F(RemoteSiteRun, ImageIsPushedThenProgrammedAtTheSite) {
   auto records = [&](uint32_t at, const Bytes& data) {
     for (size_t i = 0; i < data.size(); i += 32) {
       const uint32_t a = at + static_cast<uint32_t>(i);
-      file += test::SRec('2',
-                         {static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8),
-                          static_cast<uint8_t>(a)},
-                         Bytes(data.begin() + static_cast<long>(i),
-                               data.begin() + static_cast<long>(i + 32)));
+      file += test::SRec(
+          '2',
+          {static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)},
+          Bytes(data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + 32)));
     }
   };
   records(0, low);

@@ -69,8 +69,8 @@ TEST(ServiceEditionWindow, NetSetJoinsADeskAndASite) {
 
   // The desk's tab change reaches the site as a page packet.
   desk.clickTab(static_cast<int>(page::kParameter));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return site.dlg().run.CurrentPage == page::kParameter; },
-                              kWaitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return site.dlg().run.CurrentPage == page::kParameter; }, kWaitMs));
   EXPECT_EQ(site.tabs()->currentIndex(), static_cast<int>(page::kParameter));
 
   // The desk closes: the site's buttons come back.

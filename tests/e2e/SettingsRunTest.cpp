@@ -17,7 +17,6 @@
 namespace pel::test {
 namespace {
 
-
 class SettingsRun : public ::testing::Test {
  protected:
   SettingsRun() : inverter(pty), w(dir.path()) {

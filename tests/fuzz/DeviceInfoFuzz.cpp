@@ -15,8 +15,8 @@
 #include "pages/DeviceInfoPage.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
-#include "support/ScriptedPort.h"
 #include "support/ScratchDir.h"
+#include "support/ScriptedPort.h"
 
 namespace {
 

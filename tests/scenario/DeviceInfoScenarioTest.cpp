@@ -37,10 +37,10 @@ void SetKnownRegisters(sim::Inverter& inv) {
   inv.Set(Bank::Holding, 73, 315);
   inv.Set(Bank::Input, 0, 1);
   inv.Set(Bank::Input, 3, 3500);
-  inv.Set32(Bank::Input, 5, 30000);   // 3000.0 W
+  inv.Set32(Bank::Input, 5, 30000);  // 3000.0 W
   inv.Set(Bank::Input, 7, 3412);
-  inv.Set32(Bank::Input, 9, 10000);   // 1000.0 W
-  inv.Set32(Bank::Input, 11, 9760);   // 976.0 W
+  inv.Set32(Bank::Input, 9, 10000);  // 1000.0 W
+  inv.Set32(Bank::Input, 11, 9760);  // 976.0 W
   inv.Set(Bank::Input, 14, 2304);
   inv.Set(Bank::Input, 15, 15);
   inv.Set32(Bank::Input, 16, 3300);
@@ -134,8 +134,8 @@ TEST_F(DeviceInfoScenario, EdgeCasesOfTheDisplay) {
       {"serial number ends at the first NUL",
        [](sim::Inverter& i) { i.SetText(Bank::Holding, 23, std::string("AB123\0\0\0\0\0", 10)); },
        kSerial, "AB123"},
-      {"a state above 4 shows as its number",
-       [](sim::Inverter& i) { i.Set(Bank::Input, 0, 7); }, kState, "7"},
+      {"a state above 4 shows as its number", [](sim::Inverter& i) { i.Set(Bank::Input, 0, 7); },
+       kState, "7"},
       {"apparent power below the active power shows the active power",
        [](sim::Inverter& i) {
          i.Set32(Bank::Input, 16, 0);
@@ -224,9 +224,8 @@ TEST_F(DeviceInfoScenario, AVanishedPortEndsInRetriesNotACrash) {
   h.simPort.Vanish();
   const uint8_t step = h.dlg.run.PollStep;
   h.Ticks(5);
-  EXPECT_EQ(h.dlg.run.PollStep, step == DeviceInfoPage::kReadHoldingHigh
-                                    ? DeviceInfoPage::kReadInputLow
-                                    : step);
+  EXPECT_EQ(h.dlg.run.PollStep,
+            step == DeviceInfoPage::kReadHoldingHigh ? DeviceInfoPage::kReadInputLow : step);
   h.dlg.OnStartStop();
   EXPECT_EQ(h.dlg.run.PollStep, 0);
 }

@@ -130,10 +130,9 @@ TEST(FieldSafety, AFieldThatFailsValidationStopsStart) {
     EXPECT_FALSE(h.port.IsOpen()) << c.what;
     EXPECT_TRUE(h.port.written.empty()) << c.what;
     ASSERT_EQ(h.ui.messages.size(), 1u) << c.what;
-    EXPECT_NE(h.ui.messages[0].text.find(std::string("\"") + h.Text(c.field == id::kInvAddr
-                                                                          ? id::kAddrCaption
-                                                                          : id::kPeriodCaption) +
-                                         "\""),
+    EXPECT_NE(h.ui.messages[0].text.find(
+                  std::string("\"") +
+                  h.Text(c.field == id::kInvAddr ? id::kAddrCaption : id::kPeriodCaption) + "\""),
               std::string::npos)
         << c.what << ": " << h.ui.messages[0].text;
   }

@@ -422,7 +422,7 @@ TEST_F(HexTransfer, CancelStopsAtOnceAndTheNextUpdateStartsFromTheFile) {
   ASSERT_GE(h.dlg.run.PollStep, 50);
   const size_t written = h.port.written.size();
   h.ui.yesNoAnswer = true;  // "Stop anyway?"
-  h.dlg.OnStartStop();  // Cancel
+  h.dlg.OnStartStop();      // Cancel
   EXPECT_EQ(h.dlg.run.PollStep, 0);
   EXPECT_FALSE(h.port.IsOpen());
   EXPECT_EQ(h.Text(id::kStartStop), "Update");

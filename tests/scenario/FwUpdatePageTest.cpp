@@ -156,7 +156,7 @@ TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
   EXPECT_NE(h.dlg.run.PollStep, 0);
 
   h.ui.yesNoAnswer = true;  // "Stop anyway?"
-  h.dlg.OnStartStop();  // Cancel
+  h.dlg.OnStartStop();      // Cancel
   EXPECT_EQ(h.dlg.run.PollStep, 0);
   h.dlg.dlg.SetSelection(id::kTabs, 0);
   h.dlg.OnTabChange();
@@ -195,7 +195,6 @@ TEST(FwUpdatePage, SiteSideWaitsForTheImageThenProgramsIt) {
   h.Tick();
   EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRegister);
 }
-
 
 TEST(FwUpdatePage, RefusedFileSaysWhyUnderReadFwFileFail) {
   struct Case {

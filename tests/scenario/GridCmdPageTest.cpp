@@ -35,7 +35,8 @@ sim::SimulatorOptions Options(const std::string& unlockCode = kDefaultUnlockCode
 
 class GridCmdPageTest : public ::testing::Test {
  protected:
-  explicit GridCmdPageTest(const sim::SimulatorOptions& options = Options()) : bench(test::PageRig(options)) {
+  explicit GridCmdPageTest(const sim::SimulatorOptions& options = Options())
+      : bench(test::PageRig(options)) {
     bench.ShowPage(page::kGridCmd);
   }
   void Choose(int row, const std::string& value = "", bool recall = false, bool read = false) {

@@ -34,7 +34,8 @@ TEST(GridFormScenarioTest, ReadFillsTheFormFromTheInverter) {
   rig.SetRegister(3, 80);
   rig.sim.inverter().Set32(sim::Bank::Holding, 6, 46000);
   rig.SetRegister(99, 3);
-  for (uint16_t r = 90; r <= 97; ++r) rig.SetRegister(r, r % 2 ? 19500 : static_cast<uint16_t>(r - 70));
+  for (uint16_t r = 90; r <= 97; ++r)
+    rig.SetRegister(r, r % 2 ? 19500 : static_cast<uint16_t>(r - 70));
   rig.SetRegister(51, 5);
   rig.SetRegister(1, 1);
   rig.SetRegister(179, 1);
@@ -160,11 +161,36 @@ TEST(GridFormScenarioTest, ModesWriteTheirFieldsWhateverChanged) {
       {2, 2, {{2, 1}, {99, 1}, {5, 20000}}},  // PF 1 overexcited
       {2, 1, {{2, 1}, {99, 4}, {4, 30}}},
       // percents, then power factors, in field order; PF 1 underexcited is 0
-      {2, 5, {{2, 1}, {99, 3}, {90, 1}, {92, 20}, {94, 50}, {96, 100}, {91, 0}, {93, 0}, {95, 0},
-              {97, 19000}, {114, 2415}, {115, 2300}}},
+      {2,
+       5,
+       {{2, 1},
+        {99, 3},
+        {90, 1},
+        {92, 20},
+        {94, 50},
+        {96, 100},
+        {91, 0},
+        {93, 0},
+        {95, 0},
+        {97, 19000},
+        {114, 2415},
+        {115, 2300}}},
       // ... which these units read as no PF: 20000 instead
-      {1, 5, {{2, 1}, {99, 3}, {90, 1}, {92, 20}, {94, 50}, {96, 100}, {91, 20000}, {93, 20000},
-              {95, 20000}, {97, 19000}, {114, 2415}, {115, 2300}, {116, 0}}},
+      {1,
+       5,
+       {{2, 1},
+        {99, 3},
+        {90, 1},
+        {92, 20},
+        {94, 50},
+        {96, 100},
+        {91, 20000},
+        {93, 20000},
+        {95, 20000},
+        {97, 19000},
+        {114, 2415},
+        {115, 2300},
+        {116, 0}}},
       {150, 5, {{2, 1}, {99, 3}}},
       {202, 5, {{2, 1}}},
       {150, 1, {{2, 1}, {99, 0}}},
@@ -257,8 +283,14 @@ TEST(GridFormScenarioTest, RefusedFieldFailsWithItsListPosition) {
   rig.sim.inverter().writeCheck.push_back(
       [](uint16_t reg, uint16_t) -> uint8_t { return reg == 39 ? sim::kIllegalValue : 0; });
   rig.Write();
-  EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1}, {99, 0}, {39, 2000}, {39, 2000}, {39, 2000},
-                                        {39, 2000}, {39, 2000}, {39, 2000}}));
+  EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1},
+                                       {99, 0},
+                                       {39, 2000},
+                                       {39, 2000},
+                                       {39, 2000},
+                                       {39, 2000},
+                                       {39, 2000},
+                                       {39, 2000}}));
   EXPECT_EQ(rig.Status(), "Set Data Fail: 205-20");
 }
 
@@ -271,8 +303,15 @@ TEST(GridFormScenarioTest, Cs17SkipsTheFieldsItHasNoRegisterFor) {
   rig.sim.inverter().writeCheck.push_back(
       [](uint16_t reg, uint16_t) -> uint8_t { return reg == 19 ? sim::kIllegalAddress : 0; });
   rig.Write();
-  EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1}, {99, 0}, {19, 1900}, {19, 1900}, {19, 1900},
-                                        {19, 1900}, {19, 1900}, {19, 1900}, {20, 2700}}));
+  EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1},
+                                       {99, 0},
+                                       {19, 1900},
+                                       {19, 1900},
+                                       {19, 1900},
+                                       {19, 1900},
+                                       {19, 1900},
+                                       {19, 1900},
+                                       {20, 2700}}));
   EXPECT_EQ(rig.Status(), "Set OK");
 }
 

@@ -113,7 +113,7 @@ TEST(PageOutcome, StopBeforeAResultLeavesNoResult) {
   h.Ticks(3);
   ASSERT_NE(h.dlg.run.PollStep, 0);
   h.ui.yesNoAnswer = true;  // "Stop anyway?"
-  h.dlg.OnStartStop();  // the user's Stop
+  h.dlg.OnStartStop();      // the user's Stop
   EXPECT_EQ(h.page().Outcome().state, State::Idle);
   EXPECT_EQ(h.page().Outcome().result, 0);
 }

@@ -49,7 +49,8 @@ const Bytes kReadModelFrame = Text("?#~2D~#?");
 
 class ProductSetScenario : public ::testing::Test {
  protected:
-  explicit ProductSetScenario(const sim::SimulatorOptions& options = {}) : rig(test::FixedPeriodRig(options)) {
+  explicit ProductSetScenario(const sim::SimulatorOptions& options = {})
+      : rig(test::FixedPeriodRig(options)) {
     rig.ShowPage(page::kProductSet);
   }
 

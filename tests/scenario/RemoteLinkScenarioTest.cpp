@@ -28,8 +28,12 @@ using test::MemorySocket;
 
 constexpr int kState = 1013, kStartStop = 1001, kPageButton = 1002;
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes Of(const relay::Packet& p) { return Bytes(p.data(), p.data() + p.length); }
+Bytes Text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
+Bytes Of(const relay::Packet& p) {
+  return Bytes(p.data(), p.data() + p.length);
+}
 
 struct Copy {
   Copy(MemoryNet& net, const Texts& texts) : socket(net), link(run, texts, socket, host) {}
@@ -98,8 +102,7 @@ TEST_F(RemoteLinkTest, SameCodeLogsBothSidesIn) {
   EXPECT_FALSE(site->host.Enabled(kPageButton));
   EXPECT_TRUE(service->host.Enabled(kStartStop));
   EXPECT_TRUE(site->host.messages.empty());
-  EXPECT_EQ(site->host.events,
-            (std::vector<LinkEvent>{LinkEvent::Connected, LinkEvent::LoggedIn}));
+  EXPECT_EQ(site->host.events, (std::vector<LinkEvent>{LinkEvent::Connected, LinkEvent::LoggedIn}));
   // The site no longer repeats its login once it is in.
   Tick(*site);
   EXPECT_EQ(site->socket.sent.size(), 1u);
@@ -326,9 +329,9 @@ TEST_F(RemoteLinkTest, FourteenValueTextsAreMirroredOnePerTick) {
   Join();
   for (const int id : kMirroredLabels) site->host.texts[id] = "value " + std::to_string(id);
   site->host.texts[1003] = "not a value label";
-  Tick(*site);  // a page is shown but none runs: nothing is copied
+  Tick(*site);                                // a page is shown but none runs: nothing is copied
   EXPECT_EQ(service->host.shown.size(), 3u);  // the three state texts of the login
-  site->run.RemoteState = 3;  // the site's page handler ran a tick
+  site->run.RemoteState = 3;                  // the site's page handler ran a tick
   for (size_t i = 0; i < kMirroredLabels.size(); ++i) {
     Tick(*site);
     ASSERT_EQ(service->host.shown.size(), 4 + i);
@@ -379,8 +382,7 @@ TEST_F(RemoteLinkTest, ImageIsPushedWholeAndCheckedAtTheSite) {
   EXPECT_TRUE(site->host.Enabled(kStartStop));
   EXPECT_FALSE(site->host.Enabled(kPageButton));
   const int ck = image.FwChecksum;
-  EXPECT_EQ(site->host.State(),
-            "End--264--" + std::to_string(ck) + "," + std::to_string(ck));
+  EXPECT_EQ(site->host.State(), "End--264--" + std::to_string(ck) + "," + std::to_string(ck));
   // No more packets once the push is over.
   service->link.PushImage();
   Tick(*service);
@@ -540,7 +542,9 @@ TEST_F(HostileDeskTest, OddPacketsAreRefusedWithTheirBytes) {
       {"page beyond the pages", {0x05, 0x01, 0x08, 0x00, 0x00}, {0x05, 0x00, 0x00, 0x00, 0x00}},
       {"unknown kind", {0x05, 0x09, 0x00, 0x11, 0x22}, {0x05, 0x00, 0x00, 0x11, 0x22}},
       {"answer sent to the site", {0x05, 0x00, 0x01, 0x02, 0x03}, {0x05, 0x00, 0x00, 0x02, 0x03}},
-      {"image packet of byte 3 = 6", {0x05, 0x03, 0x04, 0x06, 0x07}, {0x05, 0x00, 0x00, 0x06, 0x07}},
+      {"image packet of byte 3 = 6",
+       {0x05, 0x03, 0x04, 0x06, 0x07},
+       {0x05, 0x00, 0x00, 0x06, 0x07}},
       {"image end of byte 2 = 1", {0x05, 0x03, 0x01, 0x05, 0x00}, {0x05, 0x00, 0x00, 0x05, 0x00}},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.message), c.answer) << c.name;

@@ -23,7 +23,8 @@ Bytes WithCrc(Bytes b) {
   uint16_t crc = 0xFFFF;
   for (uint8_t byte : b) {
     crc ^= byte;
-    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
   }
   b.push_back(static_cast<uint8_t>(crc & 0xFF));
   b.push_back(static_cast<uint8_t>(crc >> 8));
@@ -79,10 +80,10 @@ TEST(AnswerVerdict, AWriteIsAcceptedOnlyAsItsEcho) {
   BuildRequest(frame, 1, 6, 34, 1);
   const Bytes echo(frame.TxBuf(), frame.TxBuf() + 8);
   const Bytes otherValue = WithCrc({1, 6, 0, 34, 0, 2});
-  for (const auto& [received, verdict] :
-       std::vector<std::pair<Bytes, AnswerVerdict>>{{echo, AnswerVerdict::Accepted},
-                                                    {otherValue, AnswerVerdict::Function},
-                                                    {WithCrc({1, 0x86, 3}), AnswerVerdict::Exception}}) {
+  for (const auto& [received, verdict] : std::vector<std::pair<Bytes, AnswerVerdict>>{
+           {echo, AnswerVerdict::Accepted},
+           {otherValue, AnswerVerdict::Function},
+           {WithCrc({1, 0x86, 3}), AnswerVerdict::Exception}}) {
     std::copy(received.begin(), received.end(), frame.RxBuf());
     frame.RxLen = static_cast<uint8_t>(received.size());
     EXPECT_EQ(JudgeAnswer(frame, frame.TxBuf()), verdict);
@@ -111,11 +112,13 @@ TEST(RunCounters, TextAndJsonNameEveryCause) {
   c.verdicts[static_cast<size_t>(AnswerVerdict::NoAnswer)] = 1;
   c.verdicts[static_cast<size_t>(AnswerVerdict::Crc)] = 2;
   c.verdicts[static_cast<size_t>(AnswerVerdict::Exception)] = 1;
-  EXPECT_EQ(FormatRunCounts(c), "Sent 10  Accepted 6 (60%)  No answer 1  Refused 3 (CRC 2, exception 1)");
-  EXPECT_EQ(RunCountsJson(c),
-            "{\"requests\":10,\"other_frames\":0,\"accepted\":6,\"no_answer\":1,\"refused\":{\"crc\":2,"
-            "\"length\":0,\"address\":0,\"function\":0,\"exception\":1,\"late\":0},\"refused_total\":3,"
-            "\"accepted_percent\":60}");
+  EXPECT_EQ(FormatRunCounts(c),
+            "Sent 10  Accepted 6 (60%)  No answer 1  Refused 3 (CRC 2, exception 1)");
+  EXPECT_EQ(
+      RunCountsJson(c),
+      "{\"requests\":10,\"other_frames\":0,\"accepted\":6,\"no_answer\":1,\"refused\":{\"crc\":2,"
+      "\"length\":0,\"address\":0,\"function\":0,\"exception\":1,\"late\":0},\"refused_total\":3,"
+      "\"accepted_percent\":60}");
   EXPECT_EQ(FormatRunCounts(RunCounts{}), "Sent 0  Accepted 0  No answer 0  Refused 0");
   // The window's line takes each word from its own entry of the language.
   ToolTextArray words;

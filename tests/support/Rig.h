@@ -24,9 +24,9 @@
 namespace pel::test {
 
 struct RigOptions {
-  sim::SimulatorOptions sim;  // the inverter, its faults and loaders
-  std::string portName;       // typed into the port field; empty: the configured one
-  int page = -1;              // laid out at start; -1: the first tab
+  sim::SimulatorOptions sim;   // the inverter, its faults and loaders
+  std::string portName;        // typed into the port field; empty: the configured one
+  int page = -1;               // laid out at start; -1: the first tab
   uint32_t fixedPeriodMs = 0;  // each tick passes this period; 0: the run's PollPeriodMs
 };
 
@@ -39,12 +39,18 @@ inline sim::SimulatorOptions QuietInverter() {
 
 // The usual set-ups: a settings page (quiet inverter unless told), the FW
 // Update page shown, the window on the simulator's port, a fixed poll period.
-inline RigOptions PageRig(const sim::SimulatorOptions& o = QuietInverter()) { return {o, "", -1, 0}; }
+inline RigOptions PageRig(const sim::SimulatorOptions& o = QuietInverter()) {
+  return {o, "", -1, 0};
+}
 inline RigOptions FwUpdateRig(const sim::SimulatorOptions& o = {}) {
   return {o, "/dev/ttySIM0", page::kFwUpdate, 0};
 }
-inline RigOptions WindowRig(const sim::SimulatorOptions& o = {}) { return {o, "/dev/ttySIM0", -1, 0}; }
-inline RigOptions FixedPeriodRig(const sim::SimulatorOptions& o = {}) { return {o, "", -1, 495}; }
+inline RigOptions WindowRig(const sim::SimulatorOptions& o = {}) {
+  return {o, "/dev/ttySIM0", -1, 0};
+}
+inline RigOptions FixedPeriodRig(const sim::SimulatorOptions& o = {}) {
+  return {o, "", -1, 495};
+}
 
 class Rig {
  public:
@@ -90,7 +96,8 @@ class Rig {
 
   // One poll period passes, then the tick.
   void Tick() {
-    clock.Advance(options_.fixedPeriodMs != 0 ? options_.fixedPeriodMs : dlg.run.PollPeriodMs.load());
+    clock.Advance(options_.fixedPeriodMs != 0 ? options_.fixedPeriodMs
+                                              : dlg.run.PollPeriodMs.load());
     dlg.OnPollMessage();
   }
   void Ticks(int n) {

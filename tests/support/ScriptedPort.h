@@ -38,7 +38,9 @@ class ScriptedPort : public SerialPort {
   }
   void Close() override { open = false; }
 
-  void Queue(const std::vector<uint8_t>& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+  void Queue(const std::vector<uint8_t>& bytes) {
+    incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+  }
 
   PortOpenResult openResult = PortOpenResult::Ok;
   bool open = false;

@@ -57,10 +57,11 @@ TEST(DeviceInfoRules, PvInputCount) {
     uint16_t model;
     uint8_t count;
   } cases[] = {
-      {1, "S.123", 0, 1},      {2, "X.123", 0, 2},  {0, "S.123", 0, 2},     {0, "0D100", 0, 2},
+      {1, "S.123", 0, 1},      {2, "X.123", 0, 2},      {0, "S.123", 0, 2}, {0, "0D100", 0, 2},
       {0, "U.100", 0x0090, 2}, {0, "U.100", 0x00B0, 1}, {0, "G1.00", 0, 1}, {7, "", 0, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(DecidePvInputCount(c.reg44High, c.fw, c.model), c.count) << c.fw;
+  for (const auto& c : cases)
+    EXPECT_EQ(DecidePvInputCount(c.reg44High, c.fw, c.model), c.count) << c.fw;
 }
 
 }  // namespace

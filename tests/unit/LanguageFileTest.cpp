@@ -76,8 +76,7 @@ TEST(LanguageFile, StoresEachEntryWhereItsSectionAndPositionSay) {
   for (size_t i = 0; i < tooltext::kCount; ++i) toolExpected.sToolText[i] = "T" + std::to_string(i);
 
   const FileCase cases[] = {
-      {"our own section fills our array; an entry beyond it is dropped", toolEntries,
-       toolExpected},
+      {"our own section fills our array; an entry beyond it is dropped", toolEntries, toolExpected},
       {"our section between two runs is a section like any other",
        "Pel.sMenuText.a[=]A[;]\r\nPel.sToolText.0[=]T[;]\r\nPel.sMenuText.b[=]B[;]\r\n",
        BuiltInWith([](Texts& t) {

@@ -13,9 +13,15 @@ namespace {
 
 using test::FormRig;
 
-int Field(int i) { return formid::kFirstField + i; }
-int Combo(int k) { return formid::kFirstCombo + k; }
-int Radio(int k) { return formid::kFirstRadio + k; }
+int Field(int i) {
+  return formid::kFirstField + i;
+}
+int Combo(int k) {
+  return formid::kFirstCombo + k;
+}
+int Radio(int k) {
+  return formid::kFirstRadio + k;
+}
 
 TEST(LayoutDlgTest, TemplateHoldsEveryControlOnceInsideTheWindow) {
   std::set<int> ids;
@@ -42,13 +48,20 @@ TEST(LayoutDlgTest, TemplateHoldsEveryControlOnceInsideTheWindow) {
   expectRange(6000, 6000, ControlKind::CheckBox);
   expectRange(3501, 3501, ControlKind::Label);
   EXPECT_EQ(ids.size(), 57u + 45u + 5u + 7u + 10u + 7u + 5u + 1u + 1u);
-  for (int id : {3208, 3209, 3210, 3211, 3224, 3234}) EXPECT_EQ(LayoutRow(id).align, FormAlign::Right);
+  for (int id : {3208, 3209, 3210, 3211, 3224, 3234})
+    EXPECT_EQ(LayoutRow(id).align, FormAlign::Right);
 }
 
 TEST(LayoutDlgTest, TickerThatCannotStartIsReportedAndTheTemplateCaptionStays) {
   FormRig rig;
   rig.ui.messages.clear();
-  LayoutDlg form(FormContext{rig.frame, rig.port, rig.texts, rig.clock, rig.ui, rig.save, rig.keep,
+  LayoutDlg form(FormContext{rig.frame,
+                             rig.port,
+                             rig.texts,
+                             rig.clock,
+                             rig.ui,
+                             rig.save,
+                             rig.keep,
                              {formmode::kCei, "COM2", 3}});
   int starts = 0;
   form.OnInitDialog([&] {
@@ -91,8 +104,8 @@ TEST(LayoutDlgTest, FreshFormShowsItsDefaults) {
 }
 
 TEST(LayoutDlgTest, EachModeHidesItsControls) {
-  const std::vector<int> cei = {3022, 3026, 3027, 3038, 3039, 3040, 3041, 3056, 5005, 3405, 3214, 3218,
-                                3219, 3225, 3238, 3242, 3243, 3244, 4107, 4108, 4109, 4110};
+  const std::vector<int> cei = {3022, 3026, 3027, 3038, 3039, 3040, 3041, 3056, 5005, 3405, 3214,
+                                3218, 3219, 3225, 3238, 3242, 3243, 3244, 4107, 4108, 4109, 4110};
   FormRig vde(formmode::kVde);
   FormRig italy(formmode::kCei);
   for (int id : cei) {
@@ -130,8 +143,8 @@ TEST(LayoutDlgTest, RadiosCheckTheirModeAndEnableItsFields) {
       EXPECT_EQ(rig.form.data.ModeRadio[static_cast<size_t>(k)], on ? 1 : 0);
     }
     int enabled = 0;
-    for (int id : {Field(4), Field(11), Field(24), Field(26), Field(27), Field(28), Field(33), Field(34),
-                   Combo(1), Combo(4), Combo(5), Combo(6)})
+    for (int id : {Field(4), Field(11), Field(24), Field(26), Field(27), Field(28), Field(33),
+                   Field(34), Combo(1), Combo(4), Combo(5), Combo(6)})
       enabled += rig.form.dlg.At(id).enabled;
     EXPECT_EQ(enabled, static_cast<int>(c.enabled.size())) << c.radio;
     for (int id : c.enabled) EXPECT_TRUE(rig.form.dlg.At(id).enabled) << c.radio << " " << id;

@@ -19,8 +19,8 @@ std::string FreshFormFile() {
   for (int i = 0; i < 8; ++i) s += "Pel.Layout.radio[=]0[;]\r\n";
   for (int i = 0; i < 11; ++i) s += "Pel.Layout.combox[=]0[;]\r\n";
   for (int i = 0; i < 11; ++i) s += "Pel.Layout.check[=]0[;]\r\n";
-  const char* edits[50] = {"Demo", "", "1 / RS232-COM1", "", "1", "20", "50", "100", "1", "1",
-                           "1", "0.9 0.95"};
+  const char* edits[50] = {"Demo", "",  "1 / RS232-COM1", "", "1", "20", "50", "100", "1",
+                           "1",    "1", "0.9 0.95"};
   edits[24] = "30";
   edits[34] = "1";
   edits[35] = "0.00";
@@ -46,8 +46,8 @@ TEST(LayoutFileTest, SaveAsAddsTheSuffixUnlessTheNameEndsInDat) {
     const char* chosen;
     const char* saved;
   } cases[] = {
-      {"test", "test.dat"},        {"Test.DAT", "Test.DAT"}, {"notes.txt", "notes.txt.dat"},
-      {"a.dAt", "a.dAt"},          {"data", "data.dat"},     {"x.dat.bak", "x.dat.bak.dat"},
+      {"test", "test.dat"}, {"Test.DAT", "Test.DAT"}, {"notes.txt", "notes.txt.dat"},
+      {"a.dAt", "a.dAt"},   {"data", "data.dat"},     {"x.dat.bak", "x.dat.bak.dat"},
   };
   for (const auto& c : cases) {
     test::FormRig rig;
@@ -152,7 +152,7 @@ TEST(LayoutFileTest, EntriesCountByKeyAndASecondRunStartsAgain) {
   EXPECT_EQ(d.ModeRadio[1], 7);
   EXPECT_EQ(d.ModeRadio[2], 0);  // no number: only counted
   EXPECT_EQ(d.ModeRadio[3], 4);
-  EXPECT_EQ(d.ComboSel[0], 1);   // low 8 bits
+  EXPECT_EQ(d.ComboSel[0], 1);  // low 8 bits
   EXPECT_EQ(d.CheckState[0], 3);
   EXPECT_EQ(d.CheckState[1], 5);  // the enable flags after them are ignored
 }

@@ -22,14 +22,17 @@ Bytes WithCrc(Bytes b) {
   uint16_t crc = 0xFFFF;
   for (uint8_t byte : b) {
     crc ^= byte;
-    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
   }
   b.push_back(static_cast<uint8_t>(crc & 0xFF));
   b.push_back(static_cast<uint8_t>(crc >> 8));
   return b;
 }
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 Bytes Concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -61,9 +64,12 @@ TEST(FrameDecoder, DecodesEveryKindOfFrameOnTheLine) {
   Bytes answerBadCrc = answer;
   answerBadCrc[50] ^= 0x10;
   const std::vector<DecodeCase> cases = {
-      {"read request", TX, {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD},
+      {"read request",
+       TX,
+       {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD},
        "slave 1 read holding 0 count 10"},
-      {"input read", TX, WithCrc({0x02, 0x04, 0x00, 0x2D, 0x00, 0x2D}), "slave 2 read input 45 count 45"},
+      {"input read", TX, WithCrc({0x02, 0x04, 0x00, 0x2D, 0x00, 0x2D}),
+       "slave 2 read input 45 count 45"},
       {"write request", TX, goodWrite, "slave 1 write 34 = 1"},
       {"write echo", RX, goodWrite, "slave 1 write 34 = 1 (echo)"},
       {"request with CRC bad", TX, badCrc, "CRC bad"},
@@ -90,11 +96,17 @@ TEST(FrameDecoder, DecodesEveryKindOfFrameOnTheLine) {
       {"bin loader ready", RX, {0x03, 0x40, 0x40}, "bin loader 0x40 ready"},
       {"bin loader ack", RX, {0x00, 0xCC}, "bin loader acknowledged"},
       {"bin loader end", TX, {0xCC, 0x03, 0x25, 0x25}, "bin loader 0x25"},
-      {"bin loader block", TX, {0xCC, 0x05, 0x27, 0x24, 0x01, 0x02}, "bin loader 0x24 block, 2 bytes"},
+      {"bin loader block",
+       TX,
+       {0xCC, 0x05, 0x27, 0x24, 0x01, 0x02},
+       "bin loader 0x24 block, 2 bytes"},
       {"srec loader hello", TX, {0x41}, "srec loader 'A'"},
       {"srec loader release", RX, {0x11}, "srec loader 0x11"},
       {"srec loader error", RX, {0x07}, "srec loader 0x07 error"},
-      {"srec loader header", TX, {0, 0, 0, 0, 0x00, 0x00, 0x84, 0x00}, "srec loader header, 33792 bytes"},
+      {"srec loader header",
+       TX,
+       {0, 0, 0, 0, 0x00, 0x00, 0x84, 0x00},
+       "srec loader header, 33792 bytes"},
       {"loader wake-up text", TX, Text("?#acex"), "loader wake-up ?#acex"},
       {"service read serial", TX, Text("?#~2S~#?"), "service read serial"},
       {"service write model 1", TX, Concat(Text("?#~3k~l"), {0x12, 0x34, 0xED, 0xCB, '#', '?'}),
@@ -152,7 +164,8 @@ TEST(LineInstruments, TimesFramesFromTheRunStartAndFeedsTheSink) {
   ASSERT_EQ(instruments.Ring().Size(), 1u) << "paused, the monitor keeps nothing";
   EXPECT_EQ(instruments.Ring().At(0).ms, 495);
   ASSERT_EQ(lines.size(), 2u) << "the trace goes on while the monitor pauses";
-  EXPECT_EQ(lines[0], "     495 ms  TX   8  01 03 00 00 00 0A C5 CD  slave 1 read holding 0 count 10");
+  EXPECT_EQ(lines[0],
+            "     495 ms  TX   8  01 03 00 00 00 0A C5 CD  slave 1 read holding 0 count 10");
   EXPECT_EQ(lines[1], "     990 ms  RX   3  01 03 00  length wrong");
 }
 

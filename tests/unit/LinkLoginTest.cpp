@@ -23,10 +23,12 @@ TEST(LinkLogin, PortFieldIsReadDigitByDigit) {
     bool valid;
   };
   const Case cases[] = {
-      {"5000", 5000, true},   {" 502 ", 502, true},  {"\t502\t", 502, true},
-      {"1", 1, true},         {"9998", 9998, true},  {"0", 0, false},
-      {"9999", 9999, false},  {"", 0, false},        {"   ", 0, false},
-      {"80x", 80, true},      {"x80", 0, false},     {"5 0", 5, true},
+      {"5000", 5000, true},   {" 502 ", 502, true},
+      {"\t502\t", 502, true}, {"1", 1, true},
+      {"9998", 9998, true},   {"0", 0, false},
+      {"9999", 9999, false},  {"", 0, false},
+      {"   ", 0, false},      {"80x", 80, true},
+      {"x80", 0, false},      {"5 0", 5, true},
       {"-5", 0, false},       {"99999999999999", 100000, false},
   };
   for (const Case& c : cases) {

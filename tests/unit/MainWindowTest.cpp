@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "link/ModbusCodec.h"
 #include "app/InstallPages.h"
+#include "link/ModbusCodec.h"
 #include "shell/ConfigFile.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
-#include "support/ScriptedPort.h"
 #include "support/ScratchDir.h"
+#include "support/ScriptedPort.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -63,8 +63,9 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, SixTabsAndTheGridCommandListSkipsCommand13) {
   InstallPages(dlg);  // the pages fill their lists
   Start();
-  EXPECT_EQ(Items(id::kTabs), (std::vector<std::string>{"1 Device Info.", "3 Grid CMD", "4 Parameter",
-                                                        "5 Auto Test", "6 FW Update", "7 Product Set"}));
+  EXPECT_EQ(Items(id::kTabs),
+            (std::vector<std::string>{"1 Device Info.", "3 Grid CMD", "4 Parameter", "5 Auto Test",
+                                      "6 FW Update", "7 Product Set"}));
   EXPECT_EQ(dlg.PageOfTab[1], page::kGridCmd);
 
   const auto commands = Items(id::kGridCmdList);
@@ -148,8 +149,10 @@ TEST(MainWindowTemplate, EveryControlHasItsKindPlaceAndSize) {
   };
   const Dialog d(kMainDlgWidth, kMainDlgHeight, {"Arial", 10}, MainWindowTemplate());
   for (const auto& g : grid) {
-    for (const auto& [id, x] : {std::pair{g.leftCaption, 13}, {g.leftValue, 76},
-                                {g.rightCaption, 175}, {g.rightValue, 241}}) {
+    for (const auto& [id, x] : {std::pair{g.leftCaption, 13},
+                                {g.leftValue, 76},
+                                {g.rightCaption, 175},
+                                {g.rightValue, 241}}) {
       const ControlTemplate& t = d.At(id).tpl;
       EXPECT_EQ(t.kind, K::Label) << id;
       EXPECT_EQ(t.x, x) << id;
@@ -240,12 +243,10 @@ TEST_F(MainWindowTest, SecondEntryIsKeptOnlyByThePagesThatUseIt) {
     int tab;
     const char* after;
   } cases[] = {
-      {0, ""},     // Device Info clears it
-      {1, "abc"},  // Grid CMD, Parameter and FW Update leave it as typed
-      {2, "abc"},
-      {4, "abc"},
-      {3, ""},  // Auto Test
-      {5, ""},  // Product Set starts with both entries empty
+      {0, ""},                          // Device Info clears it
+      {1, "abc"},                       // Grid CMD, Parameter and FW Update leave it as typed
+      {2, "abc"}, {4, "abc"}, {3, ""},  // Auto Test
+      {5, ""},                          // Product Set starts with both entries empty
   };
   for (const auto& c : cases) {
     ChooseTab(5);
@@ -504,8 +505,8 @@ TEST_F(MainWindowTest, FailedSaveSaysWhereAndWhy) {
   std::filesystem::create_directory(dir.str() + "/Pel_config.ini.new");
   dlg.OnClose();
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "The settings could not be saved to " + dir.str() +
-                                     "/Pel_config.ini: Is a directory");
+  EXPECT_EQ(ui.messages[0].text,
+            "The settings could not be saved to " + dir.str() + "/Pel_config.ini: Is a directory");
   EXPECT_EQ(ui.endRuns, 1);
 }
 

@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Of(const Packet& p) { return Bytes(p.data(), p.data() + p.length); }
+Bytes Of(const Packet& p) {
+  return Bytes(p.data(), p.data() + p.length);
+}
 
 TEST(RelayPacket, EachKindHasItsBytes) {
   struct Case {
@@ -62,8 +64,8 @@ TEST(RelayPacket, ImageBlockIsScrambledByPositionAndOffset) {
 
   auto site = std::make_unique<FwImage>();
   UnscrambleBlock(p.data(), 2, *site);
-  EXPECT_TRUE(std::equal(site->bytes.begin() + 256, site->bytes.begin() + 384,
-                         fw->bytes.begin() + 256));
+  EXPECT_TRUE(
+      std::equal(site->bytes.begin() + 256, site->bytes.begin() + 384, fw->bytes.begin() + 256));
   EXPECT_EQ(site->bytes[255], 0);
   EXPECT_EQ(site->bytes[384], 0);
 }
@@ -133,8 +135,7 @@ TEST(RelayPacket, SiteRefusesWhatItCannotTake) {
        {0x0B, 0x03, 0x00, 0x04, 0x01, 0x00, 0x00, 0x04, 0x00, 0x12, 0xED}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Classify(c.message.data(), c.message.size(), Toward::Site).verdict,
-              Verdict::Refuse)
+    EXPECT_EQ(Classify(c.message.data(), c.message.size(), Toward::Site).verdict, Verdict::Refuse)
         << c.name;
   }
   Bytes block(133, 0);

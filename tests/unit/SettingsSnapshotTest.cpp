@@ -19,9 +19,9 @@ const SnapshotEntry* Find(const std::vector<SnapshotEntry>& entries, const std::
 
 TEST(SettingsSnapshot, SettingsAreNamedAndConvertedAsThePagesShowThem) {
   std::array<uint16_t, kSnapshotRegisters> regs{};
-  regs[17] = 1500;   // Vpv Start, tenths
-  regs[41] = 4990;   // Connect Fac Low, hundredths
-  regs[30] = 7;      // COM Addr
+  regs[17] = 1500;     // Vpv Start, tenths
+  regs[41] = 4990;     // Connect Fac Low, hundredths
+  regs[30] = 7;        // COM Addr
   regs[181] = 0xC0A8;  // Local IP 192.168.1.50
   regs[182] = 0x0132;
   const std::vector<SnapshotEntry> s = SettingsFromRegisters(regs, BuiltInTexts());
@@ -71,8 +71,9 @@ TEST(SettingsSnapshot, JsonReadsBackAsWritten) {
 TEST(SettingsSnapshot, WhatIsNoSnapshotIsRefusedWithAReason) {
   const std::string good = SnapshotJson(Sample());
   for (const std::string& text :
-       {std::string(""), std::string("[]"), std::string("{\"taken\":\"x\"}"), good.substr(0, good.size() / 2),
-        good + "x", std::string("{\"format\":1,\"holding\":[70000]}"),
+       {std::string(""), std::string("[]"), std::string("{\"taken\":\"x\"}"),
+        good.substr(0, good.size() / 2), good + "x",
+        std::string("{\"format\":1,\"holding\":[70000]}"),
         std::string("{\"format\":1,\"settings\":[{\"name\":\"a\""),
         std::string("{\"format\":1,\"serial\":\"\\uZZZZ\"}"), std::string("{\"format\":-}")}) {
     std::string error;
@@ -80,7 +81,8 @@ TEST(SettingsSnapshot, WhatIsNoSnapshotIsRefusedWithAReason) {
     EXPECT_FALSE(error.empty()) << text;
   }
   std::string error;
-  const auto future = ParseSnapshotJson("{\"format\":2,\"serial\":\"X\",\"extra\":{\"a\":[1,2]}}", error);
+  const auto future =
+      ParseSnapshotJson("{\"format\":2,\"serial\":\"X\",\"extra\":{\"a\":[1,2]}}", error);
   ASSERT_TRUE(future) << error;
   EXPECT_EQ(future->format, 2) << "the caller says it cannot read it";
 }

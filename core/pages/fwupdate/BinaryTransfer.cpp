@@ -27,7 +27,8 @@ constexpr WaitRow kHeaderWait = {kFrameAck, 850, fwresult::kTxFileFail, 300, kHe
 constexpr WaitRow kBlockWait = {kFrameAck, 600, fwresult::kTxFileFail, 100, 0, 0};
 constexpr WaitRow kNextWait = {kNextAck, 600, fwresult::kTxFileFail, 25, kShortFrameLength, 0};
 // "next" (03 23 23) again, and back to waiting for its acknowledgement.
-constexpr WaitRow kReadyWait = {kReady, 600, fwresult::kTxFileFail, 25, kShortFrameLength, kNextAck};
+constexpr WaitRow kReadyWait = {kReady,  600, fwresult::kTxFileFail, 25, kShortFrameLength,
+                                kNextAck};
 constexpr WaitRow kEndWait = {kEndAck, 600, fwresult::kEndFail, 25, kEndFrameLength, 0};
 constexpr uint32_t kReadyTickLimit = 600;
 

@@ -23,14 +23,16 @@ constexpr uint8_t kDataFrameLength = 135;
 
 // step, fail after, result, resend every, bytes resent, resend step
 constexpr WaitRow kWaits[] = {
-    {kPrepare, 19, fwresult::kSystemNotReady, 2, kAckFrameLength, 0},  // "F" again
-    {kErase, 20, fwresult::kEraseFail, 10, kAckFrameLength, 0},        // "W" again
+    {kPrepare, 19, fwresult::kSystemNotReady, 2, kAckFrameLength, 0},     // "F" again
+    {kErase, 20, fwresult::kEraseFail, 10, kAckFrameLength, 0},           // "W" again
     {kStart, 10, fwresult::kSystemReturnError, 2, kStartFrameLength, 0},  // "S" again
     {kBlockAck, 600, fwresult::kTxFileFail, 100, kDataFrameLength, 0},    // the block again
     {kEndAck, 600, fwresult::kEndFail, 100, kAckFrameLength, 0},          // "E" again
 };
 
-void Await(Transfer& t) { Wait(t, RowOf(kWaits, t.ctx.run.PollStep)); }
+void Await(Transfer& t) {
+  Wait(t, RowOf(kWaits, t.ctx.run.PollStep));
+}
 
 void SendEnd(Transfer& t) {
   BuildLoaderFrame(t.ctx.frame, hexcmd::kEnd, 0);

@@ -29,7 +29,9 @@ constexpr WaitRow kWaits[] = {
     {kSumCheck, 300, fwresult::kSumCheckFail, 0, 0, 0},
 };
 
-void Await(Transfer& t) { Wait(t, RowOf(kWaits, t.ctx.run.PollStep)); }
+void Await(Transfer& t) {
+  Wait(t, RowOf(kWaits, t.ctx.run.PollStep));
+}
 
 // Blocks the S-record loader receives: those below 0x400 and those from 0x8000 on.
 uint32_t BlocksToSend(uint32_t size) {
