@@ -76,31 +76,18 @@ bool QtUserInterface::AskOpenFile(const std::string& filter, const std::string& 
 namespace {
 
 // The printer the dialog chose, with its page surface; released with it.
-class PrinterPage : public Surface {
+struct PrinterTarget {
+  explicit PrinterTarget(std::unique_ptr<QPrinter> p)
+      : printer(std::move(p)),
+        page(*printer, [this](const QString& name) { printer->setDocName(name); }) {}
+  std::unique_ptr<QPrinter> printer;
+  QtPageSurface page;
+};
+
+class PrinterPage : private PrinterTarget, public ForwardingSurface {
  public:
   explicit PrinterPage(std::unique_ptr<QPrinter> printer)
-      : printer_(std::move(printer)),
-        page_(*printer_, [this](const QString& name) { printer_->setDocName(name); }) {}
-
-  int DpiX() const override { return page_.DpiX(); }
-  int DpiY() const override { return page_.DpiY(); }
-  void SetFont(const FontSpec& font) override { page_.SetFont(font); }
-  void SetPen(const Pen& pen) override { page_.SetPen(pen); }
-  void SetTextColour(Rgb colour) override { page_.SetTextColour(colour); }
-  void SetTextBackground(Rgb colour) override { page_.SetTextBackground(colour); }
-  void Line(int x1, int y1, int x2, int y2) override { page_.Line(x1, y1, x2, y2); }
-  void Rectangle(int l, int t, int r, int b) override { page_.Rectangle(l, t, r, b); }
-  void Fill(int l, int t, int r, int b, Rgb colour) override { page_.Fill(l, t, r, b, colour); }
-  void Text(int x, int y, const std::string& text) override { page_.Text(x, y, text); }
-  void RadioMarker(int l, int t, int r, int b, bool checked) override {
-    page_.RadioMarker(l, t, r, b, checked);
-  }
-  bool BeginDocument(const std::string& jobName) override { return page_.BeginDocument(jobName); }
-  bool EndDocument() override { return page_.EndDocument(); }
-
- private:
-  std::unique_ptr<QPrinter> printer_;
-  QtPageSurface page_;
+      : PrinterTarget(std::move(printer)), ForwardingSurface(page) {}
 };
 
 }  // namespace

@@ -12,45 +12,35 @@
 namespace pel {
 namespace {
 
-class PdfPageSurface : public Surface {
+// The file and the writer are set up before the page drawn on them, so the
+// page surface lives in a base of its own that is built first.
+struct PdfTarget {
+  explicit PdfTarget(const QString& path) : file(path), writer(&file) {}
+  QSaveFile file;
+  QPdfWriter writer;
+  QtPageSurface page{writer, [this](const QString& name) { writer.setTitle(name); }};
+};
+
+class PdfPageSurface : private PdfTarget, public ForwardingSurface {
  public:
-  explicit PdfPageSurface(const QString& path) : file_(path), writer_(&file_) {}
+  explicit PdfPageSurface(const QString& path) : PdfTarget(path), ForwardingSurface(page) {}
 
   bool Open(std::string& reason) {
-    if (!file_.open(QIODevice::WriteOnly)) {
-      reason = file_.errorString().toStdString();
+    if (!file.open(QIODevice::WriteOnly)) {
+      reason = file.errorString().toStdString();
       return false;
     }
-    writer_.setResolution(kPdfDpi);
+    writer.setResolution(kPdfDpi);
     // The whole sheet is the page: the layout's measures start at its corner.
-    writer_.setPageLayout(
+    writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer_.setCreator(QString::fromUtf8(EditionTable[0].Title.data(),
-                                         static_cast<qsizetype>(EditionTable[0].Title.size())));
+    writer.setCreator(QString::fromUtf8(EditionTable[0].Title.data(),
+                                        static_cast<qsizetype>(EditionTable[0].Title.size())));
     return true;
   }
 
-  int DpiX() const override { return page_.DpiX(); }
-  int DpiY() const override { return page_.DpiY(); }
-  void SetFont(const FontSpec& font) override { page_.SetFont(font); }
-  void SetPen(const Pen& pen) override { page_.SetPen(pen); }
-  void SetTextColour(Rgb colour) override { page_.SetTextColour(colour); }
-  void SetTextBackground(Rgb colour) override { page_.SetTextBackground(colour); }
-  void Line(int x1, int y1, int x2, int y2) override { page_.Line(x1, y1, x2, y2); }
-  void Rectangle(int l, int t, int r, int b) override { page_.Rectangle(l, t, r, b); }
-  void Fill(int l, int t, int r, int b, Rgb colour) override { page_.Fill(l, t, r, b, colour); }
-  void Text(int x, int y, const std::string& text) override { page_.Text(x, y, text); }
-  void RadioMarker(int l, int t, int r, int b, bool checked) override {
-    page_.RadioMarker(l, t, r, b, checked);
-  }
-  bool BeginDocument(const std::string& jobName) override { return page_.BeginDocument(jobName); }
   // The old file stays as it was unless the whole new one was written.
-  bool EndDocument() override { return page_.EndDocument() && file_.commit(); }
-
- private:
-  QSaveFile file_;
-  QPdfWriter writer_;
-  QtPageSurface page_{writer_, [this](const QString& name) { writer_.setTitle(name); }};
+  bool EndDocument() override { return ForwardingSurface::EndDocument() && file.commit(); }
 };
 
 }  // namespace

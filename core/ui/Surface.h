@@ -65,4 +65,35 @@ class Surface {
   virtual bool EndDocument() { return true; }
 };
 
+// Hands every call on to the surface it was given: the base of a surface that
+// owns what it draws on (a printer, a PDF file) and adds only its own document
+// steps.
+class ForwardingSurface : public Surface {
+ public:
+  explicit ForwardingSurface(Surface& to) : to_(to) {}
+
+  int DpiX() const override { return to_.DpiX(); }
+  int DpiY() const override { return to_.DpiY(); }
+  void SetFont(const FontSpec& font) override { to_.SetFont(font); }
+  void SetPen(const Pen& pen) override { to_.SetPen(pen); }
+  void SetTextColour(Rgb colour) override { to_.SetTextColour(colour); }
+  void SetTextBackground(Rgb colour) override { to_.SetTextBackground(colour); }
+  void Line(int x1, int y1, int x2, int y2) override { to_.Line(x1, y1, x2, y2); }
+  void Rectangle(int left, int top, int right, int bottom) override {
+    to_.Rectangle(left, top, right, bottom);
+  }
+  void Fill(int left, int top, int right, int bottom, Rgb colour) override {
+    to_.Fill(left, top, right, bottom, colour);
+  }
+  void Text(int x, int y, const std::string& text) override { to_.Text(x, y, text); }
+  void RadioMarker(int left, int top, int right, int bottom, bool checked) override {
+    to_.RadioMarker(left, top, right, bottom, checked);
+  }
+  bool BeginDocument(const std::string& jobName) override { return to_.BeginDocument(jobName); }
+  bool EndDocument() override { return to_.EndDocument(); }
+
+ private:
+  Surface& to_;
+};
+
 }  // namespace pel

@@ -95,27 +95,6 @@ class RecordingSurface : public Surface {
 
 // Hands a test's recorder to code that owns and releases the surface it is
 // given, as the print dialog's printer is.
-class BorrowedSurface : public Surface {
- public:
-  explicit BorrowedSurface(Surface& to) : to_(to) {}
-  int DpiX() const override { return to_.DpiX(); }
-  int DpiY() const override { return to_.DpiY(); }
-  void SetFont(const FontSpec& font) override { to_.SetFont(font); }
-  void SetPen(const Pen& pen) override { to_.SetPen(pen); }
-  void SetTextColour(Rgb colour) override { to_.SetTextColour(colour); }
-  void SetTextBackground(Rgb colour) override { to_.SetTextBackground(colour); }
-  void Line(int x1, int y1, int x2, int y2) override { to_.Line(x1, y1, x2, y2); }
-  void Rectangle(int l, int t, int r, int b) override { to_.Rectangle(l, t, r, b); }
-  void Fill(int l, int t, int r, int b, Rgb colour) override { to_.Fill(l, t, r, b, colour); }
-  void Text(int x, int y, const std::string& text) override { to_.Text(x, y, text); }
-  void RadioMarker(int l, int t, int r, int b, bool checked) override {
-    to_.RadioMarker(l, t, r, b, checked);
-  }
-  bool BeginDocument(const std::string& jobName) override { return to_.BeginDocument(jobName); }
-  bool EndDocument() override { return to_.EndDocument(); }
-
- private:
-  Surface& to_;
-};
+using BorrowedSurface = ForwardingSurface;
 
 }  // namespace pel::test
