@@ -9,6 +9,7 @@
 #include "CliSession.h"
 #include "Commands.h"
 #include "pages/AutoTestPage.h"
+#include "text/ToolTexts.h"
 
 namespace pel::cli {
 namespace {
@@ -35,8 +36,15 @@ int RunAutoTest(CliOptions& options) {
   session.ShowPage(page::kAutoTest);
   MainDlg& dlg = session.dlg();
   auto* page = static_cast<AutoTestPage*>(dlg.Page(page::kAutoTest));
+  const std::string& notRead = dlg.texts.sToolText[tooltext::kReportStepNotRead];
   page->onStepRecorded = [&](const AutoTestPage::StepRecord& r) {
-    if (options.json) {
+    if (!r.read) {
+      if (options.json)
+        std::printf("{\"step\":%d,\"title\":%s,\"result\":%s}\n", r.step,
+                    JsonString(r.title).c_str(), JsonString(notRead).c_str());
+      else
+        std::printf("%d %s: %s\n", r.step, r.title.c_str(), notRead.c_str());
+    } else if (options.json) {
       std::printf("{\"step\":%d,\"title\":%s,\"limit\":%s,\"test\":%s,\"trip\":%s,\"result\":%s}\n",
                   r.step, JsonString(r.title).c_str(), JsonString(r.values.limit).c_str(),
                   JsonString(r.values.test).c_str(), JsonString(r.values.trip).c_str(),
@@ -70,7 +78,10 @@ int RunAutoTest(CliOptions& options) {
   session.PrintPairs(session.Pairs(), verdict);
   if (!page->ReportPath().empty() && !options.json)
     std::printf("Report: %s\n", page->ReportPath().c_str());
-  if (page->Outcome().state == PageOutcome::State::Done) return exitcode::kOk;
+  const PageOutcome& outcome = page->Outcome();
+  // The page has said why (the steps not read, or the file that failed);
+  // a record that is not whole is no success, whatever the verdict.
+  if (outcome.state == PageOutcome::State::Done && !outcome.recordIncomplete) return exitcode::kOk;
   if (!options.json) std::fprintf(stderr, "%s\n", verdict.c_str());
   return exitcode::kFailed;
 }

@@ -1,8 +1,11 @@
 #include "pages/AutoTestPage.h"
 
+#include <algorithm>
+
 #include "link/ModbusCodec.h"
 #include "pages/AutoTestReport.h"
 #include "pages/ProductCodes.h"
+#include "text/ToolTexts.h"
 
 namespace pel {
 namespace {
@@ -15,12 +18,8 @@ constexpr uint8_t kTestingAnswersCap = 100;
 constexpr uint32_t kNotTestingLimit = 20;
 constexpr uint32_t kFailureLimit = 30;
 constexpr int kAllPassedTitle = 68;
-
-// The report cannot be kept: the user has to know which file and why.
-constexpr const char* kReportNotWritten = "The test report cannot be written:";
-constexpr const char* kNotStarted = "The self-test has not been started.";
-constexpr const char* kNotRecorded =
-    "The self-test goes on in the inverter; its further steps are shown but not recorded.";
+// A passed test has run every step of the grid code.
+constexpr uint8_t kStepCount = 8;
 
 // Characters of registers from `first` on, high byte first, `count` of them, as read.
 std::string RawText(const FrameBuf& f, int first, int count) {
@@ -49,14 +48,19 @@ void AutoTestPage::ResetRunData() {
   values_ = StepValueTexts{};
   verdict_.clear();
   recordingLost_ = false;
+  highestSeen_ = 0;
+  passed_ = false;
+  closed_ = false;
+  run_ = RunRecord{};
 }
 
-bool AutoTestPage::Append(PageContext& ctx, const std::string& text, const char* consequence) {
+bool AutoTestPage::Append(PageContext& ctx, const std::string& text, size_t consequence) {
   std::string reason;
-  if (AppendToReport(reportPath_, text, reason)) return true;
-  ctx.ui().ShowMessage({std::string(kReportNotWritten) + "\n" + reportPath_,
+  if (AppendToReport(ctx.texts, reportPath_, text, reason)) return true;
+  const ToolTextArray& tool = ctx.texts.sToolText;
+  ctx.ui().ShowMessage({tool[tooltext::kReportNotWritten] + "\n" + reportPath_,
                         ctx.texts.sTitleString[60], MessageIcon::Error,
-                        reason + "\n" + consequence});
+                        reason + "\n" + tool[consequence]});
   return false;
 }
 
@@ -64,26 +68,71 @@ bool AutoTestPage::Append(PageContext& ctx, const std::string& text, const char*
 bool AutoTestPage::BeginRun(PageContext& ctx) {
   const FrameBuf& f = ctx.frame;
   ResetRunData();
-  serial_ = UpToNul(RawText(f, 23, 10));
-  fw_ = AutoTestFwText(RawText(f, 9, 5));
-  ctx.ShowValue(kSerialNumber, serial_);
-  ctx.ShowValue(kModelCode, DeviceModelText(AnswerRegister(f, 28), AnswerRegister(f, 29)));
-  ctx.ShowValue(kFwVersion, fw_);
-  start_ = ctx.clock().Now();
-  reportPath_ = ReportFilePath(ctx.texts, ctx.programDir, serial_);
-  return Append(ctx, ReportHeader(ctx.texts, serial_, fw_, start_), kNotStarted);
+  run_.serial = UpToNul(RawText(f, 23, 10));
+  run_.fw = AutoTestFwText(RawText(f, 9, 5));
+  run_.model = DeviceModelText(AnswerRegister(f, 28), AnswerRegister(f, 29));
+  ctx.ShowValue(kSerialNumber, run_.serial);
+  ctx.ShowValue(kModelCode, run_.model);
+  ctx.ShowValue(kFwVersion, run_.fw);
+  run_.start = ctx.clock().Now();
+  reportPath_ = ReportFilePath(ctx.texts, ctx.programDir, run_.serial);
+  return Append(ctx, ReportHeader(ctx.texts, run_.serial, run_.fw, run_.start),
+                tooltext::kReportNotStarted);
 }
 
-void AutoTestPage::RecordStep(PageContext& ctx) {
-  lastStepWritten_ = status_.step;
+// Keeps the step for the run's record and appends its block to the report.
+void AutoTestPage::Keep(PageContext& ctx, const StepRecord& record, const std::string& block) {
+  run_.steps.push_back(record);
   if (recordingLost_) return;
-  const std::string title = StepTitle(ctx.texts, status_.step);
-  if (!Append(ctx, ReportStepBlock(ctx.texts, title, values_.limit, values_.trip, verdict_),
-              kNotRecorded)) {
+  if (!Append(ctx, block, tooltext::kReportNotRecorded)) {
     recordingLost_ = true;  // a report with a gap would mislead: record nothing more
     return;
   }
-  if (onStepRecorded) onStepRecorded({status_.step, title, values_, verdict_});
+  if (onStepRecorded) onStepRecorded(record);
+}
+
+void AutoTestPage::RecordStep(PageContext& ctx) {
+  RecordNotReadUpTo(ctx, static_cast<uint8_t>(status_.step - 1));
+  lastStepWritten_ = status_.step;
+  const std::string title = StepTitle(ctx.texts, status_.step);
+  Keep(ctx, {status_.step, title, values_, verdict_, true},
+       ReportStepBlock(ctx.texts, title, values_.limit, values_.trip, verdict_));
+}
+
+// A step whose result this run did not read: the step in progress keeps the
+// limit it showed, a step skipped over has nothing but its name.
+void AutoTestPage::RecordNotRead(PageContext& ctx, uint8_t step) {
+  StepValueTexts values;
+  if (status_.step == step) values = {values_.limit, values_.test, ""};
+  const std::string title = StepTitle(ctx.texts, step);
+  Keep(ctx, {step, title, values, "", false},
+       ReportStepBlock(ctx.texts, title, values.limit, "",
+                       ctx.texts.sToolText[tooltext::kReportStepNotRead]));
+}
+
+// Every step after the last one written up to `last` was not read.
+void AutoTestPage::RecordNotReadUpTo(PageContext& ctx, uint8_t last) {
+  if (lastStepWritten_ == 255) return;  // no start command: this run records no steps
+  while (lastStepWritten_ < last) RecordNotRead(ctx, ++lastStepWritten_);
+}
+
+// However the run ended, the report gets the steps it saw begin and never saw
+// end; a passed test has run them all. The verdict stays the inverter's, the
+// outcome says the report is incomplete.
+void AutoTestPage::OnStopped(PageContext& ctx) {
+  if (closed_ || lastStepWritten_ == 255) return;
+  closed_ = true;
+  RecordNotReadUpTo(ctx, passed_ ? std::max(highestSeen_, kStepCount) : highestSeen_);
+  std::string notRead;
+  for (const StepRecord& r : run_.steps)
+    if (!r.read) notRead += (notRead.empty() ? "" : ", ") + r.title;
+  if (!recordingLost_ && notRead.empty()) return;
+  MarkRecordIncomplete();
+  // A lost report has been told already, with its file and reason.
+  if (recordingLost_) return;
+  ctx.ui().ShowMessage({ctx.texts.sToolText[tooltext::kReportIncomplete] + "\n" + reportPath_,
+                        ctx.texts.sTitleString[60], MessageIcon::Warning,
+                        ctx.texts.sToolText[tooltext::kReportStepNotRead] + ": " + notRead});
 }
 
 void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
@@ -109,7 +158,9 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
     ctx.ShowValue(kTripValue, values_.trip);
     ctx.ShowValue(kTestStep, StepCaption(t, status_));
 
+    if (lastStepWritten_ != 255) highestSeen_ = std::max(highestSeen_, status_.step);
     if (status_.result == test_result::kAllPassed) {
+      passed_ = true;
       run.PollStep = kPassed;
     } else if (status_.result == test_result::kTestOk) {
       verdict_ = t.sTestState[5];
@@ -125,6 +176,7 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
   if (lastStepWritten_ == 255 && testingAnswers_ == 0) {
     BuildRequest(ctx.frame, ctx.SlaveAddress(), kWriteSingle, kTestStartRegister, 1);
     lastStepWritten_ = 0;
+    run_.started = true;
   } else {
     SendStatusRead(ctx);
   }

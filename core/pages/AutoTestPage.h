@@ -2,10 +2,15 @@
 // Page 4: runs the inverter's protection self-test and keeps its report.
 // Identifies the inverter, appends the report header, tells the inverter to
 // start, then follows the status block and appends one block per finished step.
+// A step that this run saw begin and never saw finish, or skipped over, gets a
+// block that says its result was not read, and the outcome says the report is
+// incomplete: a record that reads whole must be whole.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pages/AutoTestStatus.h"
 #include "shell/PageHandler.h"
@@ -26,6 +31,7 @@ class AutoTestPage : public PageHandler {
   static constexpr int kTripValue = 1021;
 
   void OnPoll(PageContext& ctx) override;
+  void OnStopped(PageContext& ctx) override;
 
   // Steps of the page.
   static constexpr uint8_t kAwaitIdentity = 2;
@@ -34,14 +40,27 @@ class AutoTestPage : public PageHandler {
   static constexpr uint8_t kFailed = 6;
   static constexpr uint8_t kStartFailed = 7;
 
-  // Told of every step block appended to the report, in the order written.
+  // Told of every step block appended to the report, in the order written;
+  // a step whose result was not read comes with `read` false and no verdict.
   struct StepRecord {
     uint8_t step;
     std::string title;
     StepValueTexts values;
     std::string verdict;
+    bool read = true;
   };
   std::function<void(const StepRecord&)> onStepRecorded;
+
+  // What the last run found, for its certificate.
+  struct RunRecord {
+    std::string serial;
+    std::string model;
+    std::string fw;
+    LocalTime start{};
+    std::vector<StepRecord> steps;  // in rising step order, read and not read
+    bool started = false;           // this run sent the start command
+  };
+  const RunRecord& LastRun() const { return run_; }
 
   const std::string& ReportPath() const { return reportPath_; }
   uint8_t LastStepWritten() const { return lastStepWritten_; }
@@ -51,12 +70,13 @@ class AutoTestPage : public PageHandler {
   bool BeginRun(PageContext& ctx);
   void OnStatusAnswer(PageContext& ctx);
   void RecordStep(PageContext& ctx);
-  bool Append(PageContext& ctx, const std::string& text, const char* consequence);
+  void RecordNotRead(PageContext& ctx, uint8_t step);
+  void RecordNotReadUpTo(PageContext& ctx, uint8_t last);
+  void Keep(PageContext& ctx, const StepRecord& record, const std::string& block);
+  bool Append(PageContext& ctx, const std::string& text, size_t consequence);
   void Finish(PageContext& ctx, int titleIndex);
 
-  std::string serial_;
-  std::string fw_;
-  LocalTime start_{};
+  RunRecord run_;
   std::string reportPath_;
   uint8_t testingAnswers_ = 0;
   // 255 until this run has sent the start command, then the last step appended.
@@ -65,6 +85,10 @@ class AutoTestPage : public PageHandler {
   StepValueTexts values_;
   std::string verdict_;
   bool recordingLost_ = false;
+  // The highest step a status answer has named since the start command.
+  uint8_t highestSeen_ = 0;
+  bool passed_ = false;
+  bool closed_ = false;  // the run's end has been recorded
 };
 
 }  // namespace pel

@@ -1,6 +1,6 @@
 # pellator-cli autotest against pellator-sim: a passing run with its report
 # byte for byte, a second run appending, a failing step, a test that never
-# starts and a silent inverter.
+# starts, a silent inverter, a lossy line and a disk that fills mid-run.
 source "$(dirname "$0")/lib.sh" "$1"
 
 cat >"$work/regs.txt" <<'REGS'
@@ -76,4 +76,40 @@ status=$?
 set -e
 [ $status -eq 1 ] || fail "silent inverter gave $status"
 expect_line "$work/err.txt" "Communication fault"
+
+# A lossy line: the inverter passes, but the ends of some steps fall between
+# the reads that came back; those steps are in the report as not read, in
+# their places, and the report incomplete is no success.
+rm -f "$report"
+start_sim --registers "$work/regs.txt" --fault drop=0.3 --seed 2
+set +e
+"$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "lossy run gave $status"
+expect_line "$work/out.txt" "TestState: Auto Test Passed"
+grep -qF "Report incomplete" "$work/err.txt" || fail "no 'Report incomplete' on stderr"
+not_read=$(grep -c ': not read$' "$work/out.txt" || true)
+[ "$not_read" -ge 1 ] || fail "no step said as not read"
+[ "$(tr -d '\r' <"$report" | grep -c '^ Step Result  :  not read$')" -eq "$not_read" ] ||
+  fail "report and output disagree on the steps not read"
+[ "$(tr -d '\r' <"$report" | grep -c '^ Step Result  :  ')" -eq 8 ] || fail "report lacks steps"
+
+# The disk fills mid-run (no file of the run may pass 1024 bytes): the report
+# is cut back to its last whole block and the run exits 1.
+rm -f "$report"
+start_sim --registers "$work/regs.txt"
+set +e
+(ulimit -f 1; trap '' XFSZ; exec "$cli" --port "$port" --period 100 autotest) 2>"$work/err.txt" |
+  cat >"$work/out.txt"
+status=${PIPESTATUS[0]}
+set -e
+[ $status -eq 1 ] || fail "run on a full disk gave $status"
+grep -qF "The test report cannot be written:" "$work/err.txt" || fail "no word of the failed write"
+expect_line "$work/out.txt" "TestState: Auto Test Passed"
+read -r date time < <(header_times)
+size=$(stat -c %s "$report")
+[ "$size" -le 1024 ] || fail "report of $size bytes"
+cmp -n "$size" <(expected_run "$date" "$time") "$report" || fail "report is not a cut of the run"
+tr -d '\r' <"$report" | tail -n 1 | grep -qx " Step Result  :   Pass" || fail "report ends mid-block"
 echo "ok"
