@@ -1,13 +1,18 @@
 // pellator-cli autotest: the Auto Test page. Identifies the inverter, starts
 // its protection self-test, prints each step as the report records it and
 // ends with the page's verdict. The report is the window's, beside the
-// program or, installed, in the documents folder's Pellator/.
+// program or, installed, in the documents folder's Pellator/. With --pdf FILE
+// the run's certificate is written as the window's "Save as PDF" writes it.
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "CliSession.h"
 #include "Commands.h"
+#include "PdfPage.h"
+#include "pages/AutoTestCertificate.h"
 #include "pages/AutoTestPage.h"
 #include "text/ToolTexts.h"
 
@@ -22,9 +27,29 @@ std::string Trimmed(const std::string& s) {
   return first == std::string::npos ? std::string() : s.substr(first);
 }
 
+// The certificate of the run that has just ended; false, said on the error
+// stream, when there is none or the file cannot be written.
+bool WriteCertificate(const Texts& texts, const AutoTestRun& run, const std::string& path) {
+  if (!HasCertificate(run)) {
+    std::fprintf(stderr, "autotest: no certificate: the run ended without a verdict\n");
+    return false;
+  }
+  std::string reason;
+  const std::unique_ptr<Surface> page = MakePdfPage(path, reason);
+  if (page && DrawAutoTestCertificate(*page, texts, run)) return true;
+  std::fprintf(stderr, "autotest: the certificate %s cannot be written%s%s\n", path.c_str(),
+               reason.empty() ? "" : ": ", reason.c_str());
+  return false;
+}
+
 }  // namespace
 
 int RunAutoTest(CliOptions& options) {
+  const std::optional<std::string> pdf = TakeValue(options.args, "--pdf");
+  if (pdf && pdf->empty()) {
+    std::fprintf(stderr, "autotest: --pdf needs a file name\n");
+    return exitcode::kUsage;
+  }
   if (!options.args.empty()) {
     std::fprintf(stderr, "autotest: unexpected argument %s\n", options.args[0].c_str());
     return exitcode::kUsage;
@@ -78,6 +103,9 @@ int RunAutoTest(CliOptions& options) {
   session.PrintPairs(session.Pairs(), verdict);
   if (!page->ReportPath().empty() && !options.json)
     std::printf("Report: %s\n", page->ReportPath().c_str());
+  const bool certified = !pdf || WriteCertificate(dlg.texts, page->LastRun(), *pdf);
+  if (pdf && certified && !options.json) std::printf("Certificate: %s\n", pdf->c_str());
+  if (!certified) return exitcode::kFailed;
   const PageOutcome& outcome = page->Outcome();
   // The page has said why (the steps not read, or the file that failed);
   // a record that is not whole is no success, whatever the verdict.

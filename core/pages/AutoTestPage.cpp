@@ -1,8 +1,10 @@
 #include "pages/AutoTestPage.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "link/ModbusCodec.h"
+#include "pages/AutoTestCertificate.h"
 #include "pages/AutoTestReport.h"
 #include "pages/ProductCodes.h"
 #include "text/ToolTexts.h"
@@ -10,6 +12,8 @@
 namespace pel {
 namespace {
 
+constexpr int kPageButton = 1002;
+constexpr const char* kPdfFilter = "PDF (*.pdf)";
 constexpr uint8_t kReadHolding = 3;
 constexpr uint8_t kReadInput = 4;
 constexpr uint8_t kWriteSingle = 6;
@@ -17,6 +21,7 @@ constexpr uint16_t kIdentityBlock = 45;
 constexpr uint8_t kTestingAnswersCap = 100;
 constexpr uint32_t kNotTestingLimit = 20;
 constexpr uint32_t kFailureLimit = 30;
+constexpr int kCommunicationFaultTitle = 67;
 constexpr int kAllPassedTitle = 68;
 // A passed test has run every step of the grid code.
 constexpr uint8_t kStepCount = 8;
@@ -76,6 +81,7 @@ bool AutoTestPage::BeginRun(PageContext& ctx) {
   ctx.ShowValue(kFwVersion, run_.fw);
   run_.start = ctx.clock().Now();
   reportPath_ = ReportFilePath(ctx.texts, ctx.programDir, run_.serial);
+  run_.identified = true;
   return Append(ctx, ReportHeader(ctx.texts, run_.serial, run_.fw, run_.start),
                 tooltext::kReportNotStarted);
 }
@@ -120,6 +126,11 @@ void AutoTestPage::RecordNotReadUpTo(PageContext& ctx, uint8_t last) {
 // end; a passed test has run them all. The verdict stays the inverter's, the
 // outcome says the report is incomplete.
 void AutoTestPage::OnStopped(PageContext& ctx) {
+  CloseRecord(ctx);
+  ShowCertificateButton(ctx);
+}
+
+void AutoTestPage::CloseRecord(PageContext& ctx) {
   if (closed_ || lastStepWritten_ == 255) return;
   closed_ = true;
   RecordNotReadUpTo(ctx, passed_ ? std::max(highestSeen_, kStepCount) : highestSeen_);
@@ -128,6 +139,7 @@ void AutoTestPage::OnStopped(PageContext& ctx) {
     if (!r.read) notRead += (notRead.empty() ? "" : ", ") + r.title;
   if (!recordingLost_ && notRead.empty()) return;
   MarkRecordIncomplete();
+  run_.reportIncomplete = true;
   // A lost report has been told already, with its file and reason.
   if (recordingLost_) return;
   ctx.ui().ShowMessage({ctx.texts.sToolText[tooltext::kReportIncomplete] + "\n" + reportPath_,
@@ -185,9 +197,41 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
 void AutoTestPage::Finish(PageContext& ctx, int titleIndex) {
   const std::string& text = ctx.texts.sTitleString[static_cast<size_t>(titleIndex)];
   ctx.ShowValue(kTestState, text);
+  run_.verdict = text;
+  run_.testEnded = titleIndex != kCommunicationFaultTitle;
   Report(titleIndex == kAllPassedTitle, 0, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
+}
+
+// The window's table hides button 1002 on this page; the page shows it, as
+// "Save as PDF", only while there is a run with a certificate.
+void AutoTestPage::ShowCertificateButton(PageContext& ctx) {
+  ctx.SetText(kPageButton, ctx.texts.sToolText[tooltext::kSaveAsPdf]);
+  ctx.SetVisible(kPageButton, ctx.run.PollStep == 0 && HasCertificate(run_));
+}
+
+void AutoTestPage::OnLayout(PageContext& ctx) {
+  PageHandler::OnLayout(ctx);
+  ShowCertificateButton(ctx);
+}
+
+void AutoTestPage::OnPageButton(PageContext& ctx) {
+  if (ctx.run.PollStep != 0 || !HasCertificate(run_)) return;
+  std::string path;
+  if (!ctx.ui().AskSaveFile(kPdfFilter, path) || path.empty()) return;
+  const bool pdfName = path.size() >= 4 && (path.ends_with(".pdf") || path.ends_with(".PDF"));
+  if (!pdfName) path += ".pdf";
+  SaveCertificate(ctx, path);
+}
+
+bool AutoTestPage::SaveCertificate(PageContext& ctx, const std::string& path) {
+  std::string reason;
+  const std::unique_ptr<Surface> page = ctx.ui().PdfPage(path, reason);
+  if (page && DrawAutoTestCertificate(*page, ctx.texts, run_)) return true;
+  // A file the desktop refused or could not finish is no certificate.
+  ctx.ui().ShowMessage({path, ctx.texts.sTitleString[60], MessageIcon::Error, reason});
+  return false;
 }
 
 void AutoTestPage::OnPoll(PageContext& ctx) {
@@ -195,6 +239,7 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
   switch (run.PollStep) {
     case 1:  // read the identity
       ResetRunData();
+      ShowCertificateButton(ctx);
       BuildRequest(ctx.frame, ctx.SlaveAddress(), kReadHolding, 0, kIdentityBlock);
       run.PollStep = kAwaitIdentity;
       run.RetryCount = 0;
@@ -235,7 +280,7 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
     default:
       return;
   }
-  if (run.RetryCount > kFailureLimit) Finish(ctx, 67);
+  if (run.RetryCount > kFailureLimit) Finish(ctx, kCommunicationFaultTitle);
 }
 
 }  // namespace pel

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "pages/AutoTestRun.h"
 #include "pages/AutoTestStatus.h"
 #include "shell/PageHandler.h"
 #include "shell/Clock.h"
@@ -32,6 +32,13 @@ class AutoTestPage : public PageHandler {
 
   void OnPoll(PageContext& ctx) override;
   void OnStopped(PageContext& ctx) override;
+  void OnLayout(PageContext& ctx) override;
+  // Button 1002, shown once a run has ended with a verdict: the certificate
+  // as a PDF file where the user chooses.
+  void OnPageButton(PageContext& ctx) override;
+  // The certificate of the last run as a PDF file at `path`; false, with the
+  // user told why, when it cannot be written.
+  bool SaveCertificate(PageContext& ctx, const std::string& path);
 
   // Steps of the page.
   static constexpr uint8_t kAwaitIdentity = 2;
@@ -40,26 +47,12 @@ class AutoTestPage : public PageHandler {
   static constexpr uint8_t kFailed = 6;
   static constexpr uint8_t kStartFailed = 7;
 
-  // Told of every step block appended to the report, in the order written;
-  // a step whose result was not read comes with `read` false and no verdict.
-  struct StepRecord {
-    uint8_t step;
-    std::string title;
-    StepValueTexts values;
-    std::string verdict;
-    bool read = true;
-  };
+  // Told of every step block appended to the report, in the order written.
+  using StepRecord = AutoTestStep;
   std::function<void(const StepRecord&)> onStepRecorded;
 
   // What the last run found, for its certificate.
-  struct RunRecord {
-    std::string serial;
-    std::string model;
-    std::string fw;
-    LocalTime start{};
-    std::vector<StepRecord> steps;  // in rising step order, read and not read
-    bool started = false;           // this run sent the start command
-  };
+  using RunRecord = AutoTestRun;
   const RunRecord& LastRun() const { return run_; }
 
   const std::string& ReportPath() const { return reportPath_; }
@@ -67,10 +60,12 @@ class AutoTestPage : public PageHandler {
 
  private:
   void ResetRunData();
+  void ShowCertificateButton(PageContext& ctx);
   bool BeginRun(PageContext& ctx);
   void OnStatusAnswer(PageContext& ctx);
   void RecordStep(PageContext& ctx);
   void RecordNotRead(PageContext& ctx, uint8_t step);
+  void CloseRecord(PageContext& ctx);
   void RecordNotReadUpTo(PageContext& ctx, uint8_t last);
   void Keep(PageContext& ctx, const StepRecord& record, const std::string& block);
   bool Append(PageContext& ctx, const std::string& text, size_t consequence);

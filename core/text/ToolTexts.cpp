@@ -32,6 +32,8 @@ ToolTextArray BuiltInToolTexts() {
       "The settings could not be saved to %s: %s",
       "User manual not found: %s",
       "In the configuration file %s the value of %s is out of range; the default is used.",
+      "not run",
+      "Save as PDF",
   }};
 }
 // clang-format on

@@ -46,8 +46,11 @@ constexpr size_t kConfigRefused = 22;   // %s the file, %s where it was kept (.b
 constexpr size_t kConfigNotSaved = 23;  // %s the file, %s the system's reason
 constexpr size_t kManualMissing = 24;   // "User manual not found: %s"
 constexpr size_t kConfigDefaulted = 25; // %s the file, %s the keys given their default
+// The self-test certificate.
+constexpr size_t kStepNotRun = 26;  // "not run": a step the test ended before
+constexpr size_t kSaveAsPdf = 27;   // "Save as PDF": the Auto Test page's button after a run
 
-constexpr size_t kCount = 26;
+constexpr size_t kCount = 28;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;
