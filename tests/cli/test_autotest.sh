@@ -1,6 +1,8 @@
 # pellator-cli autotest against pellator-sim: a passing run with its report
 # byte for byte, a second run appending, a failing step, a test that never
-# starts, a silent inverter, a lossy line and a disk that fills mid-run.
+# starts, a silent inverter, a lossy line and a disk that fills mid-run; the
+# certificates of a passed and a failed run read back as text and rendered
+# under the build's screenshots folder for a person to look at.
 source "$(dirname "$0")/lib.sh" "$1"
 
 cat >"$work/regs.txt" <<'REGS'
@@ -24,13 +26,33 @@ expected_run() {  # DATE TIME
   step "81>s1 Freqency" "50.20 Hz -- 100 ms" "50.21 Hz -- 99 ms"
   step "81<S1 Freqency" "49.80 Hz -- 100 ms" "49.79 Hz -- 96 ms"
 }
+shots="$bin/../screenshots"
+mkdir -p "$shots"
+# check_certificate PDF NAME TEXT...: the PDF holds each TEXT, embeds its
+# fonts, and is rendered as NAME.png among the screenshots.
+check_certificate() {
+  local pdf="$1" name="$2"
+  shift 2
+  [ -s "$pdf" ] || fail "no certificate $pdf"
+  pdftotext -layout "$pdf" "$work/cert.txt" || fail "pdftotext could not read $pdf"
+  for want in "$@"; do
+    grep -qF -- "$want" "$work/cert.txt" || { cat "$work/cert.txt"; fail "certificate lacks '$want'"; }
+  done
+  [ "$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')" = 1 ] || fail "certificate is not one page"
+  pdfinfo "$pdf" | grep -q "^Page size: .*(A4)" || fail "certificate is not A4"
+  pdffonts "$pdf" | tail -n +3 | awk '$(NF-4) != "yes" { bad = 1 } END { exit bad }' ||
+    fail "a font of the certificate is not embedded"
+  pdftoppm -png -r 100 -singlefile "$pdf" "$shots/$name" || fail "pdftoppm could not render $pdf"
+}
+
 # The dates and times the report's headers give, one "DATE TIME" per run.
 header_times() {
   tr -d '\r' <"$report" | awk -F':  ' '/Test Date/ {d=$2} /Start Time/ {print d, $2}'
 }
 
 start_sim --registers "$work/regs.txt" --baud 9600
-"$cli" --port "$port" --period 150 autotest >"$work/out.txt" || fail "passing run gave $?"
+"$cli" --port "$port" --period 150 autotest --pdf "$work/passed.pdf" >"$work/out.txt" ||
+  fail "passing run gave $?"
 cat "$work/out.txt"
 [ "$(grep -c ': limit ' "$work/out.txt")" -eq 8 ] || fail "expected 8 step lines"
 [ "$(head -n 1 "$work/out.txt")" = "1 59.S2 1.15Un Volt: limit 264.5 V -- 200 ms, trip 264.6 V -- 196 ms, Pass" ] ||
@@ -42,6 +64,12 @@ read -r date time < <(header_times)
 [[ "$date" =~ ^[0-9]{2}/[0-9]{2}/[0-9]{4}$ && "$time" =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
   fail "header date '$date' time '$time'"
 cmp <(expected_run "$date" "$time") "$report" || fail "report bytes differ"
+expect_line "$work/out.txt" "Certificate: $work/passed.pdf"
+check_certificate "$work/passed.pdf" autotest-certificate-passed \
+  "Auto test report of AB12345678" "CEI 0-21" "D3T1P1U2M1S5" "AB1.2" "$date" "$time" \
+  "59.S2 1.15Un Volt" "264.5 V -- 200 ms" "230.2 V -- 264.6 V" "264.6 V -- 196 ms" \
+  "81<S1 Freqency" "49.79 Hz -- 96 ms" "Auto Test Passed"
+[ "$(grep -c " Pass *$" "$work/cert.txt")" -eq 8 ] || fail "certificate lacks a passed step"
 
 # A second run appends a new header and its steps.
 "$cli" --port "$port" --period 150 autotest >/dev/null || fail "second run gave $?"
@@ -52,13 +80,30 @@ cmp <(expected_run ${runs[0]}; expected_run ${runs[1]}) "$report" || fail "appen
 # A step that trips too late ends the run: exit 1 with the final text.
 start_sim --registers "$work/regs.txt" --selftest-fail 3
 set +e
-"$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+"$cli" --port "$port" --period 100 autotest --pdf "$work/failed.pdf" >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 set -e
 [ $status -eq 1 ] || fail "failing step gave $status"
 expect_line "$work/err.txt" "Auto Test Failed"
 expect_line "$work/out.txt" "3 81>s2 Freqency: limit 51.50 Hz -- 100 ms, trip 51.51 Hz -- 150 ms, Fail"
 tr -d '\r' <"$report" | tail -n 1 | grep -qx " Step Result  :   Fail" || fail "report ends without the failed step"
+check_certificate "$work/failed.pdf" autotest-certificate-failed \
+  "51.51 Hz -- 150 ms" "Auto Test Failed"
+[ "$(grep -c " not run *$" "$work/cert.txt")" -eq 5 ] || fail "certificate lacks the steps not run"
+grep -qE "81>s2 Freqency .* Fail *$" "$work/cert.txt" || fail "certificate lacks the failed step"
+
+# A certificate that cannot be written is no success, though the test
+# passed; --pdf needs a name.
+start_sim --registers "$work/regs.txt"
+set +e
+"$cli" --port "$port" --period 100 autotest --pdf /nonexistent-dir/c.pdf >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+"$cli" --port "$port" autotest --pdf= >/dev/null 2>&1
+usage=$?
+set -e
+[ $status -eq 1 ] || fail "unwritable certificate gave $status"
+grep -qF "/nonexistent-dir/c.pdf" "$work/err.txt" || fail "unwritable certificate not named"
+[ $usage -eq 2 ] || fail "empty --pdf gave $usage"
 
 # A test that never starts.
 start_sim --registers "$work/regs.txt" --selftest-never-start
