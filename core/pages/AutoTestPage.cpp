@@ -116,10 +116,16 @@ void AutoTestPage::RecordNotRead(PageContext& ctx, uint8_t step) {
                        ctx.texts.sToolText[tooltext::kReportStepNotRead]));
 }
 
-// Every step after the last one written up to `last` was not read.
+// Every step after the last one written up to `last` was not read. Of the
+// numbers above the grid code's steps only one the inverter named counts: a
+// step number that a bad answer made up must not fill the report.
 void AutoTestPage::RecordNotReadUpTo(PageContext& ctx, uint8_t last) {
   if (lastStepWritten_ == 255) return;  // no start command: this run records no steps
-  while (lastStepWritten_ < last) RecordNotRead(ctx, ++lastStepWritten_);
+  while (lastStepWritten_ < last) {
+    ++lastStepWritten_;
+    if (lastStepWritten_ <= kStepCount || lastStepWritten_ == highestSeen_)
+      RecordNotRead(ctx, lastStepWritten_);
+  }
 }
 
 // However the run ended, the report gets the steps it saw begin and never saw

@@ -84,6 +84,26 @@ class AutoTestScenario : public ::testing::Test {
   std::string Report() const { return rig.dir.Read(kReportName); }
   bool Incomplete() const { return page->Outcome().recordIncomplete; }
 
+  // The status block as the inverter gives it, replayed one status read at a
+  // time; the last entry stays.
+  struct Status {
+    uint8_t state, step, result;
+  };
+  void Replay(std::vector<Status> script) {
+    auto& inv = rig.sim.inverter();
+    inv.beforeRead.push_back([&inv, script, read = size_t{0}](uint8_t function, uint16_t start,
+                                                              uint16_t) mutable {
+      if (function != 4 || start != 135) return;
+      const Status s = script[std::min(read++, script.size() - 1)];
+      inv.Set(sim::Bank::Input, 135, static_cast<uint16_t>(s.state << 8 | s.step));
+      inv.Set(sim::Bank::Input, 138, s.result);
+      inv.Set(sim::Bank::Input, 139, 1955);
+      inv.Set(sim::Bank::Input, 140, 400);
+      inv.Set(sim::Bank::Input, 143, 1954);
+      inv.Set(sim::Bank::Input, 144, 390);
+    });
+  }
+
   test::Rig rig;
   AutoTestPage* page = nullptr;
   int startCommands = 0;
@@ -228,24 +248,9 @@ TEST_F(FallsSilentDuringTheTest, FailuresAfterTestingAnswersEndWithCommunication
 TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
   // The inverter's own status, replayed read by read: step 2 ends twice, an
   // earlier step turns up again, a step above 8 has no name.
-  struct Status {
-    uint8_t state, step, result;
-  };
-  const std::vector<Status> script = {
+  Replay({
       {0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {2, 2, 2}, {2, 2, 2},
       {2, 1, 2}, {2, 9, 1}, {2, 9, 2}, {2, 9, 2}, {2, 9, 5}, {2, 9, 5},
-  };
-  size_t read = 0;
-  auto& inv = rig.sim.inverter();
-  inv.beforeRead.push_back([&](uint8_t function, uint16_t start, uint16_t) {
-    if (function != 4 || start != 135) return;
-    const Status s = script[std::min(read++, script.size() - 1)];
-    inv.Set(sim::Bank::Input, 135, static_cast<uint16_t>(s.state << 8 | s.step));
-    inv.Set(sim::Bank::Input, 138, s.result);
-    inv.Set(sim::Bank::Input, 139, 1955);
-    inv.Set(sim::Bank::Input, 140, 400);
-    inv.Set(sim::Bank::Input, 143, 1954);
-    inv.Set(sim::Bank::Input, 144, 390);
   });
   std::vector<std::string> captions;
   Start();
@@ -270,6 +275,23 @@ TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
   EXPECT_TRUE(report.ends_with(NotRead("59.S2 1.15Un Volt") + block2 + skipped + block9))
       << report;
   EXPECT_EQ(page->Outcome().state, PageOutcome::State::Done);
+  EXPECT_TRUE(Incomplete());
+}
+
+TEST_F(AutoTestScenario, AStepNumberFarAboveTheGridCodesFillsNoGapBeyondIt) {
+  // Step 1 ends, then an answer names step 200: the steps of the grid code
+  // that were skipped are not read; the numbers between 9 and 199 are no steps.
+  Replay({{0, 0, 0}, {0, 0, 0}, {2, 1, 1}, {2, 1, 2}, {2, 200, 2}, {2, 200, 5}});
+  Start();
+  ASSERT_GT(rig.RunToEnd(), 0);
+  const std::string report = Report();
+  std::string skipped;
+  for (uint8_t step = 2; step <= 8; ++step) skipped += NotRead(rig.texts.sTestTitle[step]);
+  EXPECT_TRUE(report.ends_with(skipped +
+                               "\r\n\r\n    200\r\n Limit Value  :  1955 -- 400 ms"
+                               "\r\n Trip Value   :  1954 -- 390 ms\r\n Step Result  :   Pass"))
+      << report;
+  EXPECT_EQ(report.find("    9\r\n"), std::string::npos);
   EXPECT_TRUE(Incomplete());
 }
 
