@@ -122,23 +122,49 @@ set -e
 [ $status -eq 1 ] || fail "silent inverter gave $status"
 expect_line "$work/err.txt" "Communication fault"
 
-# A lossy line: the inverter passes, but the ends of some steps fall between
-# the reads that came back; those steps are in the report as not read, in
-# their places, and the report incomplete is no success.
+# A line that falls silent during a step: that step is in the report as not
+# read, and the run says the report is incomplete.
 rm -f "$report"
-start_sim --registers "$work/regs.txt" --fault drop=0.3 --seed 2
+start_sim --registers "$work/regs.txt" --fault silence-after=12
 set +e
 "$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 set -e
-[ $status -eq 1 ] || fail "lossy run gave $status"
-expect_line "$work/out.txt" "TestState: Auto Test Passed"
+[ $status -eq 1 ] || fail "silent line gave $status"
+expect_line "$work/out.txt" "TestState: Communication fault"
+expect_line "$work/out.txt" "2 27.s1 0.85Un Volt: not read"
 grep -qF "Report incomplete" "$work/err.txt" || fail "no 'Report incomplete' on stderr"
-not_read=$(grep -c ': not read$' "$work/out.txt" || true)
-[ "$not_read" -ge 1 ] || fail "no step said as not read"
-[ "$(tr -d '\r' <"$report" | grep -c '^ Step Result  :  not read$')" -eq "$not_read" ] ||
-  fail "report and output disagree on the steps not read"
-[ "$(tr -d '\r' <"$report" | grep -c '^ Step Result  :  ')" -eq 8 ] || fail "report lacks steps"
+tr -d '\r' <"$report" | tail -n 1 | grep -qx " Step Result  :  not read" ||
+  fail "report does not end with the step not read"
+
+# A lossy line: the inverter passes, but the ends of some steps fall between
+# the reads that came back. Which ones depends on the timing of a real line,
+# so each run is held to what it says, until one has missed a step: the
+# steps not read are in the report in their places, and such a report is no
+# success.
+missed=0
+for seed in 2 3 4 5; do
+  rm -f "$report"
+  start_sim --registers "$work/regs.txt" --fault drop=0.4 --seed "$seed"
+  set +e
+  "$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+  status=$?
+  set -e
+  expect_line "$work/out.txt" "TestState: Auto Test Passed"
+  [ "$(tr -d '\r' <"$report" | grep -c '^ Step Result  :  ')" -eq 8 ] || fail "report lacks steps"
+  not_read=$(grep -c ': not read$' "$work/out.txt" || true)
+  [ "$(tr -d '\r' <"$report" | grep -c '^ Step Result  :  not read$')" -eq "$not_read" ] ||
+    fail "report and output disagree on the steps not read"
+  if [ "$not_read" -eq 0 ]; then
+    [ $status -eq 0 ] || fail "whole report on a lossy line gave $status"
+    continue
+  fi
+  [ $status -eq 1 ] || fail "report with $not_read steps not read gave $status"
+  grep -qF "Report incomplete" "$work/err.txt" || fail "no 'Report incomplete' on stderr"
+  missed=1
+  break
+done
+[ $missed -eq 1 ] || fail "no lossy run missed a step's end"
 
 # The disk fills mid-run (no file of the run may pass 1024 bytes): the report
 # is cut back to its last whole block and the run exits 1.
