@@ -11,7 +11,9 @@ std::span<const Command> Commands() {
        "send a grid command or read its value (Grid CMD page)", RunGridCmd},
       {"param", "ID [VALUE | --read] | --list",
        "write or read one inverter setting (Parameter page)", RunParam},
-      {"autotest", "", "run the protection self-test and append its report (Auto Test page)",
+      {"autotest", "[--pdf F]",
+       "run the protection self-test and append its report (Auto Test page); --pdf writes "
+       "its certificate",
        RunAutoTest},
       {"productset", "[--serial S] [--model M]",
        "write and verify the serial number and model code (Product Set page)", RunProductSet},

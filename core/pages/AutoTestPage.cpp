@@ -1,12 +1,19 @@
 #include "pages/AutoTestPage.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "link/ModbusCodec.h"
+#include "pages/AutoTestCertificate.h"
 #include "pages/AutoTestReport.h"
 #include "pages/ProductCodes.h"
+#include "text/ToolTexts.h"
 
 namespace pel {
 namespace {
 
+constexpr int kPageButton = 1002;
+constexpr const char* kPdfFilter = "PDF (*.pdf)";
 constexpr uint8_t kReadHolding = 3;
 constexpr uint8_t kReadInput = 4;
 constexpr uint8_t kWriteSingle = 6;
@@ -14,13 +21,10 @@ constexpr uint16_t kIdentityBlock = 45;
 constexpr uint8_t kTestingAnswersCap = 100;
 constexpr uint32_t kNotTestingLimit = 20;
 constexpr uint32_t kFailureLimit = 30;
+constexpr int kCommunicationFaultTitle = 67;
 constexpr int kAllPassedTitle = 68;
-
-// The report cannot be kept: the user has to know which file and why.
-constexpr const char* kReportNotWritten = "The test report cannot be written:";
-constexpr const char* kNotStarted = "The self-test has not been started.";
-constexpr const char* kNotRecorded =
-    "The self-test goes on in the inverter; its further steps are shown but not recorded.";
+// A passed test has run every step of the grid code.
+constexpr uint8_t kStepCount = 8;
 
 // Characters of registers from `first` on, high byte first, `count` of them, as read.
 std::string RawText(const FrameBuf& f, int first, int count) {
@@ -49,14 +53,19 @@ void AutoTestPage::ResetRunData() {
   values_ = StepValueTexts{};
   verdict_.clear();
   recordingLost_ = false;
+  highestSeen_ = 0;
+  passed_ = false;
+  closed_ = false;
+  run_ = RunRecord{};
 }
 
-bool AutoTestPage::Append(PageContext& ctx, const std::string& text, const char* consequence) {
+bool AutoTestPage::Append(PageContext& ctx, const std::string& text, size_t consequence) {
   std::string reason;
-  if (AppendToReport(reportPath_, text, reason)) return true;
-  ctx.ui().ShowMessage({std::string(kReportNotWritten) + "\n" + reportPath_,
+  if (AppendToReport(ctx.texts, reportPath_, text, reason)) return true;
+  const ToolTextArray& tool = ctx.texts.sToolText;
+  ctx.ui().ShowMessage({tool[tooltext::kReportNotWritten] + "\n" + reportPath_,
                         ctx.texts.sTitleString[60], MessageIcon::Error,
-                        reason + "\n" + consequence});
+                        reason + "\n" + tool[consequence]});
   return false;
 }
 
@@ -64,26 +73,84 @@ bool AutoTestPage::Append(PageContext& ctx, const std::string& text, const char*
 bool AutoTestPage::BeginRun(PageContext& ctx) {
   const FrameBuf& f = ctx.frame;
   ResetRunData();
-  serial_ = UpToNul(RawText(f, 23, 10));
-  fw_ = AutoTestFwText(RawText(f, 9, 5));
-  ctx.ShowValue(kSerialNumber, serial_);
-  ctx.ShowValue(kModelCode, DeviceModelText(AnswerRegister(f, 28), AnswerRegister(f, 29)));
-  ctx.ShowValue(kFwVersion, fw_);
-  start_ = ctx.clock().Now();
-  reportPath_ = ReportFilePath(ctx.texts, ctx.programDir, serial_);
-  return Append(ctx, ReportHeader(ctx.texts, serial_, fw_, start_), kNotStarted);
+  run_.serial = UpToNul(RawText(f, 23, 10));
+  run_.fw = AutoTestFwText(RawText(f, 9, 5));
+  run_.model = DeviceModelText(AnswerRegister(f, 28), AnswerRegister(f, 29));
+  ctx.ShowValue(kSerialNumber, run_.serial);
+  ctx.ShowValue(kModelCode, run_.model);
+  ctx.ShowValue(kFwVersion, run_.fw);
+  run_.start = ctx.clock().Now();
+  reportPath_ = ReportFilePath(ctx.texts, ctx.programDir, run_.serial);
+  run_.identified = true;
+  return Append(ctx, ReportHeader(ctx.texts, run_.serial, run_.fw, run_.start),
+                tooltext::kReportNotStarted);
 }
 
-void AutoTestPage::RecordStep(PageContext& ctx) {
-  lastStepWritten_ = status_.step;
+// Keeps the step for the run's record and appends its block to the report.
+void AutoTestPage::Keep(PageContext& ctx, const StepRecord& record, const std::string& block) {
+  run_.steps.push_back(record);
   if (recordingLost_) return;
-  const std::string title = StepTitle(ctx.texts, status_.step);
-  if (!Append(ctx, ReportStepBlock(ctx.texts, title, values_.limit, values_.trip, verdict_),
-              kNotRecorded)) {
+  if (!Append(ctx, block, tooltext::kReportNotRecorded)) {
     recordingLost_ = true;  // a report with a gap would mislead: record nothing more
     return;
   }
-  if (onStepRecorded) onStepRecorded({status_.step, title, values_, verdict_});
+  if (onStepRecorded) onStepRecorded(record);
+}
+
+void AutoTestPage::RecordStep(PageContext& ctx) {
+  RecordNotReadUpTo(ctx, static_cast<uint8_t>(status_.step - 1));
+  lastStepWritten_ = status_.step;
+  const std::string title = StepTitle(ctx.texts, status_.step);
+  Keep(ctx, {status_.step, title, values_, verdict_, true},
+       ReportStepBlock(ctx.texts, title, values_.limit, values_.trip, verdict_));
+}
+
+// A step whose result this run did not read: the step in progress keeps the
+// limit it showed, a step skipped over has nothing but its name.
+void AutoTestPage::RecordNotRead(PageContext& ctx, uint8_t step) {
+  StepValueTexts values;
+  if (status_.step == step) values = {values_.limit, values_.test, ""};
+  const std::string title = StepTitle(ctx.texts, step);
+  Keep(ctx, {step, title, values, "", false},
+       ReportStepBlock(ctx.texts, title, values.limit, "",
+                       ctx.texts.sToolText[tooltext::kReportStepNotRead]));
+}
+
+// Every step after the last one written up to `last` was not read. Of the
+// numbers above the grid code's steps only one the inverter named counts: a
+// step number that a bad answer made up must not fill the report.
+void AutoTestPage::RecordNotReadUpTo(PageContext& ctx, uint8_t last) {
+  if (lastStepWritten_ == 255) return;  // no start command: this run records no steps
+  while (lastStepWritten_ < last) {
+    ++lastStepWritten_;
+    if (lastStepWritten_ <= kStepCount || lastStepWritten_ == highestSeen_)
+      RecordNotRead(ctx, lastStepWritten_);
+  }
+}
+
+// However the run ended, the report gets the steps it saw begin and never saw
+// end; a passed test has run them all. The verdict stays the inverter's, the
+// outcome says the report is incomplete.
+void AutoTestPage::OnStopped(PageContext& ctx) {
+  CloseRecord(ctx);
+  ShowCertificateButton(ctx);
+}
+
+void AutoTestPage::CloseRecord(PageContext& ctx) {
+  if (closed_ || lastStepWritten_ == 255) return;
+  closed_ = true;
+  RecordNotReadUpTo(ctx, passed_ ? std::max(highestSeen_, kStepCount) : highestSeen_);
+  std::string notRead;
+  for (const StepRecord& r : run_.steps)
+    if (!r.read) notRead += (notRead.empty() ? "" : ", ") + r.title;
+  if (!recordingLost_ && notRead.empty()) return;
+  MarkRecordIncomplete();
+  run_.reportIncomplete = true;
+  // A lost report has been told already, with its file and reason.
+  if (recordingLost_) return;
+  ctx.ui().ShowMessage({ctx.texts.sToolText[tooltext::kReportIncomplete] + "\n" + reportPath_,
+                        ctx.texts.sTitleString[60], MessageIcon::Warning,
+                        ctx.texts.sToolText[tooltext::kReportStepNotRead] + ": " + notRead});
 }
 
 void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
@@ -109,7 +176,9 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
     ctx.ShowValue(kTripValue, values_.trip);
     ctx.ShowValue(kTestStep, StepCaption(t, status_));
 
+    if (lastStepWritten_ != 255) highestSeen_ = std::max(highestSeen_, status_.step);
     if (status_.result == test_result::kAllPassed) {
+      passed_ = true;
       run.PollStep = kPassed;
     } else if (status_.result == test_result::kTestOk) {
       verdict_ = t.sTestState[5];
@@ -125,6 +194,7 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
   if (lastStepWritten_ == 255 && testingAnswers_ == 0) {
     BuildRequest(ctx.frame, ctx.SlaveAddress(), kWriteSingle, kTestStartRegister, 1);
     lastStepWritten_ = 0;
+    run_.started = true;
   } else {
     SendStatusRead(ctx);
   }
@@ -133,9 +203,41 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
 void AutoTestPage::Finish(PageContext& ctx, int titleIndex) {
   const std::string& text = ctx.texts.sTitleString[static_cast<size_t>(titleIndex)];
   ctx.ShowValue(kTestState, text);
+  run_.verdict = text;
+  run_.testEnded = titleIndex != kCommunicationFaultTitle;
   Report(titleIndex == kAllPassedTitle, 0, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
+}
+
+// The window's table hides button 1002 on this page; the page shows it, as
+// "Save as PDF", only while there is a run with a certificate.
+void AutoTestPage::ShowCertificateButton(PageContext& ctx) {
+  ctx.SetText(kPageButton, ctx.texts.sToolText[tooltext::kSaveAsPdf]);
+  ctx.SetVisible(kPageButton, ctx.run.PollStep == 0 && HasCertificate(run_));
+}
+
+void AutoTestPage::OnLayout(PageContext& ctx) {
+  PageHandler::OnLayout(ctx);
+  ShowCertificateButton(ctx);
+}
+
+void AutoTestPage::OnPageButton(PageContext& ctx) {
+  if (ctx.run.PollStep != 0 || !HasCertificate(run_)) return;
+  std::string path;
+  if (!ctx.ui().AskSaveFile(kPdfFilter, path) || path.empty()) return;
+  const bool pdfName = path.size() >= 4 && (path.ends_with(".pdf") || path.ends_with(".PDF"));
+  if (!pdfName) path += ".pdf";
+  SaveCertificate(ctx, path);
+}
+
+bool AutoTestPage::SaveCertificate(PageContext& ctx, const std::string& path) {
+  std::string reason;
+  const std::unique_ptr<Surface> page = ctx.ui().PdfPage(path, reason);
+  if (page && DrawAutoTestCertificate(*page, ctx.texts, run_)) return true;
+  // A file the desktop refused or could not finish is no certificate.
+  ctx.ui().ShowMessage({path, ctx.texts.sTitleString[60], MessageIcon::Error, reason});
+  return false;
 }
 
 void AutoTestPage::OnPoll(PageContext& ctx) {
@@ -143,6 +245,7 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
   switch (run.PollStep) {
     case 1:  // read the identity
       ResetRunData();
+      ShowCertificateButton(ctx);
       BuildRequest(ctx.frame, ctx.SlaveAddress(), kReadHolding, 0, kIdentityBlock);
       run.PollStep = kAwaitIdentity;
       run.RetryCount = 0;
@@ -183,7 +286,7 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
     default:
       return;
   }
-  if (run.RetryCount > kFailureLimit) Finish(ctx, 67);
+  if (run.RetryCount > kFailureLimit) Finish(ctx, kCommunicationFaultTitle);
 }
 
 }  // namespace pel

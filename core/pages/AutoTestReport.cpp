@@ -2,18 +2,21 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
 #include "text/Format.h"
+#include "text/ToolTexts.h"
 
 namespace pel {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string SystemReason(int error) {
-  return error != 0 ? std::string(std::strerror(error)) : std::string("Unknown error");
+std::string SystemReason(const Texts& texts, int error) {
+  return error != 0 ? std::string(std::strerror(error))
+                    : texts.sToolText[tooltext::kUnknownSystemError];
 }
 
 }  // namespace
@@ -55,11 +58,15 @@ std::string ReportStepBlock(const Texts& texts, const std::string& title,
   return s;
 }
 
-bool AppendToReport(const std::string& path, const std::string& text, std::string& reason) {
+bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
+                    std::string& reason) {
+  // Where the last whole block ends: a failed append is cut back to it.
+  std::error_code sizeError;
+  const std::uintmax_t before = std::filesystem::file_size(path, sizeError);
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "ab");
   if (!file) {
-    reason = SystemReason(errno);
+    reason = SystemReason(texts, errno);
     return false;
   }
   errno = 0;
@@ -69,7 +76,12 @@ bool AppendToReport(const std::string& path, const std::string& text, std::strin
   errno = 0;
   if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   if (error != 0) {
-    reason = SystemReason(error);
+    reason = SystemReason(texts, error);
+    // A block cut mid-line (a full disk) would read as a shorter result:
+    // the report keeps only whole blocks.
+    std::error_code cutError;
+    std::filesystem::resize_file(path, sizeError ? 0 : before, cutError);
+    if (cutError) reason += "; " + cutError.message();
     return false;
   }
   return true;

@@ -25,8 +25,10 @@ std::string ReportStepBlock(const Texts& texts, const std::string& title,
                             const std::string& limitText, const std::string& tripText,
                             const std::string& verdict);
 
-// Appends `text` to the file, creating it when missing. On failure `reason`
-// holds the system's words for it.
-bool AppendToReport(const std::string& path, const std::string& text, std::string& reason);
+// Appends `text` to the file, creating it when missing. On failure the file
+// is cut back to its size before the call, so that it ends with the last
+// whole block, and `reason` holds the system's words for the failure.
+bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
+                    std::string& reason);
 
 }  // namespace pel

@@ -36,7 +36,7 @@ class PageHandler {
   // How the page's last operation stands.
   const PageOutcome& Outcome() const { return outcome_; }
   // The window has started an operation of this page.
-  void MarkRunning() { outcome_ = {PageOutcome::State::Running, 0, {}}; }
+  void MarkRunning() { outcome_ = {PageOutcome::State::Running, 0, {}, false}; }
   // The run has ended: an operation without a result of its own stays without one.
   void MarkStopped() {
     if (outcome_.state == PageOutcome::State::Running) outcome_.state = PageOutcome::State::Idle;
@@ -46,8 +46,10 @@ class PageHandler {
   // The page's operation has ended with `result`, shown as `text`.
   void Report(bool done, uint8_t result, std::string text) {
     outcome_ = {done ? PageOutcome::State::Done : PageOutcome::State::Failed, result,
-                std::move(text)};
+                std::move(text), false};
   }
+  // The record this operation keeps is not whole; the result stands as it is.
+  void MarkRecordIncomplete() { outcome_.recordIncomplete = true; }
 
  private:
   PageOutcome outcome_;

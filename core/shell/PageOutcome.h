@@ -21,6 +21,9 @@ struct PageOutcome {
   // pages whose outcome is only done or failed.
   uint8_t result = 0;
   std::string text;  // what the page shows for the outcome, in the language in use
+  // The record the operation keeps (the self-test report) misses part of what
+  // happened: a step whose result was not read, or a write that failed.
+  bool recordIncomplete = false;
 };
 
 }  // namespace pel

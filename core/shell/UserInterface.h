@@ -44,6 +44,13 @@ class UserInterface {
   // The print dialog: a page surface on the printer chosen, or null when the
   // user cancels or the desktop cannot print.
   virtual std::unique_ptr<Surface> AskPrinter() { return nullptr; }
+  // Asks where to save a file; `filter` is "Name (*.ext)", `path` comes back
+  // as the full path chosen. False when cancelled or the desktop has no dialog.
+  virtual bool AskSaveFile(const std::string& filter, std::string& path) {
+    (void)filter;
+    (void)path;
+    return false;
+  }
   // An A4 page that is written as a PDF file at `path` when its job ends;
   // null, with the reason, when the desktop cannot make one.
   virtual std::unique_ptr<Surface> PdfPage(const std::string& path, std::string& reason) {

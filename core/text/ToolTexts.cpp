@@ -52,6 +52,8 @@ ToolTextArray BuiltInToolTexts() {
       "exception",
       "late",
       "Save as PDF...",
+      "not run",
+      "Save as PDF",
   }};
 }
 // clang-format on

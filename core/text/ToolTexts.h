@@ -71,7 +71,11 @@ constexpr size_t kCountLate = 44;            // "late"
 // The grid-code form's context menu.
 constexpr size_t kSavePdf = 45;              // "Save as PDF..."
 
-constexpr size_t kCount = 46;
+// The self-test certificate.
+constexpr size_t kStepNotRun = 46;  // "not run": a step the test ended before
+constexpr size_t kSaveAsPdf = 47;   // "Save as PDF": the Auto Test page's button after a run
+
+constexpr size_t kCount = 48;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pages/AutoTestPage.h"
+#include "support/DiskFull.h"
 #include "support/Rig.h"
 
 namespace pel {
@@ -19,6 +20,12 @@ constexpr int kTestStep = 1015;
 constexpr int kLimitValue = 1017;
 constexpr int kTripValue = 1021;
 const char* kReportName = "Auto test report of AB12345678.txt";
+
+// The block of a step whose result the run did not read.
+std::string NotRead(const std::string& title, const std::string& limit = "") {
+  return "\r\n\r\n    " + title + "\r\n Limit Value  :  " + limit +
+         "\r\n Trip Value   :  \r\n Step Result  :  not read";
+}
 
 // The report of one passing run of this inverter, written out by hand.
 std::string PassedReport(const char* date, const char* time) {
@@ -75,6 +82,27 @@ class AutoTestScenario : public ::testing::Test {
 
   void Start() { rig.dlg.OnStartStop(); }
   std::string Report() const { return rig.dir.Read(kReportName); }
+  bool Incomplete() const { return page->Outcome().recordIncomplete; }
+
+  // The status block as the inverter gives it, replayed one status read at a
+  // time; the last entry stays.
+  struct Status {
+    uint8_t state, step, result;
+  };
+  void Replay(std::vector<Status> script) {
+    auto& inv = rig.sim.inverter();
+    inv.beforeRead.push_back([&inv, script, read = size_t{0}](uint8_t function, uint16_t start,
+                                                              uint16_t) mutable {
+      if (function != 4 || start != 135) return;
+      const Status s = script[std::min(read++, script.size() - 1)];
+      inv.Set(sim::Bank::Input, 135, static_cast<uint16_t>(s.state << 8 | s.step));
+      inv.Set(sim::Bank::Input, 138, s.result);
+      inv.Set(sim::Bank::Input, 139, 1955);
+      inv.Set(sim::Bank::Input, 140, 400);
+      inv.Set(sim::Bank::Input, 143, 1954);
+      inv.Set(sim::Bank::Input, 144, 390);
+    });
+  }
 
   test::Rig rig;
   AutoTestPage* page = nullptr;
@@ -94,6 +122,8 @@ TEST_F(AutoTestScenario, PassedRunWritesTheReportByteForByte) {
   EXPECT_EQ(rig.Text(1009), "D3T1P1U2M1S5");
   EXPECT_EQ(rig.Text(1011), "AB1.2");
   EXPECT_EQ(Report(), PassedReport("18/12/2026", "09:30:15"));
+  EXPECT_EQ(page->Outcome().state, PageOutcome::State::Done);
+  EXPECT_FALSE(Incomplete());
   EXPECT_EQ(page->ReportPath(), (rig.dir / kReportName).string());
   EXPECT_EQ(startCommands, 1);
   EXPECT_FALSE(rig.port.IsOpen());
@@ -135,6 +165,9 @@ TEST_F(AutoTestScenario, FailedStepIsRecordedAndEndsTheRun) {
   EXPECT_TRUE(report.ends_with(" Fail"));
   EXPECT_EQ(report.find("81<S2"), std::string::npos);
   EXPECT_NE(report.find("27.s1 0.85Un Volt"), std::string::npos);
+  // The steps after the failed one did not run: nothing of them is missing.
+  EXPECT_EQ(report.find("not read"), std::string::npos);
+  EXPECT_FALSE(Incomplete());
 }
 
 TEST_F(AutoTestScenario, NeverStartingShowsWaitingUntilThe21stAnswer) {
@@ -201,31 +234,23 @@ TEST_F(FallsSilentDuringTheTest, FailuresAfterTestingAnswersEndWithCommunication
   ASSERT_GT(rig.RunToEnd(), 0);
   EXPECT_EQ(rig.Text(kTestState), "Communication fault");
   EXPECT_EQ(startCommands, 1);
-  // What was recorded before the line fell silent stays in the report.
-  EXPECT_NE(Report().find("59.S2 1.15Un Volt\r\n Limit Value  :  264.5 V"), std::string::npos);
+  // What was recorded before the line fell silent stays in the report; the
+  // step under way when it fell silent is there as not read.
+  const std::string report = Report();
+  EXPECT_NE(report.find("59.S2 1.15Un Volt\r\n Limit Value  :  264.5 V"), std::string::npos);
+  EXPECT_TRUE(report.ends_with(NotRead("27.s1 0.85Un Volt", "195.5 V -- 1500 ms"))) << report;
+  EXPECT_TRUE(Incomplete());
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(rig.ui.messages[0].text, "Report incomplete\n" + page->ReportPath());
+  EXPECT_EQ(rig.ui.messages[0].detail, "not read: 27.s1 0.85Un Volt");
 }
 
 TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
   // The inverter's own status, replayed read by read: step 2 ends twice, an
   // earlier step turns up again, a step above 8 has no name.
-  struct Status {
-    uint8_t state, step, result;
-  };
-  const std::vector<Status> script = {
+  Replay({
       {0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {2, 2, 2}, {2, 2, 2},
       {2, 1, 2}, {2, 9, 1}, {2, 9, 2}, {2, 9, 2}, {2, 9, 5}, {2, 9, 5},
-  };
-  size_t read = 0;
-  auto& inv = rig.sim.inverter();
-  inv.beforeRead.push_back([&](uint8_t function, uint16_t start, uint16_t) {
-    if (function != 4 || start != 135) return;
-    const Status s = script[std::min(read++, script.size() - 1)];
-    inv.Set(sim::Bank::Input, 135, static_cast<uint16_t>(s.state << 8 | s.step));
-    inv.Set(sim::Bank::Input, 138, s.result);
-    inv.Set(sim::Bank::Input, 139, 1955);
-    inv.Set(sim::Bank::Input, 140, 400);
-    inv.Set(sim::Bank::Input, 143, 1954);
-    inv.Set(sim::Bank::Input, 144, 390);
   });
   std::vector<std::string> captions;
   Start();
@@ -242,8 +267,32 @@ TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
   const std::string block9 =
       "\r\n\r\n    9\r\n Limit Value  :  1955 -- 400 ms"
       "\r\n Trip Value   :  1954 -- 390 ms\r\n Step Result  :   Pass";
-  EXPECT_TRUE(report.ends_with(block2 + block9)) << report;
-  EXPECT_EQ(report.find("59.S2"), std::string::npos);
+  // Steps skipped over stand in their places as not read; the step that
+  // ended after a later one is not written again.
+  const std::string skipped = NotRead("81>s2 Freqency") + NotRead("81<S2 Freqency") +
+                              NotRead("59.S1 1.10Un Volt") + NotRead("27.s2 0.40Un Volt") +
+                              NotRead("81>s1 Freqency") + NotRead("81<S1 Freqency");
+  EXPECT_TRUE(report.ends_with(NotRead("59.S2 1.15Un Volt") + block2 + skipped + block9))
+      << report;
+  EXPECT_EQ(page->Outcome().state, PageOutcome::State::Done);
+  EXPECT_TRUE(Incomplete());
+}
+
+TEST_F(AutoTestScenario, AStepNumberFarAboveTheGridCodesFillsNoGapBeyondIt) {
+  // Step 1 ends, then an answer names step 200: the steps of the grid code
+  // that were skipped are not read; the numbers between 9 and 199 are no steps.
+  Replay({{0, 0, 0}, {0, 0, 0}, {2, 1, 1}, {2, 1, 2}, {2, 200, 2}, {2, 200, 5}});
+  Start();
+  ASSERT_GT(rig.RunToEnd(), 0);
+  const std::string report = Report();
+  std::string skipped;
+  for (uint8_t step = 2; step <= 8; ++step) skipped += NotRead(rig.texts.sTestTitle[step]);
+  EXPECT_TRUE(report.ends_with(skipped +
+                               "\r\n\r\n    200\r\n Limit Value  :  1955 -- 400 ms"
+                               "\r\n Trip Value   :  1954 -- 390 ms\r\n Step Result  :   Pass"))
+      << report;
+  EXPECT_EQ(report.find("    9\r\n"), std::string::npos);
+  EXPECT_TRUE(Incomplete());
 }
 
 TEST_F(AutoTestScenario, InverterAlreadyTestingGetsNoStartCommandAndNoSteps) {
@@ -296,6 +345,77 @@ TEST_F(AutoTestScenario, CancelKeepsWhatWasWritten) {
   EXPECT_EQ(rig.dlg.run.PollStep, 0);
   EXPECT_EQ(rig.Text(id::kStartStop), "Test");
   EXPECT_NE(Report().find("59.S2 1.15Un Volt"), std::string::npos);
+}
+
+// A line that loses three answers in ten: the inverter's verdict stands, and
+// a step whose end fell between two reads that came back is in the report as
+// not read. The seeds are ones whose losses hide the step's end.
+TEST_F(AutoTestScenario, LossyLineRecordsEveryStepAndSaysWhichWereNotRead) {
+  const struct {
+    uint32_t seed;
+    std::vector<uint8_t> notRead;
+  } cases[] = {
+      {2, {4, 6, 7}},  // three ends lost
+      {5, {8}},        // the last step's end lost, then the whole test passed
+      {19, {1, 7}},    // the first step's end lost
+      {1, {}},         // losses that hid no step's end: the report is whole
+  };
+  for (const auto& c : cases) {
+    test::Rig lossy(test::FixedPeriodRig());
+    lossy.sim.inverter().SetText(sim::Bank::Holding, 23, "AB12345678");
+    lossy.sim.inverter().SetText(sim::Bank::Holding, 9, "AB1.2");
+    lossy.sim.line().SetFaults(sim::FaultPlan(sim::FaultSettings{.drop = 0.3}, c.seed));
+    lossy.ShowPage(page::kAutoTest);
+    auto* lossyPage = static_cast<AutoTestPage*>(lossy.dlg.Page(page::kAutoTest));
+    lossy.dlg.OnStartStop();
+    ASSERT_GT(lossy.RunToEnd(), 0) << c.seed;
+    EXPECT_EQ(lossy.Text(kTestState), "Auto Test Passed") << c.seed;
+    EXPECT_EQ(lossyPage->Outcome().state, PageOutcome::State::Done) << c.seed;
+    EXPECT_EQ(lossyPage->Outcome().recordIncomplete, !c.notRead.empty()) << c.seed;
+
+    // Every one of the eight steps once, in order: passed, or not read.
+    const std::string report = lossy.dir.Read(kReportName);
+    std::vector<uint8_t> missing;
+    size_t at = 0;
+    for (uint8_t step = 1; step <= 8; ++step) {
+      const std::string title = "\r\n\r\n    " + lossy.texts.sTestTitle[step] + "\r\n";
+      const size_t found = report.find(title, at);
+      ASSERT_NE(found, std::string::npos) << c.seed << " step " << int(step) << report;
+      const size_t next = report.find("\r\n\r\n", found + 4);
+      const std::string block = report.substr(found, next - found);
+      if (block.ends_with("Step Result  :  not read")) {
+        missing.push_back(step);
+      } else {
+        EXPECT_TRUE(block.ends_with("Step Result  :   Pass")) << c.seed << block;
+      }
+      at = found + title.size();
+    }
+    EXPECT_EQ(missing, c.notRead) << c.seed;
+    EXPECT_EQ(lossyPage->LastRun().steps.size(), 8u) << c.seed;
+  }
+}
+
+// The disk fills while the steps are written: the report keeps the last
+// whole block, the window says the report cannot be written, and the outcome
+// says the report is incomplete.
+TEST_F(AutoTestScenario, DiskFullMidRunCutsTheReportBackToTheLastWholeBlock) {
+  const std::string whole = PassedReport("18/12/2026", "09:30:15");
+  // Room for the header, two steps and half of the third.
+  const size_t thirdStep = whole.find("\r\n\r\n    81>s2");
+  const size_t fourthStep = whole.find("\r\n\r\n    81<S2");
+  Start();
+  {
+    test::DiskFull full((thirdStep + fourthStep) / 2);
+    ASSERT_GT(rig.RunToEnd(), 0);
+  }
+  EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
+  EXPECT_EQ(Report(), whole.substr(0, thirdStep));
+  EXPECT_TRUE(Incomplete());
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(rig.ui.messages[0].text,
+            "The test report cannot be written:\n" + page->ReportPath());
+  EXPECT_EQ(rig.ui.messages[0].icon, MessageIcon::Error);
+  EXPECT_NE(rig.ui.messages[0].detail.find("File too large"), std::string::npos);
 }
 
 }  // namespace

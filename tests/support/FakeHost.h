@@ -22,6 +22,12 @@ class FakeUi : public UserInterface {
     path = openFileAnswer;
     return true;
   }
+  bool AskSaveFile(const std::string& filter, std::string& path) override {
+    saveFileFilters.push_back(filter);
+    if (saveFileAnswer.empty()) return false;
+    path = saveFileAnswer;
+    return true;
+  }
   bool AskSecret(const std::string& prompt, std::string& secret) override {
     secretPrompts.push_back(prompt);
     if (!secretAnswer) return false;
@@ -68,6 +74,8 @@ class FakeUi : public UserInterface {
   std::vector<std::string> secretPrompts;
   std::vector<std::string> openFileFilters;  // one per dialog shown
   std::vector<std::string> openFileStarts;   // the folder each opened in
+  std::string saveFileAnswer;                // empty: the save dialog is cancelled
+  std::vector<std::string> saveFileFilters;  // one per save dialog shown
   std::vector<FormHandover> forms;  // one per grid-code form run
   std::string aboutTitle, aboutGroup;
   std::vector<std::string> aboutLines;

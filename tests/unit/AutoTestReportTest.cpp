@@ -6,6 +6,7 @@
 
 #include "pages/AutoTestReport.h"
 #include "pages/AutoTestStatus.h"
+#include "support/DiskFull.h"
 #include "support/ScratchDir.h"
 
 namespace pel {
@@ -117,12 +118,39 @@ TEST_F(AutoTestTexts, AppendCreatesThenAppendsAndReportsTheReason) {
   test::ScratchDir dir;
   const std::string path = (dir / "r.txt").string();
   std::string reason;
-  ASSERT_TRUE(AppendToReport(path, "one\r\n", reason));
-  ASSERT_TRUE(AppendToReport(path, "two", reason));
+  ASSERT_TRUE(AppendToReport(texts, path, "one\r\n", reason));
+  ASSERT_TRUE(AppendToReport(texts, path, "two", reason));
   EXPECT_EQ(dir.Read("r.txt"), "one\r\ntwo");
 
-  EXPECT_FALSE(AppendToReport((dir / "missing" / "r.txt").string(), "x", reason));
+  EXPECT_FALSE(AppendToReport(texts, (dir / "missing" / "r.txt").string(), "x", reason));
   EXPECT_EQ(reason, "No such file or directory");
+}
+
+TEST_F(AutoTestTexts, AppendThatFillsTheDiskIsCutBackToTheLastWholeBlock) {
+  const std::string block(100, 'b');
+  const struct {
+    const char* name;
+    std::string before;  // the report before the append; empty: no file
+    size_t room;         // bytes the disk takes in all
+  } cases[] = {
+      {"block cut in the middle", std::string(50, 'h'), 120},
+      {"no room for a byte more", std::string(50, 'h'), 50},
+      {"header of a new report cut", "", 30},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir dir;
+    const std::string path = (dir / "r.txt").string();
+    if (!c.before.empty()) dir.Write("r.txt", c.before);
+    std::string reason;
+    bool appended = true;
+    {
+      test::DiskFull full(c.room);
+      appended = AppendToReport(texts, path, block, reason);
+    }
+    EXPECT_FALSE(appended) << c.name;
+    EXPECT_EQ(reason, "File too large") << c.name;
+    EXPECT_EQ(dir.Read("r.txt"), c.before) << c.name;
+  }
 }
 
 }  // namespace
