@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs the packages, builds Pellator and runs every test: once in a normal
-# build, once with the address and undefined-behaviour sanitizers.
+# Installs the packages, checks the code's layout, builds Pellator and runs
+# every test: once in a normal build, once with the address and
+# undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+
+# The code's layout first: it is the quickest check.
+bash scripts/check-format.sh
 
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600

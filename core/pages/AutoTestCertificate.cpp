@@ -32,8 +32,8 @@ enum class Cell : uint8_t { Step, Limit, Test, Trip, Result };
 
 struct Column {
   Cell cell;
-  int left;    // in columns of the page
-  int label;   // its heading: sTextV[4] entry, or -1 for sTestState[14]
+  int left;   // in columns of the page
+  int label;  // its heading: sTextV[4] entry, or -1 for sTestState[14]
 };
 
 constexpr std::array<Column, 5> kColumns = {{

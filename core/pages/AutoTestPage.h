@@ -13,8 +13,8 @@
 
 #include "pages/AutoTestRun.h"
 #include "pages/AutoTestStatus.h"
-#include "shell/PageHandler.h"
 #include "shell/Clock.h"
+#include "shell/PageHandler.h"
 
 namespace pel {
 

@@ -1,8 +1,8 @@
 #include "pages/AutoTestReport.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 

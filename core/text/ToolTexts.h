@@ -42,34 +42,34 @@ constexpr size_t kStopSelfTest = 20;        // "The self-test is running. ... St
 // Grid CMD: the prompt for the unlock code.
 constexpr size_t kUnlockPrompt = 21;  // "Unlock code (6 characters):"
 // The configuration file and the manual.
-constexpr size_t kConfigRefused = 22;   // %s the file, %s where it was kept (.bad)
-constexpr size_t kConfigNotSaved = 23;  // %s the file, %s the system's reason
-constexpr size_t kManualMissing = 24;   // "User manual not found: %s"
-constexpr size_t kConfigDefaulted = 25; // %s the file, %s the keys given their default
+constexpr size_t kConfigRefused = 22;    // %s the file, %s where it was kept (.bad)
+constexpr size_t kConfigNotSaved = 23;   // %s the file, %s the system's reason
+constexpr size_t kManualMissing = 24;    // "User manual not found: %s"
+constexpr size_t kConfigDefaulted = 25;  // %s the file, %s the keys given their default
 // The line monitor window and its button on the status bar.
-constexpr size_t kMonitorTitle = 26;         // "Line monitor": window and button
-constexpr size_t kMonitorPause = 27;         // "Pause"
-constexpr size_t kMonitorClear = 28;         // "Clear"
-constexpr size_t kMonitorSave = 29;          // "Save as text..."
-constexpr size_t kMonitorSaveTitle = 30;     // the save dialog's caption
-constexpr size_t kMonitorSaveFilter = 31;    // "Text (*.txt)"
-constexpr size_t kMonitorNotWritten = 32;    // "%s could not be written."
-constexpr size_t kMonitorNotShown = 33;      // "... %s frames not shown"
-constexpr size_t kMonitorButtonTip = 34;     // "Line monitor (Ctrl+L)"
+constexpr size_t kMonitorTitle = 26;       // "Line monitor": window and button
+constexpr size_t kMonitorPause = 27;       // "Pause"
+constexpr size_t kMonitorClear = 28;       // "Clear"
+constexpr size_t kMonitorSave = 29;        // "Save as text..."
+constexpr size_t kMonitorSaveTitle = 30;   // the save dialog's caption
+constexpr size_t kMonitorSaveFilter = 31;  // "Text (*.txt)"
+constexpr size_t kMonitorNotWritten = 32;  // "%s could not be written."
+constexpr size_t kMonitorNotShown = 33;    // "... %s frames not shown"
+constexpr size_t kMonitorButtonTip = 34;   // "Line monitor (Ctrl+L)"
 // The run counters on the status bar: the totals, then one word per cause of
 // a refused answer, in the order of AnswerVerdict (link/RunCounters.cpp).
-constexpr size_t kCountSent = 35;            // "Sent"
-constexpr size_t kCountAccepted = 36;        // "Accepted"
-constexpr size_t kCountNoAnswer = 37;        // "No answer"
-constexpr size_t kCountRefused = 38;         // "Refused"
-constexpr size_t kCountCrc = 39;             // "CRC"
-constexpr size_t kCountLength = 40;          // "length"
-constexpr size_t kCountAddress = 41;         // "address"
-constexpr size_t kCountFunction = 42;        // "function"
-constexpr size_t kCountException = 43;       // "exception"
-constexpr size_t kCountLate = 44;            // "late"
+constexpr size_t kCountSent = 35;       // "Sent"
+constexpr size_t kCountAccepted = 36;   // "Accepted"
+constexpr size_t kCountNoAnswer = 37;   // "No answer"
+constexpr size_t kCountRefused = 38;    // "Refused"
+constexpr size_t kCountCrc = 39;        // "CRC"
+constexpr size_t kCountLength = 40;     // "length"
+constexpr size_t kCountAddress = 41;    // "address"
+constexpr size_t kCountFunction = 42;   // "function"
+constexpr size_t kCountException = 43;  // "exception"
+constexpr size_t kCountLate = 44;       // "late"
 // The grid-code form's context menu.
-constexpr size_t kSavePdf = 45;              // "Save as PDF..."
+constexpr size_t kSavePdf = 45;  // "Save as PDF..."
 
 // The self-test certificate.
 constexpr size_t kStepNotRun = 46;  // "not run": a step the test ended before

@@ -73,7 +73,7 @@ TEST_F(AutoTestCertificate, PassedRunShowsTheInverterEveryStepAndTheVerdict) {
   EXPECT_EQ(lines[0], std::vector<std::string>{"Auto test report of AB12345678"});
   EXPECT_EQ(lines[1], std::vector<std::string>{"CEI 0-21"});
   const std::vector<std::vector<std::string>> identity = {
-      {"SerNO:", "AB12345678"},    {"Mode:", "D3T1P1U2M1S5"}, {"FWversion:", "AB1.2"},
+      {"SerNO:", "AB12345678"},     {"Mode:", "D3T1P1U2M1S5"},   {"FWversion:", "AB1.2"},
       {"Test Date:", "18/12/2026"}, {"Start Time:", "09:30:15"},
   };
   for (const auto& line : identity) EXPECT_EQ(LineOf(lines, line[0]), line);
@@ -82,16 +82,19 @@ TEST_F(AutoTestCertificate, PassedRunShowsTheInverterEveryStepAndTheVerdict) {
                                       "Step Result"}));
   const std::vector<std::vector<std::string>> steps = {
       {"59.S2 1.15Un Volt", "264.5 V -- 200 ms", "230.2 V -- 264.6 V", "264.6 V -- 196 ms", "Pass"},
-      {"27.s1 0.85Un Volt", "195.5 V -- 1500 ms", "230.2 V -- 195.4 V", "195.4 V -- 1488 ms", "Pass"},
+      {"27.s1 0.85Un Volt", "195.5 V -- 1500 ms", "230.2 V -- 195.4 V", "195.4 V -- 1488 ms",
+       "Pass"},
       {"81>s2 Freqency", "51.50 Hz -- 100 ms", "50.01 Hz -- 51.51 Hz", "51.51 Hz -- 98 ms", "Pass"},
       {"81<S2 Freqency", "47.50 Hz -- 100 ms", "50.01 Hz -- 47.49 Hz", "47.49 Hz -- 97 ms", "Pass"},
-      {"59.S1 1.10Un Volt", "253.0 V -- 3000 ms", "230.2 V -- 253.1 V", "253.1 V -- 2984 ms", "Pass"},
+      {"59.S1 1.10Un Volt", "253.0 V -- 3000 ms", "230.2 V -- 253.1 V", "253.1 V -- 2984 ms",
+       "Pass"},
       {"27.s2 0.40Un Volt", "92.0 V -- 200 ms", "230.2 V -- 91.9 V", "91.9 V -- 195 ms", "Pass"},
       {"81>s1 Freqency", "50.20 Hz -- 100 ms", "50.01 Hz -- 50.21 Hz", "50.21 Hz -- 99 ms", "Pass"},
       {"81<S1 Freqency", "49.80 Hz -- 100 ms", "50.01 Hz -- 49.79 Hz", "49.79 Hz -- 96 ms", "Pass"},
   };
   for (const auto& row : steps) EXPECT_EQ(LineOf(lines, row[0]), row);
-  EXPECT_EQ(LineOf(lines, "TestState:"), (std::vector<std::string>{"TestState:", "Auto Test Passed"}));
+  EXPECT_EQ(LineOf(lines, "TestState:"),
+            (std::vector<std::string>{"TestState:", "Auto Test Passed"}));
   EXPECT_TRUE(surface.Texts("Report incomplete").empty());
 }
 
@@ -106,7 +109,8 @@ TEST_F(AutoTestCertificate, FailedRunSaysWhichStepFailedAndThatTheRestDidNotRun)
   for (const char* step : {"81<S2 Freqency", "59.S1 1.10Un Volt", "27.s2 0.40Un Volt",
                            "81>s1 Freqency", "81<S1 Freqency"})
     EXPECT_EQ(LineOf(lines, step), (std::vector<std::string>{step, "not run"}));
-  EXPECT_EQ(LineOf(lines, "TestState:"), (std::vector<std::string>{"TestState:", "Auto Test Failed"}));
+  EXPECT_EQ(LineOf(lines, "TestState:"),
+            (std::vector<std::string>{"TestState:", "Auto Test Failed"}));
 }
 
 TEST_F(AutoTestCertificate, LineThatFailsLeavesTheUnseenStepsNotReadRatherThanNotRun) {
@@ -118,7 +122,8 @@ TEST_F(AutoTestCertificate, LineThatFailsLeavesTheUnseenStepsNotReadRatherThanNo
   EXPECT_EQ(LineOf(lines, "27.s1 0.85Un Volt"),
             (std::vector<std::string>{"27.s1 0.85Un Volt", "195.5 V -- 1500 ms",
                                       "230.2 V -- 221.6 V", "not read"}));
-  EXPECT_EQ(LineOf(lines, "81<S1 Freqency"), (std::vector<std::string>{"81<S1 Freqency", "not read"}));
+  EXPECT_EQ(LineOf(lines, "81<S1 Freqency"),
+            (std::vector<std::string>{"81<S1 Freqency", "not read"}));
   EXPECT_EQ(LineOf(lines, "TestState:"),
             (std::vector<std::string>{"TestState:", "Communication fault"}));
   EXPECT_EQ(surface.Texts("Report incomplete").size(), 1u);

@@ -70,7 +70,8 @@ std::string PassedReport(const char* date, const char* time) {
 
 class AutoTestScenario : public ::testing::Test {
  protected:
-  explicit AutoTestScenario(const sim::SimulatorOptions& options = {}) : rig(test::FixedPeriodRig(options)) {
+  explicit AutoTestScenario(const sim::SimulatorOptions& options = {})
+      : rig(test::FixedPeriodRig(options)) {
     rig.sim.inverter().SetText(sim::Bank::Holding, 23, "AB12345678");
     rig.sim.inverter().SetText(sim::Bank::Holding, 9, "AB1.2");
     rig.sim.inverter().afterWrite.push_back([this](uint16_t reg, uint16_t value) {
@@ -91,17 +92,17 @@ class AutoTestScenario : public ::testing::Test {
   };
   void Replay(std::vector<Status> script) {
     auto& inv = rig.sim.inverter();
-    inv.beforeRead.push_back([&inv, script, read = size_t{0}](uint8_t function, uint16_t start,
-                                                              uint16_t) mutable {
-      if (function != 4 || start != 135) return;
-      const Status s = script[std::min(read++, script.size() - 1)];
-      inv.Set(sim::Bank::Input, 135, static_cast<uint16_t>(s.state << 8 | s.step));
-      inv.Set(sim::Bank::Input, 138, s.result);
-      inv.Set(sim::Bank::Input, 139, 1955);
-      inv.Set(sim::Bank::Input, 140, 400);
-      inv.Set(sim::Bank::Input, 143, 1954);
-      inv.Set(sim::Bank::Input, 144, 390);
-    });
+    inv.beforeRead.push_back(
+        [&inv, script, read = size_t{0}](uint8_t function, uint16_t start, uint16_t) mutable {
+          if (function != 4 || start != 135) return;
+          const Status s = script[std::min(read++, script.size() - 1)];
+          inv.Set(sim::Bank::Input, 135, static_cast<uint16_t>(s.state << 8 | s.step));
+          inv.Set(sim::Bank::Input, 138, s.result);
+          inv.Set(sim::Bank::Input, 139, 1955);
+          inv.Set(sim::Bank::Input, 140, 400);
+          inv.Set(sim::Bank::Input, 143, 1954);
+          inv.Set(sim::Bank::Input, 144, 390);
+        });
   }
 
   test::Rig rig;
@@ -249,8 +250,18 @@ TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
   // The inverter's own status, replayed read by read: step 2 ends twice, an
   // earlier step turns up again, a step above 8 has no name.
   Replay({
-      {0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {2, 2, 2}, {2, 2, 2},
-      {2, 1, 2}, {2, 9, 1}, {2, 9, 2}, {2, 9, 2}, {2, 9, 5}, {2, 9, 5},
+      {0, 0, 0},
+      {0, 0, 0},
+      {2, 0, 0},
+      {2, 2, 1},
+      {2, 2, 2},
+      {2, 2, 2},
+      {2, 1, 2},
+      {2, 9, 1},
+      {2, 9, 2},
+      {2, 9, 2},
+      {2, 9, 5},
+      {2, 9, 5},
   });
   std::vector<std::string> captions;
   Start();
@@ -272,8 +283,7 @@ TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
   const std::string skipped = NotRead("81>s2 Freqency") + NotRead("81<S2 Freqency") +
                               NotRead("59.S1 1.10Un Volt") + NotRead("27.s2 0.40Un Volt") +
                               NotRead("81>s1 Freqency") + NotRead("81<S1 Freqency");
-  EXPECT_TRUE(report.ends_with(NotRead("59.S2 1.15Un Volt") + block2 + skipped + block9))
-      << report;
+  EXPECT_TRUE(report.ends_with(NotRead("59.S2 1.15Un Volt") + block2 + skipped + block9)) << report;
   EXPECT_EQ(page->Outcome().state, PageOutcome::State::Done);
   EXPECT_TRUE(Incomplete());
 }
@@ -412,8 +422,7 @@ TEST_F(AutoTestScenario, DiskFullMidRunCutsTheReportBackToTheLastWholeBlock) {
   EXPECT_EQ(Report(), whole.substr(0, thirdStep));
   EXPECT_TRUE(Incomplete());
   ASSERT_EQ(rig.ui.messages.size(), 1u);
-  EXPECT_EQ(rig.ui.messages[0].text,
-            "The test report cannot be written:\n" + page->ReportPath());
+  EXPECT_EQ(rig.ui.messages[0].text, "The test report cannot be written:\n" + page->ReportPath());
   EXPECT_EQ(rig.ui.messages[0].icon, MessageIcon::Error);
   EXPECT_NE(rig.ui.messages[0].detail.find("File too large"), std::string::npos);
 }

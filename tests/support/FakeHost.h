@@ -15,7 +15,8 @@ namespace pel::test {
 class FakeUi : public UserInterface {
  public:
   void ShowMessage(const Message& m) override { messages.push_back(m); }
-  bool AskOpenFile(const std::string& filter, const std::string& start, std::string& path) override {
+  bool AskOpenFile(const std::string& filter, const std::string& start,
+                   std::string& path) override {
     openFileFilters.push_back(filter);
     openFileStarts.push_back(start);
     if (openFileAnswer.empty()) return false;
@@ -76,7 +77,7 @@ class FakeUi : public UserInterface {
   std::vector<std::string> openFileStarts;   // the folder each opened in
   std::string saveFileAnswer;                // empty: the save dialog is cancelled
   std::vector<std::string> saveFileFilters;  // one per save dialog shown
-  std::vector<FormHandover> forms;  // one per grid-code form run
+  std::vector<FormHandover> forms;           // one per grid-code form run
   std::string aboutTitle, aboutGroup;
   std::vector<std::string> aboutLines;
   int placeholderRuns = 0;
