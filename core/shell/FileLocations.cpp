@@ -159,7 +159,12 @@ bool FolderWritable(const std::string& dir) {
 FileLocationInputs GatherFileLocationInputs(const std::string& programDir) {
   FileLocationInputs in;
   in.programDir = programDir;
-  in.programDirWritable = FolderWritable(programDir);
+  // A program installed beside its share folder is an installed one even for
+  // a user who could write its folder (root): its files are the user's.
+  std::error_code ec;
+  const bool installed =
+      fs::is_regular_file(fs::path(ShareDirOf(programDir)) / "Pel_Language_English.ini", ec);
+  in.programDirWritable = !installed && FolderWritable(programDir);
   in.xdgConfigHome = Env("XDG_CONFIG_HOME");
   in.home = Env("HOME");
   in.xdgDocumentsDir = Env("XDG_DOCUMENTS_DIR");

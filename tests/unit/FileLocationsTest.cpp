@@ -164,6 +164,16 @@ TEST(FileLocations, ManualInTheWindowsLanguageElseEnglishElseNamedWhereExpected)
   EXPECT_EQ(FindManual(where, 9).path, scratch.File("bin/" + english));  // unknown language
 }
 
+TEST(FileLocations, ProgramBesideItsShareFolderIsInstalledEvenWhereItCouldWrite) {
+  ScratchDir scratch;
+  const std::string bin = scratch.File("prefix/bin");
+  std::filesystem::create_directories(bin);
+  EXPECT_TRUE(GatherFileLocationInputs(bin).programDirWritable);  // a portable copy
+  std::filesystem::create_directories(scratch.File("prefix/share/pellator"));
+  scratch.Write("prefix/share/pellator/Pel_Language_English.ini", "");
+  EXPECT_FALSE(GatherFileLocationInputs(bin).programDirWritable);  // installed, run as root
+}
+
 TEST(FileLocations, WritableFolderIsProbedAndLeftClean) {
   ScratchDir scratch;
   EXPECT_TRUE(FolderWritable(scratch.Dir()));
