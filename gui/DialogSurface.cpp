@@ -26,6 +26,9 @@ namespace pel {
 
 namespace {
 
+// Dialog units of one line of a static text.
+constexpr int kSingleLineHeight = 8;
+
 // A drop-down list shows one line closed; its template height is the height
 // of the opened list.
 constexpr int kClosedComboHeight = 14;
@@ -191,7 +194,9 @@ QWidget* DialogSurface::Create(const Control& c) {
     case ControlKind::LabelRight: {
       auto* label = new QLabel(this);
       label->setTextFormat(Qt::PlainText);
-      label->setWordWrap(true);
+      // Only a label the template makes two lines high or more wraps: laying
+      // out wrapped text is most of what a changed value costs to show.
+      label->setWordWrap(c.tpl.h >= 2 * kSingleLineHeight);
       label->setAlignment((c.tpl.kind == ControlKind::Label ? Qt::AlignLeft : Qt::AlignRight) |
                           Qt::AlignTop);
       label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -94,11 +94,15 @@ void MainWindow::AttachInstruments(LineInstruments& instruments) {
   statusBar()->setSizeGripEnabled(false);
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
   connect(shortcut, &QShortcut::activated, this, &MainWindow::ShowMonitor);
-  // The counters change with every tick; a look twice a second is plenty,
-  // and the label is set only when its text changed.
+  // The counters change with every tick; a look once a second is plenty for
+  // a person, and the label is set only when its text changed.
   auto* timer = new QTimer(this);
-  timer->setInterval(500);
+  timer->setInterval(1000);
   connect(timer, &QTimer::timeout, this, [this] {
+    // Once laid out, the line keeps its size: a new text then repaints the
+    // line alone instead of laying the status bar out again.
+    if (counters_->minimumSize() != counters_->maximumSize() && counters_->width() > 0)
+      counters_->setFixedSize(counters_->size());
     const QString text = CountersText();
     if (counters_->text() != text) counters_->setText(text);
   });
