@@ -18,11 +18,11 @@ QString Q(const std::string& s) {
 
 }  // namespace
 
-QFont SurfaceFont(const FontSpec& spec, int dpiY) {
+QFont SurfaceFont(const FontSpec& wanted, int dpiY) {
   QFont font;
-  font.setFamilies({Q(spec.family), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+  font.setFamilies({Q(wanted.family), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                     QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * dpiY / 72.0))));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted.points * dpiY / 72.0))));
   // The page is laid out in device units; hinting would move glyphs to a
   // screen's pixel grid and change text widths between window and page.
   font.setHintingPreference(QFont::PreferNoHinting);

@@ -18,7 +18,7 @@ namespace pel {
 
 // Arial where it is installed, else the fonts the set-up scripts install:
 // Liberation Sans (Arial's metrics), DejaVu Sans, WenQuanYi Micro Hei for Chinese.
-QFont SurfaceFont(const FontSpec& spec, int dpiY);
+QFont SurfaceFont(const FontSpec& wanted, int dpiY);
 
 class QtPainterSurface : public Surface {
  public:

@@ -11,6 +11,7 @@
 #include "link/ModbusCodec.h"
 #include "link/RunCounters.h"
 #include "pages/DeviceInfoPage.h"
+#include "support/BitwiseCrc.h"
 #include "support/Rig.h"
 
 namespace pel {
@@ -18,17 +19,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The Modbus CRC bit by bit, low byte first on the wire.
 Bytes WithCrc(Bytes b) {
-  uint16_t crc = 0xFFFF;
-  for (uint8_t byte : b) {
-    crc ^= byte;
-    for (int i = 0; i < 8; ++i)
-      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-  }
-  b.push_back(static_cast<uint8_t>(crc & 0xFF));
-  b.push_back(static_cast<uint8_t>(crc >> 8));
-  return b;
+  return test::WithBitwiseCrc(std::move(b));
 }
 
 Bytes Answer(uint8_t slave, uint8_t function, uint8_t registers) {

@@ -10,24 +10,15 @@
 #include "link/FrameDecoder.h"
 #include "link/FrameRing.h"
 #include "link/LineInstruments.h"
+#include "support/BitwiseCrc.h"
 
 namespace pel {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The Modbus CRC bit by bit (reflected 0xA001, start 0xFFFF), low byte
-// first on the wire: another way than the codec's byte tables.
 Bytes WithCrc(Bytes b) {
-  uint16_t crc = 0xFFFF;
-  for (uint8_t byte : b) {
-    crc ^= byte;
-    for (int i = 0; i < 8; ++i)
-      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-  }
-  b.push_back(static_cast<uint8_t>(crc & 0xFF));
-  b.push_back(static_cast<uint8_t>(crc >> 8));
-  return b;
+  return test::WithBitwiseCrc(std::move(b));
 }
 
 Bytes Text(const std::string& s) {
