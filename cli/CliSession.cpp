@@ -125,6 +125,8 @@ CliSession::CliSession(const CliOptions& options) : options_(options), texts_(Bu
   port->UseTexts(&texts_);  // its failures speak the configured language
   port->SetFrameObserver(&instruments_);
   AttachTrace(instruments_);
+  // No monitor window here: the frames are kept only for a trace.
+  instruments_.SetPaused(true);
   port_ = std::move(port);
   // Beside the program, or for an installed program the user's folders: the
   // core's folder is where the pages write their documents (the self-test

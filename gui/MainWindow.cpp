@@ -83,7 +83,6 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 
 void MainWindow::AttachInstruments(LineInstruments& instruments) {
   instruments_ = &instruments;
-  monitor_ = new LineMonitorWindow(instruments, dlg_.texts.sToolText, this);
   counters_ = new QLabel(this);
   counters_->setObjectName(QStringLiteral("runCounters"));
   monitorButton_ = new QToolButton(this);
@@ -110,13 +109,19 @@ void MainWindow::AttachInstruments(LineInstruments& instruments) {
   RetranslateInstruments();
 }
 
+LineMonitorWindow* MainWindow::Monitor() {
+  if (!monitor_ && instruments_)
+    monitor_ = new LineMonitorWindow(*instruments_, dlg_.texts.sToolText, this);
+  return monitor_;
+}
+
 void MainWindow::RetranslateInstruments() {
   if (!instruments_) return;
   const ToolTextArray& words = dlg_.texts.sToolText;
   monitorButton_->setText(Q(words[tooltext::kMonitorTitle]));
   monitorButton_->setToolTip(Q(words[tooltext::kMonitorButtonTip]));
   counters_->setText(CountersText());
-  monitor_->Retranslate();
+  if (monitor_) monitor_->Retranslate();
 }
 
 QString MainWindow::CountersText() const {
@@ -125,10 +130,11 @@ QString MainWindow::CountersText() const {
 }
 
 void MainWindow::ShowMonitor() {
-  if (!monitor_) return;
-  monitor_->show();
-  monitor_->raise();
-  monitor_->activateWindow();
+  LineMonitorWindow* monitor = Monitor();
+  if (!monitor) return;
+  monitor->show();
+  monitor->raise();
+  monitor->activateWindow();
 }
 
 void MainWindow::RebuildMenu() {

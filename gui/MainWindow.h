@@ -31,7 +31,9 @@ class MainWindow : public QMainWindow {
   // The link's health below the page and the line monitor (Ctrl+L or the
   // status bar's button), over the instruments on the window's port.
   void AttachInstruments(LineInstruments& instruments);
-  LineMonitorWindow* Monitor() const { return monitor_; }
+  // The monitor window, made when it is first asked for: most runs never
+  // open it, and building it would lengthen every start.
+  LineMonitorWindow* Monitor();
   void ShowMonitor();
   QString CountersText() const;
 
