@@ -11,6 +11,8 @@
 //    Starts itself REPEATS times as the program's window and as the bare
 //    window, alternately, and prints the time from the start of the process
 //    to the first painted window: each run, min and median, and the ratio.
+//    The program runs in a directory of its own made before the first run,
+//    holding its language file and, after that run, its configuration.
 //
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen) so that it
 // needs no display; bench/run.sh runs both and prints the table.
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,10 +85,9 @@ class BareWindow : public QWidget {
 };
 
 // A program directory with the English language file, so that start-up
-// shows no message about a missing one.
-bool PrepareProgramDir(const QTemporaryDir& dir) {
-  const QString from = QDir(QCoreApplication::applicationDirPath())
-                           .filePath(QStringLiteral("Pel_Language_English.ini"));
+// shows no message about a missing one. `binDir` holds the built programs.
+bool PrepareProgramDir(const QString& binDir, const QTemporaryDir& dir) {
+  const QString from = QDir(binDir).filePath(QStringLiteral("Pel_Language_English.ini"));
   return QFile::copy(from, QDir(dir.path()).filePath(QStringLiteral("Pel_Language_English.ini")));
 }
 
@@ -107,7 +109,7 @@ int Poll(int argc, char** argv) {
   std::unique_ptr<pel::PellatorApp> pellator;
   BareWindow bare;
   if (kind == "pellator" || kind == "monitor") {
-    PrepareProgramDir(dir);
+    PrepareProgramDir(QCoreApplication::applicationDirPath(), dir);
     pellator = std::make_unique<pel::PellatorApp>(dir.path().toStdString(), pel::UiMode::Recording);
     pellator->Start();
     pel::MainDlg& dlg = pellator->Dlg();
@@ -169,14 +171,14 @@ class FirstPaint : public QObject {
   bool seen_ = false;
 };
 
+// argv: startup-child pellator PROGRAM_DIR, or startup-child bare.
 int StartupChild(int argc, char** argv) {
   const std::string kind = argv[2];
+  if (kind == "pellator" && argc < 4) return 2;
   QApplication app(argc, argv);
   if (kind == "pellator") {
     InitLikeTheProgram();
-    QTemporaryDir dir;
-    PrepareProgramDir(dir);
-    pel::PellatorApp pellator(dir.path().toStdString(), pel::UiMode::Recording);
+    pel::PellatorApp pellator(argv[3], pel::UiMode::Recording);
     FirstPaint watch(&pellator.Window());
     app.installEventFilter(&watch);
     pellator.Start();
@@ -189,7 +191,7 @@ int StartupChild(int argc, char** argv) {
   return QApplication::exec();
 }
 
-double StartOnce(const char* self, const char* kind) {
+double StartOnce(const char* self, const char* kind, const std::string& programDir) {
   int out[2];
   if (::pipe(out) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -197,7 +199,7 @@ double StartOnce(const char* self, const char* kind) {
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   char* args[] = {const_cast<char*>(self), const_cast<char*>("startup-child"),
-                  const_cast<char*>(kind), nullptr};
+                  const_cast<char*>(kind), const_cast<char*>(programDir.c_str()), nullptr};
   pid_t pid = 0;
   const uint64_t started = MonotonicNs();
   const int rc = posix_spawn(&pid, self, &actions, nullptr, args, environ);
@@ -234,13 +236,23 @@ int Startup(int argc, char** argv) {
     path[len] = 0;
     self = path;
   }
+  // The program's own directory, made before anything is timed. The first,
+  // unmeasured run writes its configuration there, so the timed runs start
+  // as the tool usually does: with its settings saved by an earlier run.
+  QTemporaryDir programDir;
+  if (!programDir.isValid() ||
+      !PrepareProgramDir(QFileInfo(QString::fromLocal8Bit(self)).absolutePath(), programDir)) {
+    std::fprintf(stderr, "window_bench: cannot prepare a program directory\n");
+    return 1;
+  }
+  const std::string dir = programDir.path().toStdString();
   // One run of each first, unmeasured: the files are then in the page cache.
-  StartOnce(self, "pellator");
-  StartOnce(self, "bare");
+  StartOnce(self, "pellator", dir);
+  StartOnce(self, "bare", dir);
   std::vector<double> tool, bare;
   for (int i = 0; i < repeats; ++i) {
-    const double t = StartOnce(self, "pellator");
-    const double b = StartOnce(self, "bare");
+    const double t = StartOnce(self, "pellator", dir);
+    const double b = StartOnce(self, "bare", dir);
     if (t < 0 || b < 0) {
       std::fprintf(stderr, "window_bench: a start failed\n");
       return 1;

@@ -1,6 +1,7 @@
 #include "Artwork.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,13 +16,36 @@ void InitArtwork() {
   InitArtworkResources();
 }
 
+namespace {
+// The pictures are read as the PNG files they are, by Qt's own reader: asked
+// to guess, or given only a format's name, Qt first loads every image plugin
+// of the system to ask it, which took longer than all the rest of showing them.
+QImage ReadPng(const QString& path) {
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+}  // namespace
+
 QPixmap IconPixmap(int iconId, qreal devicePixelRatio) {
-  const QIcon icon(QStringLiteral(":/pellator/icon%1.png").arg(iconId));
-  return icon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatio);
+  QImage image;
+  if (devicePixelRatio > 1.0)
+    image = ReadPng(QStringLiteral(":/pellator/icon%1@2x.png").arg(iconId));
+  if (image.isNull()) image = ReadPng(QStringLiteral(":/pellator/icon%1.png").arg(iconId));
+  if (image.isNull()) return {};
+  const int side = static_cast<int>(std::lround(kIconSize * devicePixelRatio));
+  if (image.width() > side || image.height() > side)
+    image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const qreal ratio = std::max<qreal>(1.0, static_cast<qreal>(image.width()) / kIconSize);
+  QPixmap pixmap = QPixmap::fromImage(std::move(image));
+  // Shown 32 x 32 whatever the picture's own size: a picture with no larger
+  // version is drawn enlarged on a high-density screen.
+  pixmap.setDevicePixelRatio(ratio);
+  return pixmap;
 }
 
 QPixmap BackgroundTile() {
-  return QPixmap(QStringLiteral(":/pellator/bitmap129.png"));
+  return QPixmap::fromImage(ReadPng(QStringLiteral(":/pellator/bitmap129.png")));
 }
 
 QPixmap TiledBackground(const QPixmap& tile, QSize size, qreal devicePixelRatio) {

@@ -123,32 +123,34 @@ class DropListStyle : public QProxyStyle {
 };
 
 // An open list is at least as wide as its widest item, so that each item
-// shows whole there: the closed list may have shortened it.
-void FitOpenListToItems(QComboBox* combo) {
-  QAbstractItemView* view = combo->view();
-  int widest = 0;
-  for (int row = 0; row < combo->count(); ++row)
-    widest = std::max(widest, view->sizeHintForIndex(view->model()->index(row, 0)).width());
-  if (combo->count() > combo->maxVisibleItems())
-    widest += view->verticalScrollBar()->sizeHint().width();
-  view->setMinimumWidth(widest + 2 * view->frameWidth());
-}
+// shows whole there: the closed list may have shortened it. The items are
+// measured when the list opens, not each time they change: measuring the
+// long lists of every page in their language was most of the window's
+// start-up.
+class DropList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    QAbstractItemView* list = view();
+    int widest = 0;
+    for (int row = 0; row < count(); ++row)
+      widest = std::max(widest, list->sizeHintForIndex(list->model()->index(row, 0)).width());
+    if (count() > maxVisibleItems()) widest += list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(widest + 2 * list->frameWidth());
+    QComboBox::showPopup();
+  }
+};
 
 }  // namespace
 
 DialogSurface::DialogSurface(Dialog& model, QWidget* parent) : QWidget(parent), model_(model) {
   setFont(DialogUnits::DialogFont(model_.Font().family, model_.Font().points));
   units_ = DialogUnits::ForFont(font());
-  // Created in template order, so later controls lie above earlier ones:
-  // the inputs above the labels of the grid they share room with.
-  for (const Control& c : model_.Controls()) {
-    QWidget* w = Create(c);
-    widgets_[c.tpl.id] = w;
-    for (Change what : {Change::Items, Change::Text, Change::Selection, Change::Checked,
-                        Change::Enabled, Change::Icon, Change::Progress, Change::Visible})
-      Sync(c, what);
-  }
-  Place();
+  // A control gets its widget when the surface is first shown, if the model
+  // shows it then, or later when the model shows it or someone asks for it:
+  // most of a page's entries are hidden at start-up, and making them was a
+  // good part of showing the window.
+  setFixedSize(units_.X(model_.Width()), units_.Y(model_.Height()));
   model_.SetObserver(this);
 }
 
@@ -161,14 +163,56 @@ void DialogSurface::SetBackground(const QPixmap& tile, const QColor& staticText)
   backdrop_ = QPixmap();
   // The backdrop covers every pixel, so nothing beneath needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent, !background_.isNull());
-  for (const Control& c : model_.Controls())
-    if (IsStatic(c.tpl.kind)) SetStaticTextColour(Widget(c.tpl.id), staticText);
+  staticText_ = staticText;
+  for (const auto& [id, w] : widgets_)
+    if (IsStatic(model_.At(id).tpl.kind)) SetStaticTextColour(w, staticText);
   update();
 }
 
-QWidget* DialogSurface::Widget(int id) const {
+QWidget* DialogSurface::Widget(int id) {
+  if (const auto it = widgets_.find(id); it != widgets_.end()) return it->second;
+  return model_.Has(id) ? Make(model_.At(id)) : nullptr;
+}
+
+QWidget* DialogSurface::Made(int id) const {
   const auto it = widgets_.find(id);
   return it == widgets_.end() ? nullptr : it->second;
+}
+
+QWidget* DialogSurface::Make(const Control& c) {
+  QWidget* w = Create(c);
+  widgets_[c.tpl.id] = w;
+  TakeTemplatePlace(c, w);
+  w->setGeometry(PlaceOf(c));
+  if (!background_.isNull() && IsStatic(c.tpl.kind)) SetStaticTextColour(w, staticText_);
+  for (Change what : {Change::Items, Change::Text, Change::Selection, Change::Checked,
+                      Change::Enabled, Change::Icon, Change::Progress})
+    Sync(c, what);
+  // Shown with the surface, or hidden for good until the model shows it.
+  w->setVisible(c.visible);
+  return w;
+}
+
+void DialogSurface::TakeTemplatePlace(const Control& c, QWidget* w) {
+  // Later controls lie above earlier ones (the inputs above the labels of the
+  // grid they share room with), and Tab goes through them in template order,
+  // as if every widget had been made at once.
+  const std::vector<Control>& all = model_.Controls();
+  const auto at =
+      std::find_if(all.begin(), all.end(), [&c](const Control& o) { return o.tpl.id == c.tpl.id; });
+  for (auto next = at + 1; next != all.end(); ++next) {
+    if (QWidget* above = Made(next->tpl.id)) {
+      w->stackUnder(above);
+      break;
+    }
+  }
+  for (auto before = at; before != all.begin();) {
+    --before;
+    if (QWidget* previous = Made(before->tpl.id)) {
+      QWidget::setTabOrder(previous, w);
+      break;
+    }
+  }
 }
 
 QWidget* DialogSurface::Create(const Control& c) {
@@ -210,7 +254,7 @@ QWidget* DialogSurface::Create(const Control& c) {
       return group;
     }
     case ControlKind::DropList: {
-      auto* combo = new QComboBox(this);
+      auto* combo = new DropList(this);
       combo->setEditable(false);
       auto* style = new DropListStyle;
       combo->setStyle(style);
@@ -287,20 +331,21 @@ QWidget* DialogSurface::Create(const Control& c) {
   return new QWidget(this);
 }
 
-void DialogSurface::Place() {
-  for (const Control& c : model_.Controls()) {
-    QWidget* widget = Widget(c.tpl.id);
-    int h = c.tpl.h;
-    int w = c.tpl.w;
-    if (c.tpl.kind == ControlKind::DropList) h = std::min(h, kClosedComboHeight);
-    if (c.tpl.kind == ControlKind::PortEdit) w = std::max(w, kPortFieldWidth);
-    QRect r = units_.Rect(c.tpl.x, c.tpl.y, w, h);
-    if (c.tpl.kind == ControlKind::IconStatic) {
-      // An icon is shown at its own size, whatever the size of its static.
-      r.setSize(r.size().expandedTo(QSize(kIconSize, kIconSize)));
-    }
-    widget->setGeometry(r);
+QRect DialogSurface::PlaceOf(const Control& c) const {
+  int h = c.tpl.h;
+  int w = c.tpl.w;
+  if (c.tpl.kind == ControlKind::DropList) h = std::min(h, kClosedComboHeight);
+  if (c.tpl.kind == ControlKind::PortEdit) w = std::max(w, kPortFieldWidth);
+  QRect r = units_.Rect(c.tpl.x, c.tpl.y, w, h);
+  if (c.tpl.kind == ControlKind::IconStatic) {
+    // An icon is shown at its own size, whatever the size of its static.
+    r.setSize(r.size().expandedTo(QSize(kIconSize, kIconSize)));
   }
+  return r;
+}
+
+void DialogSurface::Place() {
+  for (const auto& [id, w] : widgets_) w->setGeometry(PlaceOf(model_.At(id)));
   setFixedSize(units_.X(model_.Width()), units_.Y(model_.Height()));
 }
 
@@ -310,11 +355,18 @@ void DialogSurface::OnDialogChanged(int id, Change what) {
     if (what == Change::Menu) emit menuChanged();
     return;
   }
-  Sync(model_.At(id), what);
+  const Control& c = model_.At(id);
+  // A control without a widget is made once the model shows it on a shown
+  // surface; until then its changes wait in the model.
+  if (!Made(id)) {
+    if (what == Change::Visible && c.visible && everShown_) Make(c);
+    return;
+  }
+  Sync(c, what);
 }
 
 void DialogSurface::Sync(const Control& c, Change what) {
-  QWidget* w = Widget(c.tpl.id);
+  QWidget* w = Made(c.tpl.id);
   if (!w) return;
   const bool wasUpdating = updating_;
   updating_ = true;
@@ -348,10 +400,12 @@ void DialogSurface::Sync(const Control& c, Change what) {
         for (const std::string& item : c.items) tabs->addTab(Q(item));
         tabs->setCurrentIndex(c.selection);
       } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+        QStringList items;
+        items.reserve(static_cast<qsizetype>(c.items.size()));
+        for (const std::string& item : c.items) items << Q(item);
         combo->clear();
-        for (const std::string& item : c.items) combo->addItem(Q(item));
+        combo->addItems(items);
         combo->setCurrentIndex(c.selection);
-        FitOpenListToItems(combo);
       }
       break;
     case Change::Selection:
@@ -404,7 +458,7 @@ void DialogSurface::ApplyPendingHides() {
   std::set<int> ids;
   ids.swap(pendingHides_);
   for (int id : ids)
-    if (QWidget* w = Widget(id); w && !model_.At(id).visible) w->setVisible(false);
+    if (QWidget* w = Made(id); w && !model_.At(id).visible) w->setVisible(false);
 }
 
 void DialogSurface::paintEvent(QPaintEvent* event) {
@@ -427,6 +481,14 @@ void DialogSurface::paintEvent(QPaintEvent* event) {
                                 part.width() * ratio, part.height() * ratio));
     }
   }
+}
+
+void DialogSurface::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (everShown_) return;
+  everShown_ = true;
+  for (const Control& c : model_.Controls())
+    if (c.visible && !Made(c.tpl.id)) Make(c);
 }
 
 void DialogSurface::changeEvent(QEvent* event) {

@@ -24,7 +24,8 @@ class DialogSurface : public QWidget, public DialogObserver {
   // A pattern tiled from the top-left corner behind the transparent controls,
   // and the colour of the static texts and check boxes drawn over it.
   void SetBackground(const QPixmap& tile, const QColor& staticText);
-  QWidget* Widget(int id) const;
+  // The control's widget, made now if the control has never been shown.
+  QWidget* Widget(int id);
   const DialogUnits& Units() const { return units_; }
   Dialog& Model() { return model_; }
 
@@ -39,10 +40,15 @@ class DialogSurface : public QWidget, public DialogObserver {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
+  QWidget* Made(int id) const;  // the widget, or null while it is not made
+  QWidget* Make(const Control& c);
   QWidget* Create(const Control& c);
+  void TakeTemplatePlace(const Control& c, QWidget* w);
+  QRect PlaceOf(const Control& c) const;
   void Place();
   void Sync(const Control& c, Change what);
   void SyncVisible(const Control& c, QWidget* w);
@@ -52,7 +58,9 @@ class DialogSurface : public QWidget, public DialogObserver {
   DialogUnits units_;
   QPixmap background_;  // the tile
   QPixmap backdrop_;    // a band of tiles as wide as the surface, made on the first paint
+  QColor staticText_;
   std::map<int, QWidget*> widgets_;
+  bool everShown_ = false;
   bool updating_ = false;  // set while the view copies the model into a widget
   // Static controls the model hid in this turn of the event loop; a show
   // before the turn is over leaves them as they were, unpainted.

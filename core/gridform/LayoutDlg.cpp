@@ -54,9 +54,7 @@ void LayoutDlg::OnInitDialog(const std::function<bool()>& startPollThread) {
 
   for (int k = 1; k <= 10; ++k) {
     const size_t first = k <= 6 ? 0 : 2;  // kinds of PF, then Disable / Enable
-    dlg.ClearItems(Combo(k));
-    dlg.InsertItem(Combo(k), 0, t.PrintView[first]);
-    dlg.InsertItem(Combo(k), 1, t.PrintView[first + 1]);
+    dlg.SetItems(Combo(k), {t.PrintView[first], t.PrintView[first + 1]});
     dlg.SetSelection(Combo(k), 0);
   }
   dlg.SetEnabled(formid::kKilowatts, false);  // computed, never typed

@@ -267,14 +267,13 @@ void MainDlg::BuildMenu() {
 void MainDlg::ApplyLanguage() {
   BuildMenu();
 
-  dlg.ClearItems(id::kTabs);
-  int position = 0;
+  std::vector<std::string> tabs;
   for (uint8_t p = 0; p < page::kCount; ++p) {
     if (!(*pageEnabled)[p]) continue;
-    dlg.InsertItem(id::kTabs, position, texts.sButtonVew[2][p]);
-    PageOfTab[static_cast<size_t>(position)] = p;
-    ++position;
+    PageOfTab[tabs.size()] = p;
+    tabs.push_back(texts.sButtonVew[2][p]);
   }
+  dlg.SetItems(id::kTabs, std::move(tabs));
 
   for (const auto& p : pages_)
     if (p) p->OnLanguage(*context_);
@@ -359,11 +358,13 @@ int MainDlg::RowOfItem(int listId, int item) const {
 void MainDlg::FillList(int listId, const std::vector<ListItem>& items) {
   std::vector<uint8_t>& rows = listId == id::kGridCmdList ? gridCmdRows_ : paramRows_;
   rows.clear();
-  dlg.ClearItems(listId);
+  std::vector<std::string> captions;
+  captions.reserve(items.size());
   for (const ListItem& item : items) {
-    dlg.InsertItem(listId, static_cast<int>(rows.size()), item.text);
+    captions.push_back(item.text);
     rows.push_back(item.row);
   }
+  dlg.SetItems(listId, std::move(captions));
 }
 
 void MainDlg::OnListSelection(int listId) {

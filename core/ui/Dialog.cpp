@@ -92,6 +92,13 @@ void Dialog::InsertItem(int id, int position, std::string text) {
   Notify(id, Change::Items);
 }
 
+void Dialog::SetItems(int id, std::vector<std::string> items) {
+  Control& c = Mutable(id);
+  c.items = std::move(items);
+  c.selection = -1;
+  Notify(id, Change::Items);
+}
+
 void Dialog::SetSelection(int id, int selection) {
   Control& c = Mutable(id);
   if (selection < -1 || selection >= static_cast<int>(c.items.size())) selection = -1;
