@@ -62,6 +62,10 @@ void PrintVersion() {
 // production line. Every other command keeps the plain core application and
 // needs no platform plugin at all.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+  // Qt's own event loop, not GLib's: the CLI has no dialogs or desktop
+  // integration that would need GLib's, and each turn of Qt's costs less
+  // (a polling tick is mostly turns of the loop). A user's own setting holds.
+  if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   const bool drawsPage = std::any_of(argv + 1, argv + argc, [](const char* a) {
     const std::string arg(a);
     return arg == "--pdf" || arg.rfind("--pdf=", 0) == 0;

@@ -85,6 +85,9 @@ void MainWindow::AttachInstruments(LineInstruments& instruments) {
   instruments_ = &instruments;
   counters_ = new QLabel(this);
   counters_->setObjectName(QStringLiteral("runCounters"));
+  // Filled with the status bar's own colour, so that a new text repaints the
+  // line alone and not the status bar and the window beneath it.
+  counters_->setAutoFillBackground(true);
   monitorButton_ = new QToolButton(this);
   monitorButton_->setObjectName(QStringLiteral("lineMonitorButton"));
   connect(monitorButton_, &QToolButton::clicked, this, &MainWindow::ShowMonitor);
@@ -93,20 +96,33 @@ void MainWindow::AttachInstruments(LineInstruments& instruments) {
   statusBar()->setSizeGripEnabled(false);
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
   connect(shortcut, &QShortcut::activated, this, &MainWindow::ShowMonitor);
-  // The counters change with every tick; a look once a second is plenty for
-  // a person, and the label is set only when its text changed.
-  auto* timer = new QTimer(this);
-  timer->setInterval(1000);
-  connect(timer, &QTimer::timeout, this, [this] {
-    // Once laid out, the line keeps its size: a new text then repaints the
-    // line alone instead of laying the status bar out again.
-    if (counters_->minimumSize() != counters_->maximumSize() && counters_->width() > 0)
-      counters_->setFixedSize(counters_->size());
-    const QString text = CountersText();
-    if (counters_->text() != text) counters_->setText(text);
-  });
-  timer->start();
+  // The counters change with every tick; a look about once a second is
+  // plenty for a person. While the poll ticks, the look follows a tick
+  // (AfterPollTick); the timer looks only when no tick has done so for two
+  // seconds, and the label is set only when its text changed.
+  countersTimer_ = new QTimer(this);
+  countersTimer_->setInterval(2000);
+  connect(countersTimer_, &QTimer::timeout, this, &MainWindow::RefreshCounters);
+  countersTimer_->start();
+  countersShown_.start();
   RetranslateInstruments();
+}
+
+void MainWindow::AfterPollTick() {
+  // A tick a little short of a second after the last look still looks: the
+  // ticks of a 495 ms period come at 990 ms.
+  if (instruments_ && countersShown_.elapsed() >= 900) RefreshCounters();
+}
+
+void MainWindow::RefreshCounters() {
+  countersShown_.restart();
+  countersTimer_->start();
+  // Once laid out, the line keeps its size: a new text then repaints the
+  // line alone instead of laying the status bar out again.
+  if (counters_->minimumSize() != counters_->maximumSize() && counters_->width() > 0)
+    counters_->setFixedSize(counters_->size());
+  const QString text = CountersText();
+  if (counters_->text() != text) counters_->setText(text);
 }
 
 LineMonitorWindow* MainWindow::Monitor() {

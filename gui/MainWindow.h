@@ -3,9 +3,11 @@
 // built from the model, the title, and the keys and the close request handed
 // to MainDlg. It decides nothing itself.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 
 namespace pel {
@@ -36,6 +38,9 @@ class MainWindow : public QMainWindow {
   LineMonitorWindow* Monitor();
   void ShowMonitor();
   QString CountersText() const;
+  // After each poll tick: the counters follow it at most once a second, in
+  // the same repaint as the page's new values.
+  void AfterPollTick();
 
  signals:
   void ended();
@@ -52,6 +57,7 @@ class MainWindow : public QMainWindow {
   void OnSelectionChanged(int id);
   void ApplyIcon();
   void RetranslateInstruments();
+  void RefreshCounters();
 
   MainDlg& dlg_;
   DialogSurface* surface_;
@@ -62,6 +68,8 @@ class MainWindow : public QMainWindow {
   LineInstruments* instruments_ = nullptr;
   LineMonitorWindow* monitor_ = nullptr;
   QLabel* counters_ = nullptr;
+  QTimer* countersTimer_ = nullptr;
+  QElapsedTimer countersShown_;
   QToolButton* monitorButton_ = nullptr;
 };
 

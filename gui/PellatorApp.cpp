@@ -29,6 +29,7 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   AttachLink(*dlg_, link_);
   ticker_ = std::make_unique<PollThread>(dlg_->run, [this] {
     dlg_->OnPollMessage();
+    window_->AfterPollTick();
     // A site run started by the peer's packet shortens timer 1 from here on.
     FollowTimer1Period();
   });
