@@ -26,16 +26,18 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   dlg_->UseLocations(std::move(locations));
   dlg_->SetPollWatch(&instruments_);
   InstallPages(*dlg_);
-  AttachLink(*dlg_, link_);
+  // Timer 1 runs while the link needs it, from the moment it listens or
+  // reaches its peer until it is closed.
+  AttachLink(*dlg_, link_).onEvent = [this](LinkEvent) { FollowTimer1(); };
   ticker_ = std::make_unique<PollThread>(dlg_->run, [this] {
     dlg_->OnPollMessage();
     window_->AfterPollTick();
     // A site run started by the peer's packet shortens timer 1 from here on.
-    FollowTimer1Period();
+    FollowTimer1();
   });
   QObject::connect(&timer1_, &QTimer::timeout, [this] {
     dlg_->OnTimer1();
-    FollowTimer1Period();
+    FollowTimer1();
   });
   window_ = std::make_unique<MainWindow>(*dlg_);
   window_->AttachInstruments(instruments_);
@@ -65,13 +67,20 @@ PellatorApp::~PellatorApp() {
 void PellatorApp::Start() {
   dlg_->OnInitDialog();
   if (dlg_->pollThreadRunning) window_->Decorate();
-  timer1_.start(static_cast<int>(dlg_->run.Timer1PeriodMs));
+  FollowTimer1();
   window_->show();
 }
 
-void PellatorApp::FollowTimer1Period() {
+void PellatorApp::FollowTimer1() {
+  // Timer 1 carries only the link's duties, and each of them only while the
+  // link listens or is up: without a link it would wake the window every
+  // second for nothing.
+  if (dlg_->run.RemoteMode == 0) {
+    timer1_.stop();
+    return;
+  }
   const int period = static_cast<int>(dlg_->run.Timer1PeriodMs);
-  if (timer1_.isActive() && timer1_.interval() != period) timer1_.setInterval(period);
+  if (!timer1_.isActive() || timer1_.interval() != period) timer1_.start(period);
 }
 
 std::string ProgramDirectory() {

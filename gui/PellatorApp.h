@@ -41,7 +41,8 @@ class PellatorApp {
   LineInstruments& Instruments() { return instruments_; }
   QtLinkSocket& Link() { return link_; }
   // Window timer 1: the remote link's login repetitions, pending packet and
-  // value copying, at the period the run state asks for.
+  // value copying, at the period the run state asks for, while the link
+  // listens or is up.
   QTimer& Timer1() { return timer1_; }
 
  private:
@@ -59,7 +60,7 @@ class PellatorApp {
   std::unique_ptr<MainWindow> window_;
   QTimer timer1_;
 
-  void FollowTimer1Period();
+  void FollowTimer1();
 };
 
 // The directory of the program file: where its configuration and language files lie.

@@ -91,11 +91,14 @@ TEST(ServiceEditionWindow, WrongCodeIsGivenUpOnTimerOne) {
   }
   ASSERT_EQ(desk.dlg().run.RemoteMode, 2);
   // Timer 1 of the window carries the login's repetitions, once a second
-  // while no run is under way; its ticks are called here.
-  EXPECT_TRUE(site.app->Timer1().isActive());
-  EXPECT_EQ(site.app->Timer1().interval(), 1000);
+  // while no run is under way, and runs only while the link is up or
+  // listens; its ticks are called here.
+  EXPECT_FALSE(site.app->Timer1().isActive());
+  EXPECT_TRUE(desk.app->Timer1().isActive());
   Connect(site, QStringLiteral("127.0.0.1"), port, QStringLiteral("4321"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return site.text(1013) == "Connect To Server Ok"; }, kWaitMs));
+  EXPECT_TRUE(site.app->Timer1().isActive());
+  EXPECT_EQ(site.app->Timer1().interval(), 1000);
   for (int tick = 1; tick < 5; ++tick) {
     site.dlg().OnTimer1();
     QApplication::processEvents();
@@ -103,6 +106,7 @@ TEST(ServiceEditionWindow, WrongCodeIsGivenUpOnTimerOne) {
   }
   site.dlg().OnTimer1();
   EXPECT_EQ(site.dlg().run.RemoteMode, 0);
+  EXPECT_FALSE(site.app->Timer1().isActive()) << "timer 1 outlived the link";
   ASSERT_FALSE(site.ui().messages.empty());
   EXPECT_EQ(site.ui().messages.back().text, "Verification Code Wrong");
   EXPECT_EQ(site.ui().messages.back().caption, "Connect Error");
