@@ -1,6 +1,7 @@
 #pragma once
 // Renders one pel::Dialog: a widget per control of its template, placed in
-// dialog units, mirroring every change of the model. User input goes into the
+// dialog units and made when the control is first shown, mirroring every
+// change of the model. User input goes into the
 // model first; then a signal tells the owner, which calls the core's handler.
 // No behaviour of the tool lives here.
 

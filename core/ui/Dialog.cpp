@@ -78,20 +78,6 @@ void Dialog::SetProgress(int id, uint32_t done, uint32_t total) {
   Notify(id, Change::Progress);
 }
 
-void Dialog::ClearItems(int id) {
-  Control& c = Mutable(id);
-  c.items.clear();
-  c.selection = -1;
-  Notify(id, Change::Items);
-}
-
-void Dialog::InsertItem(int id, int position, std::string text) {
-  Control& c = Mutable(id);
-  const auto at = std::clamp<size_t>(static_cast<size_t>(std::max(position, 0)), 0, c.items.size());
-  c.items.insert(c.items.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
-  Notify(id, Change::Items);
-}
-
 void Dialog::SetItems(int id, std::vector<std::string> items) {
   Control& c = Mutable(id);
   c.items = std::move(items);

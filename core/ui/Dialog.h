@@ -108,8 +108,6 @@ class Dialog {
   void SetChecked(int id, bool checked);
   void SetIcon(int id, int icon);
   void SetProgress(int id, uint32_t done, uint32_t total);
-  void ClearItems(int id);
-  void InsertItem(int id, int position, std::string text);
   // All the items of a list at once, none of them selected: one change for the
   // view instead of one per item.
   void SetItems(int id, std::vector<std::string> items);
