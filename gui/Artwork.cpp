@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "DeferredIconStyle.h"
+
 static void InitArtworkResources() {
   Q_INIT_RESOURCE(artwork);
 }
@@ -14,6 +16,7 @@ namespace pel {
 
 void InitArtwork() {
   InitArtworkResources();
+  UseDeferredIconStyle();
 }
 
 namespace {

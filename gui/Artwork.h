@@ -9,7 +9,9 @@ namespace pel {
 
 constexpr int kIconSize = 32;  // icons are shown at 32 x 32
 
-// Makes the compiled-in pictures available; call once before the first window.
+// Makes the compiled-in pictures available and lets the style read its
+// menu-bar arrows only when they are drawn; call once, after the QApplication
+// is made and before the first window.
 void InitArtwork();
 
 QPixmap IconPixmap(int iconId, qreal devicePixelRatio);
