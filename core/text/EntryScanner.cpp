@@ -1,5 +1,6 @@
 #include "text/EntryScanner.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace pel {
@@ -8,7 +9,28 @@ constexpr std::string_view kPrefix = "Pel.";
 }
 
 void EntryScanner::Feed(const uint8_t* bytes, size_t length) {
-  for (size_t i = 0; i < length && !stopped_; ++i) Step(static_cast<char>(bytes[i]));
+  const char* at = reinterpret_cast<const char*>(bytes);
+  const char* const end = at + length;
+  while (at < end && !stopped_) {
+    // A run that its step only passes over or keeps is taken whole: the text
+    // between entries up to the next "P", a section up to the next ".", a key
+    // or a value up to the next "[". A language file is mostly these, and a
+    // step per byte was most of reading it.
+    if (state_ == 0 && prefixMatched_ == 0) {
+      at = static_cast<const char*>(std::memchr(at, kPrefix[0], static_cast<size_t>(end - at)));
+      if (!at) return;
+    } else if (state_ == 1 || state_ == 2 || state_ == 5) {
+      std::string& kept = state_ == 1 ? section_ : state_ == 2 ? key_ : value_;
+      const char mark = state_ == 1 ? '.' : '[';
+      const auto* found =
+          static_cast<const char*>(std::memchr(at, mark, static_cast<size_t>(end - at)));
+      const char* const stop = found ? found : end;
+      kept.append(at, static_cast<size_t>(stop - at));
+      at = stop;
+      if (at == end) return;
+    }
+    Step(*at++);
+  }
 }
 
 void EntryScanner::Step(char c) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ TEST(EntryScanner, PiecesOfAnySizeGiveTheSameEntries) {
   EXPECT_EQ(whole[41].index, 1);
   EXPECT_EQ(whole[41].value, "value 41 [x] ]");
   for (size_t piece : {1, 7, 512}) EXPECT_EQ(Scan(text, piece), whole) << "pieces of " << piece;
+
+  // Texts made of the format's own marks in any order: the scanner takes
+  // runs between marks whole, and a byte at a time it must read the same.
+  std::mt19937 random(7);
+  const std::string marks = "Pel.[=];xs";
+  for (int round = 0; round < 300; ++round) {
+    std::string mixed;
+    for (int i = 0; i < 400; ++i) mixed += marks[random() % marks.size()];
+    if (round % 2) mixed = "Pel.s.k[=]" + mixed;
+    EXPECT_EQ(Scan(mixed), Scan(mixed, 1)) << mixed;
+  }
 }
 
 TEST(EntryScanner, StopEndsDelivery) {
