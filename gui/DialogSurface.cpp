@@ -279,10 +279,15 @@ QWidget* DialogSurface::Create(const Control& c) {
     }
     case ControlKind::Edit:
     case ControlKind::EditNumber:
-    case ControlKind::EditPassword: {
+    case ControlKind::EditPassword:
+    case ControlKind::EditCode: {
       auto* edit = new QLineEdit(this);
-      if (c.tpl.kind == ControlKind::EditPassword) edit->setEchoMode(QLineEdit::Password);
-      if (c.tpl.kind == ControlKind::EditNumber) {
+      const bool secret =
+          c.tpl.kind == ControlKind::EditPassword || c.tpl.kind == ControlKind::EditCode;
+      const bool number =
+          c.tpl.kind == ControlKind::EditNumber || c.tpl.kind == ControlKind::EditCode;
+      if (secret) edit->setEchoMode(QLineEdit::Password);
+      if (number) {
         // Like a number field of a dialog: only digits can be typed.
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));

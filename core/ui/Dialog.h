@@ -19,6 +19,7 @@ enum class ControlKind : uint8_t {
   Edit,          // single-line text entry
   EditNumber,    // text entry for an unsigned number
   EditPassword,  // text entry that shows no characters
+  EditCode,      // text entry for an unsigned number that shows no characters: a login code
   PortEdit,      // text entry for a port name; the view may offer the system's ports
   Button,
   IconStatic,  // shows the icon in `icon`

@@ -52,7 +52,8 @@ constexpr ControlTemplate kControls[] = {
     {1050, K::DropList, 76, 16, 89, 173, true},
     {1028, K::Edit, 76, 16, 91, 14, true},
     {1003, K::Edit, 76, 45, 64, 14, true},
-    {1027, K::EditNumber, 139, 45, 27, 14, true},
+    // the service code of the remote link's login, Net Set's alone
+    {1027, K::EditCode, 139, 45, 27, 14, true},
     {1051, K::EditPassword, 76, 44, 66, 14, true},
     // Between the third and the fifth row of the right column, where no page
     // that shows the button has a caption: beside the field it serves on the

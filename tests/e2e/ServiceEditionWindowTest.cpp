@@ -31,6 +31,12 @@ void Connect(Window& w, const QString& address, const QString& port, const QStri
     edit->selectAll();
     QTest::keyClicks(edit, text);
   }
+  // The login code is typed blind, and only its digits are taken.
+  auto* field = w.as<QLineEdit>(id::kNumberField);
+  EXPECT_EQ(field->text(), code);
+  for (QChar shown : field->displayText()) EXPECT_FALSE(shown.isDigit()) << "the code shows";
+  QTest::keyClicks(field, QStringLiteral("x"));
+  EXPECT_EQ(field->text(), code);
   QTest::mouseClick(w.as<QAbstractButton>(id::kPageButton), Qt::LeftButton);
   QApplication::processEvents();
 }

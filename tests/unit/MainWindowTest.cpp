@@ -97,8 +97,9 @@ TEST_F(MainWindowTest, TitleFollowsThePage) {
 // Every control of the window with its kind, place and size in dialog units,
 // as the window has always been laid out, but for the page button, which sits
 // below the third row so that it covers no caption of Grid CMD. Only the number field 1027 takes
-// digits alone; address and period are plain edits whose text is checked
-// when it is read. The port field is an edit that also offers the system's ports.
+// digits alone, and shows none of them: it holds the link's login code; address and period are
+// plain edits whose text is checked when it is read. The port field is an edit that also offers the
+// system's ports.
 TEST(MainWindowTemplate, EveryControlHasItsKindPlaceAndSize) {
   using K = ControlKind;
   struct Row {
@@ -113,7 +114,7 @@ TEST(MainWindowTemplate, EveryControlHasItsKindPlaceAndSize) {
       {1050, K::DropList, 76, 16, 89, 173, true},
       {1028, K::Edit, 76, 16, 91, 14, true},
       {1003, K::Edit, 76, 45, 64, 14, true},
-      {1027, K::EditNumber, 139, 45, 27, 14, true},
+      {1027, K::EditCode, 139, 45, 27, 14, true},
       {1051, K::EditPassword, 76, 44, 66, 14, true},
       {1002, K::Button, 175, 61, 58, 14, true},
       {1024, K::IconStatic, 241, 41, 20, 20, true},
