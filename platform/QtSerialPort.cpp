@@ -8,6 +8,9 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace pel {
@@ -79,17 +82,7 @@ bool QtSerialPort::IsOpen() const {
 size_t QtSerialPort::ReadAvailable(uint8_t* destination, size_t capacity) {
   if (!port_.isOpen()) return 0;
   capacity = std::min(capacity, kMaxRead);
-  // QSerialPort collects arrivals from the event loop; ask the driver directly
-  // as well, so that a read sees the bytes at once in any program, with or
-  // without an event loop running. The zero timeout never waits.
-  if (!lost_ && port_.bytesAvailable() < static_cast<qint64>(capacity)) {
-    port_.waitForReadyRead(0);
-    if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
-  }
-  const qint64 got =
-      port_.read(reinterpret_cast<char*>(destination), static_cast<qint64>(capacity));
-  // The read turned QSerialPort's notifier on again.
-  QuietReadNotifier();
+  const qint64 got = ReadPort(destination, capacity);
   // With the notifier off, nothing else looks at the line between ticks: a
   // read that finds nothing asks whether the device is still there.
   if (got <= 0 && !lost_) CheckHangUp();
@@ -104,12 +97,78 @@ size_t QtSerialPort::ReadAvailable(uint8_t* destination, size_t capacity) {
 void QtSerialPort::Write(const uint8_t* bytes, size_t length) {
   if (!IsOpen() || length == 0) return;
   const FrameObserver::Clock::time_point at = FrameObserver::Clock::now();
-  port_.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(length));
-  // Hand the bytes to the driver now rather than on the next event loop turn;
-  // flush() writes what the driver takes without waiting.
-  port_.flush();
-  QuietWriteNotifier();
+  const size_t taken = WriteDriver(bytes, length);
+  if (taken < length) {
+    // What the driver did not take goes through QSerialPort, which sends it
+    // from the event loop as the driver makes room. flush() hands over now
+    // what the driver takes without waiting.
+    port_.write(reinterpret_cast<const char*>(bytes + taken), static_cast<qint64>(length - taken));
+    port_.flush();
+    QuietWriteNotifier();
+  }
   if (observer_) observer_->OnFrame(FrameDirection::Sent, bytes, length, at);
+}
+
+qint64 QtSerialPort::ReadPort(uint8_t* destination, size_t capacity) {
+#ifdef Q_OS_UNIX
+  // Bytes QSerialPort took in before its notifier went off come first.
+  qint64 got = 0;
+  if (port_.bytesAvailable() > 0) {
+    got = std::max<qint64>(
+        0, port_.read(reinterpret_cast<char*>(destination), static_cast<qint64>(capacity)));
+    // The read turned QSerialPort's notifier on again.
+    QuietReadNotifier();
+  }
+  // Then the driver, read directly on the descriptor, which QSerialPort opened
+  // non-blocking: a read through QSerialPort turns its notifier on, and every
+  // turn on or off changes the event loop's set of watched descriptors, which
+  // wakes the loop once more each time. Directly, a tick's reads cost one
+  // system call each, in any program, with or without an event loop.
+  if (!lost_ && static_cast<size_t>(got) < capacity) {
+    ssize_t n = 0;
+    do {
+      n = ::read(static_cast<int>(port_.handle()), destination + got,
+                 capacity - static_cast<size_t>(got));
+    } while (n < 0 && errno == EINTR);
+    // Nothing waiting (EAGAIN) or a failed read: either way no bytes; a
+    // device that went away shows as hung up to the caller's check.
+    if (n > 0) got += n;
+  }
+  return got;
+#else
+  // QSerialPort collects arrivals from the event loop; ask the driver directly
+  // as well, so that a read sees the bytes at once in any program, with or
+  // without an event loop running. The zero timeout never waits.
+  if (!lost_ && port_.bytesAvailable() < static_cast<qint64>(capacity)) {
+    port_.waitForReadyRead(0);
+    if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
+  }
+  const qint64 got =
+      port_.read(reinterpret_cast<char*>(destination), static_cast<qint64>(capacity));
+  // The read turned QSerialPort's notifier on again.
+  QuietReadNotifier();
+  return got;
+#endif
+}
+
+size_t QtSerialPort::WriteDriver(const uint8_t* bytes, size_t length) {
+#ifdef Q_OS_UNIX
+  // Straight to the driver, for the same reason as the reads: through
+  // QSerialPort a write turns its write notifier on and off again. Behind
+  // bytes it still holds, these wait their turn there.
+  if (port_.bytesToWrite() > 0) return 0;
+  ssize_t n = 0;
+  do {
+    n = ::write(static_cast<int>(port_.handle()), bytes, length);
+  } while (n < 0 && errno == EINTR);
+  // A full driver (EAGAIN) or a failure: QSerialPort takes it all and, on a
+  // failure, reports it as it always has.
+  return n > 0 ? static_cast<size_t>(n) : 0;
+#else
+  (void)bytes;
+  (void)length;
+  return 0;
+#endif
 }
 
 void QtSerialPort::Close() {

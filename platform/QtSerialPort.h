@@ -41,6 +41,11 @@ class QtSerialPort : public QObject, public SerialPort {
 
  private:
   void OnError(QSerialPort::SerialPortError error);
+  // At most `capacity` bytes that have arrived, without waiting; 0 for none.
+  qint64 ReadPort(uint8_t* destination, size_t capacity);
+  // How many of the bytes the driver took at once, without waiting; the
+  // caller hands the rest to QSerialPort.
+  size_t WriteDriver(const uint8_t* bytes, size_t length);
   void FindNotifiers();
   void QuietReadNotifier();
   void QuietWriteNotifier();

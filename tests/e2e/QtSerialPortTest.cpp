@@ -1,5 +1,6 @@
 // The serial adapter on pseudo-terminals: reads that never wait and take at
-// most 256 bytes, writes that go out without an event loop, the failure
+// most 256 bytes, writes that go out without an event loop, a tick that
+// reaches the driver without Qt's buffers, the failure
 // details, the line settings, and a line whose other end goes away.
 
 #include <grp.h>
@@ -110,6 +111,53 @@ TEST(QtSerialPort, ArrivalsBetweenReadsWakeNothing) {
     EXPECT_EQ(std::vector<uint8_t>(buf, buf + answer.size()), answer);
     EXPECT_TRUE(port.IsOpen());
   }
+}
+
+// A tick's write and reads go straight to the driver and leave QSerialPort's
+// buffers and notifiers alone: through them, each read and write turned a
+// notifier on and off, and every such change woke the event loop again.
+TEST(QtSerialPort, ATickGoesStraightToTheDriver) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
+  int throughQt = 0;
+  QObject::connect(&port.Port(), &QSerialPort::readyRead, [&] { ++throughQt; });
+  QObject::connect(&port.Port(), &QSerialPort::bytesWritten, [&] { ++throughQt; });
+  const std::vector<uint8_t> request = {0x01, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x30, 0x17};
+  const std::vector<uint8_t> answer = Pattern(95);
+  uint8_t buf[SerialPort::kMaxRead];
+  for (int tick = 0; tick < 3; ++tick) {
+    SCOPED_TRACE(tick);
+    port.Write(request.data(), request.size());
+    EXPECT_EQ(pty.Receive(request.size()), request);
+    pty.Send(answer);
+    ASSERT_TRUE(pty.WaitQueued(answer.size()));
+    ASSERT_EQ(port.ReadAvailable(buf, sizeof buf), answer.size());
+    EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), 0u);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(throughQt, 0);
+  EXPECT_TRUE(port.IsOpen());
+}
+
+// More than the driver takes at once: the rest goes out from the event loop,
+// and a frame written meanwhile follows it instead of jumping the queue.
+TEST(QtSerialPort, AWriteTheDriverCannotTakeWholeArrivesWholeAndInOrder) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  QtSerialPort port;
+  PortFailure failure;
+  ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
+  const std::vector<uint8_t> image = Pattern(512 * 1024);
+  const std::vector<uint8_t> next = {0xA5, 0x5A, 0x01};
+  port.Write(image.data(), image.size());
+  ASSERT_GT(port.Port().bytesToWrite(), 0) << "the driver took it all; make the write larger";
+  port.Write(next.data(), next.size());
+  std::vector<uint8_t> expected = image;
+  expected.insert(expected.end(), next.begin(), next.end());
+  EXPECT_EQ(pty.Receive(expected.size(), 20000, true), expected);
 }
 
 TEST(QtSerialPort, EveryFrameSentAndReceivedPassesTheObserver) {
