@@ -183,7 +183,7 @@ QWidget* DialogSurface::Make(const Control& c) {
   QWidget* w = Create(c);
   widgets_[c.tpl.id] = w;
   TakeTemplatePlace(c, w);
-  w->setGeometry(PlaceOf(c));
+  PlaceWidget(c, w);
   if (!background_.isNull() && IsStatic(c.tpl.kind)) SetStaticTextColour(w, staticText_);
   for (Change what : {Change::Items, Change::Text, Change::Selection, Change::Checked,
                       Change::Enabled, Change::Icon, Change::Progress})
@@ -349,8 +349,18 @@ QRect DialogSurface::PlaceOf(const Control& c) const {
   return r;
 }
 
+void DialogSurface::PlaceWidget(const Control& c, QWidget* w) {
+  const QRect place = PlaceOf(c);
+  // A text keeps its template place whatever it says. Its size fixed, a new
+  // text no longer asks the surface to lay its children out (an event posted
+  // with every changed value).
+  if (c.tpl.kind == ControlKind::Label || c.tpl.kind == ControlKind::LabelRight)
+    w->setFixedSize(place.size());
+  w->setGeometry(place);
+}
+
 void DialogSurface::Place() {
-  for (const auto& [id, w] : widgets_) w->setGeometry(PlaceOf(model_.At(id)));
+  for (const auto& [id, w] : widgets_) PlaceWidget(model_.At(id), w);
   setFixedSize(units_.X(model_.Width()), units_.Y(model_.Height()));
 }
 

@@ -50,6 +50,7 @@ class DialogSurface : public QWidget, public DialogObserver {
   QWidget* Create(const Control& c);
   void TakeTemplatePlace(const Control& c, QWidget* w);
   QRect PlaceOf(const Control& c) const;
+  void PlaceWidget(const Control& c, QWidget* w);
   void Place();
   void Sync(const Control& c, Change what);
   void SyncVisible(const Control& c, QWidget* w);

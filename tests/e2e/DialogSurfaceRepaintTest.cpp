@@ -1,7 +1,7 @@
 // What the view repaints when the model changes: only a value whose text
 // changed, never one that a page hides and shows again with the same text
 // (which pages do so that a value repaints over the pattern), and the
-// pattern only where something changed.
+// pattern only where something changed; and nothing is laid out again.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@
 namespace pel::test {
 namespace {
 
-// Counts the paints of each watched widget.
+// Counts the paints of each watched widget, and the requests to lay out
+// their children that they receive.
 class PaintCounter : public QObject {
  public:
   void Watch(QWidget* w) {
@@ -26,12 +27,15 @@ class PaintCounter : public QObject {
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) ++counts[watched];
+    if (event->type() == QEvent::LayoutRequest) ++layouts;
     return false;
   }
   void Reset() {
     for (auto& [w, n] : counts) n = 0;
+    layouts = 0;
   }
   std::map<QObject*, int> counts;
+  int layouts = 0;
 };
 
 void Settle() {
@@ -96,6 +100,8 @@ TEST(DialogSurfaceRepaint, OnlyWhatChangedIsPainted) {
     }
     // The pattern beneath is painted only under what was painted again.
     EXPECT_EQ(paints.counts[&surface] > 0, c.painted != 0);
+    // The controls keep their places: nothing asks the surface to lay them out.
+    EXPECT_EQ(paints.layouts, 0);
     for (int id : {1, 2, 3, 4}) EXPECT_TRUE(surface.Widget(id)->isVisible()) << id;
   }
   EXPECT_EQ(surface.Widget(1)->property("text").toString(), "102 W");
