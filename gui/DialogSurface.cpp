@@ -21,13 +21,11 @@
 #include <QTabBar>
 
 #include "Artwork.h"
+#include "ui/LabelReach.h"
 
 namespace pel {
 
 namespace {
-
-// Dialog units of one line of a static text.
-constexpr int kSingleLineHeight = 8;
 
 // A drop-down list shows one line closed; its template height is the height
 // of the opened list.
@@ -151,6 +149,12 @@ DialogSurface::DialogSurface(Dialog& model, QWidget* parent) : QWidget(parent), 
   // most of a page's entries are hidden at start-up, and making them was a
   // good part of showing the window.
   setFixedSize(units_.X(model_.Width()), units_.Y(model_.Height()));
+  const std::vector<Control>& all = model_.Controls();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!IsStaticText(all[i].tpl.kind)) continue;
+    for (size_t later = i + 1; later < all.size(); ++later)
+      if (Overlap(all[i].tpl, all[later].tpl)) beneath_[all[later].tpl.id].push_back(all[i].tpl.id);
+  }
   model_.SetObserver(this);
 }
 
@@ -190,6 +194,7 @@ QWidget* DialogSurface::Make(const Control& c) {
     Sync(c, what);
   // Shown with the surface, or hidden for good until the model shows it.
   w->setVisible(c.visible);
+  ShownChanged(c);
   return w;
 }
 
@@ -240,7 +245,7 @@ QWidget* DialogSurface::Create(const Control& c) {
       label->setTextFormat(Qt::PlainText);
       // Only a label the template makes two lines high or more wraps: laying
       // out wrapped text is most of what a changed value costs to show.
-      label->setWordWrap(c.tpl.h >= 2 * kSingleLineHeight);
+      label->setWordWrap(c.tpl.h >= 2 * kStaticLineHeight);
       label->setAlignment((c.tpl.kind == ControlKind::Label ? Qt::AlignLeft : Qt::AlignRight) |
                           Qt::AlignTop);
       label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -336,9 +341,27 @@ QWidget* DialogSurface::Create(const Control& c) {
   return new QWidget(this);
 }
 
+bool DialogSurface::ShowsNow(const Control& c) const {
+  const QWidget* w = Made(c.tpl.id);
+  if (!w || w->isHidden()) return false;
+  return !IsStaticText(c.tpl.kind) || !c.text.empty();
+}
+
+void DialogSurface::ShownChanged(const Control& c) {
+  const auto it = beneath_.find(c.tpl.id);
+  if (it == beneath_.end()) return;
+  for (int id : it->second)
+    if (QWidget* w = Made(id)) PlaceWidget(model_.At(id), w);
+}
+
 QRect DialogSurface::PlaceOf(const Control& c) const {
   int h = c.tpl.h;
   int w = c.tpl.w;
+  if (IsStaticText(c.tpl.kind)) {
+    const std::vector<Control>& all = model_.Controls();
+    h = LabelReach(all, static_cast<size_t>(&c - all.data()),
+                   [&](size_t j) { return ShowsNow(all[j]); });
+  }
   if (c.tpl.kind == ControlKind::DropList) h = std::min(h, kClosedComboHeight);
   if (c.tpl.kind == ControlKind::PortEdit) w = std::max(w, kPortFieldWidth);
   QRect r = units_.Rect(c.tpl.x, c.tpl.y, w, h);
@@ -354,9 +377,10 @@ void DialogSurface::PlaceWidget(const Control& c, QWidget* w) {
   // A text keeps its template place whatever it says. Its size fixed, a new
   // text no longer asks the surface to lay its children out (an event posted
   // with every changed value).
-  if (c.tpl.kind == ControlKind::Label || c.tpl.kind == ControlKind::LabelRight)
+  if (IsStaticText(c.tpl.kind) &&
+      (w->minimumSize() != place.size() || w->maximumSize() != place.size()))
     w->setFixedSize(place.size());
-  w->setGeometry(place);
+  if (w->geometry() != place) w->setGeometry(place);
 }
 
 void DialogSurface::Place() {
@@ -394,7 +418,11 @@ void DialogSurface::Sync(const Control& c, Change what) {
       break;
     case Change::Text:
       if (auto* label = qobject_cast<QLabel*>(w)) {
-        if (c.tpl.kind != ControlKind::IconStatic) label->setText(Q(c.text));
+        if (c.tpl.kind != ControlKind::IconStatic) {
+          const bool wasEmpty = label->text().isEmpty();
+          label->setText(Q(c.text));
+          if (wasEmpty != c.text.empty()) ShownChanged(c);
+        }
       } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->text() != Q(c.text)) edit->setText(Q(c.text));
       } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -457,10 +485,14 @@ void DialogSurface::SyncVisible(const Control& c, QWidget* w) {
   // repaint, which it posts at low priority.)
   if (!isVisible() || !ShowsOnly(c.tpl.kind)) {
     w->setVisible(c.visible);
+    ShownChanged(c);
     return;
   }
   if (c.visible) {
-    if (pendingHides_.erase(c.tpl.id) == 0) w->setVisible(true);
+    if (pendingHides_.erase(c.tpl.id) == 0 && w->isHidden()) {
+      w->setVisible(true);
+      ShownChanged(c);
+    }
     return;
   }
   if (w->isHidden()) return;
@@ -472,8 +504,12 @@ void DialogSurface::SyncVisible(const Control& c, QWidget* w) {
 void DialogSurface::ApplyPendingHides() {
   std::set<int> ids;
   ids.swap(pendingHides_);
-  for (int id : ids)
-    if (QWidget* w = Made(id); w && !model_.At(id).visible) w->setVisible(false);
+  for (int id : ids) {
+    QWidget* w = Made(id);
+    if (!w || model_.At(id).visible) continue;
+    w->setVisible(false);
+    ShownChanged(model_.At(id));
+  }
 }
 
 void DialogSurface::paintEvent(QPaintEvent* event) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "DialogUnits.h"
 #include "ui/Dialog.h"
@@ -51,6 +52,12 @@ class DialogSurface : public QWidget, public DialogObserver {
   void TakeTemplatePlace(const Control& c, QWidget* w);
   QRect PlaceOf(const Control& c) const;
   void PlaceWidget(const Control& c, QWidget* w);
+  // Whether the control shows something now: made, not hidden, and for a
+  // static text, not empty.
+  bool ShowsNow(const Control& c) const;
+  // The control came into view or went out of it: the texts beneath it reach
+  // as far as it now lets them.
+  void ShownChanged(const Control& c);
   void Place();
   void Sync(const Control& c, Change what);
   void SyncVisible(const Control& c, QWidget* w);
@@ -62,6 +69,8 @@ class DialogSurface : public QWidget, public DialogObserver {
   QPixmap backdrop_;    // a band of tiles as wide as the surface, made on the first paint
   QColor staticText_;
   std::map<int, QWidget*> widgets_;
+  // For each control, the static texts before it whose boxes it overlaps.
+  std::map<int, std::vector<int>> beneath_;
   bool everShown_ = false;
   bool updating_ = false;  // set while the view copies the model into a widget
   // Static controls the model hid in this turn of the event loop; a show

@@ -117,5 +117,48 @@ TEST(DialogSurfaceRepaint, OnlyWhatChangedIsPainted) {
   EXPECT_TRUE(surface.Widget(2)->isVisible());
 }
 
+// A text two lines high reaches down only to a caption that the row below
+// shows, so that neither repaints with the other's changes; with the row free
+// it has its two lines again.
+TEST(DialogSurfaceRepaint, ATallTextStopsAboveAShownRowBelow) {
+  const ControlTemplate templates[] = {
+      {1, ControlKind::Label, 10, 10, 60, 16, true},
+      {2, ControlKind::Label, 10, 22, 60, 8, true},
+  };
+  Dialog model(100, 40, {"DejaVu Sans", 8}, templates);
+  model.SetText(1, "100 W");
+  model.SetText(2, "Caption:");
+  DialogSurface surface(model);
+  surface.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+  const DialogUnits& u = surface.Units();
+  QWidget* tall = surface.Widget(1);
+  EXPECT_EQ(tall->geometry(), u.Rect(10, 10, 60, 12));
+  PaintCounter paints;
+  paints.Watch(surface.Widget(2));
+  Settle();
+  paints.Reset();
+  model.SetText(1, "101 W");
+  Settle();
+  EXPECT_EQ(paints.counts[surface.Widget(2)], 0) << "the caption below was painted again";
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int height;
+  } steps[] = {
+      {"the row emptied", [&] { model.SetText(2, ""); }, 16},
+      {"the row filled again", [&] { model.SetText(2, "Caption:"); }, 12},
+      {"the row hidden", [&] { model.SetVisible(2, false); }, 16},
+      {"the row shown again", [&] { model.SetVisible(2, true); }, 12},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    Settle();
+    EXPECT_EQ(tall->geometry(), u.Rect(10, 10, 60, step.height));
+  }
+}
+
 }  // namespace
 }  // namespace pel::test
