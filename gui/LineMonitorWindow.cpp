@@ -4,13 +4,12 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "LineLogView.h"
 #include "link/LineInstruments.h"
 #include "text/FillIn.h"
 
@@ -19,13 +18,9 @@ namespace pel {
 LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, const ToolTextArray& words,
                                      QWidget* parent)
     : QWidget(parent, Qt::Tool), instruments_(instruments), words_(words) {
-  view_ = new QPlainTextEdit(this);
-  view_->setReadOnly(true);
-  view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  view_->setMaximumBlockCount(static_cast<int>(instruments.Ring().Capacity()));
+  view_ = new LineLogView(this);
+  view_->SetMaximumLines(instruments.Ring().Capacity());
   view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  view_->setUndoRedoEnabled(false);
-  view_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   pause_ = new QPushButton(this);
   pause_->setCheckable(true);
   clear_ = new QPushButton(this);
@@ -51,7 +46,7 @@ LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, const ToolTex
   connect(clear_, &QPushButton::clicked, this, [this] {
     instruments_.Ring().Clear();
     next_ = instruments_.Ring().NextSequence();
-    view_->clear();
+    view_->Clear();
   });
   connect(save_, &QPushButton::clicked, this, &LineMonitorWindow::OnSave);
 }
@@ -82,27 +77,15 @@ void LineMonitorWindow::Refresh() {
   const FrameRing& ring = instruments_.Ring();
   if (ring.NextSequence() == next_) return;
   size_t k = ring.IndexOf(next_);
-  QString batch;
+  QStringList batch;
   if (ring.Size() > 0 && ring.At(0).sequence > next_ && next_ != 0)
-    batch = QString::fromStdString(FillIn(words_[tooltext::kMonitorNotShown],
-                                          {std::to_string(ring.At(0).sequence - next_)})) +
-            QLatin1Char('\n');
-  for (; k < ring.Size(); ++k) {
-    batch += QString::fromStdString(FormatFrameLine(ring.At(k)));
-    batch += QLatin1Char('\n');
-  }
+    batch << QString::fromStdString(
+        FillIn(words_[tooltext::kMonitorNotShown], {std::to_string(ring.At(0).sequence - next_)}));
+  for (; k < ring.Size(); ++k) batch << QString::fromStdString(FormatFrameLine(ring.At(k)));
   next_ = ring.NextSequence();
-  if (batch.isEmpty()) return;
-  batch.chop(1);
-  // Follow the newest line only when the user has not scrolled away from it.
-  QScrollBar* bar = view_->verticalScrollBar();
-  const bool atEnd = bar->value() == bar->maximum();
-  const int keep = bar->value();
-  view_->appendPlainText(batch);
-  if (atEnd)
-    bar->setValue(bar->maximum());
-  else
-    bar->setValue(keep);
+  // The view follows the newest line only when the user has not scrolled
+  // away from it.
+  if (!batch.isEmpty()) view_->Append(batch);
 }
 
 bool LineMonitorWindow::SaveTo(const QString& path) const {

@@ -9,13 +9,13 @@
 
 #include "text/ToolTexts.h"
 
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
 namespace pel {
 
 class LineInstruments;
+class LineLogView;
 
 class LineMonitorWindow : public QWidget {
   Q_OBJECT
@@ -35,7 +35,7 @@ class LineMonitorWindow : public QWidget {
   // Writes the frames the ring holds, one line each; false when the file
   // cannot be written.
   bool SaveTo(const QString& path) const;
-  QPlainTextEdit* View() const { return view_; }
+  LineLogView* View() const { return view_; }
   QPushButton* PauseButton() const { return pause_; }
   QPushButton* ClearButton() const { return clear_; }
 
@@ -50,7 +50,7 @@ class LineMonitorWindow : public QWidget {
 
   LineInstruments& instruments_;
   const ToolTextArray& words_;
-  QPlainTextEdit* view_;
+  LineLogView* view_;
   QPushButton* pause_;
   QPushButton* clear_;
   QPushButton* save_;

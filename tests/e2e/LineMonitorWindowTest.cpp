@@ -6,11 +6,11 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "LineLogView.h"
 #include "LineMonitorWindow.h"
 #include "Pty.h"
 #include "WindowFixture.h"
@@ -54,7 +54,7 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
   LineMonitorWindow* monitor = w.window().Monitor();
   ASSERT_NE(monitor, nullptr);
   ASSERT_TRUE(monitor->isVisible()) << "Ctrl+L opens the monitor";
-  const QString shown = monitor->View()->toPlainText();
+  const QString shown = monitor->View()->Text();
   EXPECT_TRUE(shown.contains("TX   8  01 03 00 00 00 01 84 0A  slave 1 read holding 0 count 1"))
       << shown.toStdString();
   EXPECT_TRUE(
@@ -63,15 +63,16 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
 
   QTest::mouseClick(monitor->PauseButton(), Qt::LeftButton);
   monitor->Refresh();
-  const int paused = monitor->View()->blockCount();
+  const int paused = static_cast<int>(monitor->View()->LineCount());
   const uint32_t judged = w.app->Instruments().Counts().Judged();
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return w.app->Instruments().Counts().Judged() >= judged + 3; }, 3000))
       << "the run goes on";
   monitor->Refresh();
-  EXPECT_EQ(monitor->View()->blockCount(), paused) << "paused, nothing is added";
+  EXPECT_EQ(static_cast<int>(monitor->View()->LineCount()), paused) << "paused, nothing is added";
   QTest::mouseClick(monitor->PauseButton(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->View()->blockCount() > paused; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return static_cast<int>(monitor->View()->LineCount()) > paused; }, 2000));
 
   const QString path = dir.filePath("line.txt");
   ASSERT_TRUE(monitor->SaveTo(path));
@@ -82,7 +83,7 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
       << "the saved lines are the ring's";
 
   QTest::mouseClick(monitor->ClearButton(), Qt::LeftButton);
-  EXPECT_TRUE(monitor->View()->toPlainText().isEmpty());
+  EXPECT_TRUE(monitor->View()->Text().isEmpty());
   EXPECT_EQ(w.app->Instruments().Ring().Size(), 0u);
 
   // The status bar below the page: the counters and the monitor's button.

@@ -1,0 +1,252 @@
+#include "LineLogView.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace pel {
+
+namespace {
+
+// Room left of the text, in pixels.
+constexpr int kMargin = 4;
+
+// Whether every character of the line is one cell of a fixed-pitch font: the
+// frames' lines are, a translated notice may not be.
+bool OneCellEach(const QString& line) {
+  for (QChar c : line)
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+  return true;
+}
+
+}  // namespace
+
+LineLogView::LineLogView(QWidget* parent) : QAbstractScrollArea(parent) {
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  verticalScrollBar()->setSingleStep(1);
+  TakeFontMetrics();
+  UpdateRanges();
+}
+
+void LineLogView::TakeFontMetrics() {
+  const QFontMetrics metrics(font());
+  lineHeight_ = std::max(1, metrics.lineSpacing());
+  ascent_ = metrics.ascent();
+  // In a fixed-pitch font a line of one-cell characters is as wide as its
+  // cells: neither measuring nor drawing needs more than its visible part.
+  cellWidth_ = QFontInfo(font()).fixedPitch() ? metrics.horizontalAdvance(QLatin1Char('0')) : 0;
+}
+
+int LineLogView::WidthOf(const QString& line) const {
+  if (cellWidth_ > 0 && OneCellEach(line)) return static_cast<int>(line.size()) * cellWidth_;
+  return QFontMetrics(font()).horizontalAdvance(line);
+}
+
+void LineLogView::SetMaximumLines(size_t lines) {
+  maximum_ = std::max<size_t>(1, lines);
+  if (lines_.size() > maximum_) Append({});
+}
+
+void LineLogView::Append(const QStringList& lines) {
+  QScrollBar* bar = verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum();
+  const uint64_t firstNew = base_ + lines_.size();
+  for (const QString& line : lines) {
+    lines_.push_back(line);
+    widest_ = std::max(widest_, WidthOf(line));
+  }
+  while (lines_.size() > maximum_) {
+    lines_.pop_front();
+    ++base_;
+  }
+  if (selecting_) {
+    if (std::max(anchor_, current_) < base_) selecting_ = false;
+    anchor_ = std::max(anchor_, base_);
+    current_ = std::max(current_, base_);
+  }
+  // The first line to show, by its number: the last page when the view
+  // followed the end, else the line it showed, if it is still held.
+  const uint64_t end = base_ + lines_.size();
+  const auto rows = static_cast<uint64_t>(RowsShown());
+  const uint64_t first =
+      atEnd ? end - std::min<uint64_t>(lines_.size(), rows) : std::max(shownFirst_, base_);
+  UpdateRanges();
+  bar->setValue(static_cast<int>(first - base_));
+  // The value may be the same while the lines under it moved (the oldest
+  // went); the view scrolls by what it shows, not by the bar.
+  scrollContentsBy(0, 0);
+  RepaintLines(std::max(firstNew, base_), end);
+}
+
+void LineLogView::Clear() {
+  base_ += lines_.size();
+  lines_.clear();
+  widest_ = 0;
+  selecting_ = false;
+  UpdateRanges();
+  shownFirst_ = base_ + static_cast<uint64_t>(verticalScrollBar()->value());
+  viewport()->update();
+}
+
+QString LineLogView::Text() const {
+  QString text;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (i > 0) text += QLatin1Char('\n');
+    text += lines_[i];
+  }
+  return text;
+}
+
+QString LineLogView::SelectedText() const {
+  if (!selecting_ || lines_.empty()) return {};
+  const uint64_t from = std::min(anchor_, current_) - base_;
+  const uint64_t to = std::min<uint64_t>(std::max(anchor_, current_) - base_, lines_.size() - 1);
+  QString text;
+  for (uint64_t i = from; i <= to; ++i) {
+    if (i > from) text += QLatin1Char('\n');
+    text += lines_[i];
+  }
+  return text;
+}
+
+size_t LineLogView::FirstShown() const {
+  return static_cast<size_t>(verticalScrollBar()->value());
+}
+
+int LineLogView::RowsShown() const {
+  return std::max(1, viewport()->height() / lineHeight_);
+}
+
+void LineLogView::UpdateRanges() {
+  const int rows = RowsShown();
+  QScrollBar* bar = verticalScrollBar();
+  bar->setPageStep(rows);
+  bar->setRange(0, std::max(0, static_cast<int>(lines_.size()) - rows));
+  QScrollBar* across = horizontalScrollBar();
+  const int room = viewport()->width();
+  across->setPageStep(std::max(1, room));
+  across->setSingleStep(std::max(1, QFontMetrics(font()).averageCharWidth() * 4));
+  across->setRange(0, std::max(0, widest_ + 2 * kMargin - room));
+}
+
+uint64_t LineLogView::LineAt(int y) const {
+  const uint64_t line = base_ + static_cast<uint64_t>(verticalScrollBar()->value()) +
+                        static_cast<uint64_t>(std::max(0, y) / lineHeight_);
+  return std::min(line, base_ + lines_.size() - 1);
+}
+
+void LineLogView::RepaintLines(uint64_t first, uint64_t end) {
+  // Rows of the viewport from the first line to one before `end`.
+  const uint64_t top = base_ + static_cast<uint64_t>(verticalScrollBar()->value());
+  const uint64_t from = std::max(first, top);
+  const uint64_t to = std::min(end, top + static_cast<uint64_t>(RowsShown()) + 1);
+  if (from >= to) return;
+  viewport()->update(0, static_cast<int>(from - top) * lineHeight_, viewport()->width(),
+                     static_cast<int>(to - from) * lineHeight_);
+}
+
+void LineLogView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.setFont(font());
+  const QRect area = event->rect();
+  const uint64_t top = base_ + static_cast<uint64_t>(verticalScrollBar()->value());
+  const int x = kMargin - horizontalScrollBar()->value();
+  const uint64_t selectedFrom = std::min(anchor_, current_);
+  const uint64_t selectedTo = std::max(anchor_, current_);
+  const QColor text = palette().color(QPalette::Text);
+  const QColor selectedText = palette().color(QPalette::HighlightedText);
+  for (int row = std::max(0, area.top()) / lineHeight_; row * lineHeight_ <= area.bottom(); ++row) {
+    const uint64_t line = top + static_cast<uint64_t>(row);
+    if (line >= base_ + lines_.size()) break;
+    const int y = row * lineHeight_;
+    const bool selected = selecting_ && line >= selectedFrom && line <= selectedTo;
+    if (selected) painter.fillRect(0, y, viewport()->width(), lineHeight_, palette().highlight());
+    painter.setPen(selected ? selectedText : text);
+    const QString& whole = lines_[line - base_];
+    if (cellWidth_ > 0 && OneCellEach(whole)) {
+      // Only the cells within the viewport, and one more on either side.
+      const int skip = std::max(0, (kMargin - x) / cellWidth_ - 1);
+      const int cells = viewport()->width() / cellWidth_ + 3;
+      painter.drawText(QPointF(x + skip * cellWidth_, y + ascent_), whole.mid(skip, cells));
+    } else {
+      painter.drawText(QPointF(x, y + ascent_), whole);
+    }
+  }
+}
+
+void LineLogView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateRanges();
+}
+
+void LineLogView::scrollContentsBy(int dx, int /*dy*/) {
+  // Rows are counted from what the view shows, by the lines' numbers: the
+  // bar's own step says nothing once the oldest lines have gone.
+  const uint64_t first = base_ + static_cast<uint64_t>(verticalScrollBar()->value());
+  const auto moved = static_cast<int64_t>(first) - static_cast<int64_t>(shownFirst_);
+  shownFirst_ = first;
+  if (moved == 0 && dx == 0) return;
+  if (std::abs(moved) > RowsShown()) {
+    viewport()->update();
+    return;
+  }
+  viewport()->scroll(dx, static_cast<int>(-moved) * lineHeight_);
+}
+
+void LineLogView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || lines_.empty()) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const uint64_t line = LineAt(event->position().toPoint().y());
+  if (!(selecting_ && (event->modifiers() & Qt::ShiftModifier))) anchor_ = line;
+  current_ = line;
+  selecting_ = true;
+  viewport()->update();
+}
+
+void LineLogView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || !selecting_ || lines_.empty()) return;
+  const uint64_t line = LineAt(event->position().toPoint().y());
+  if (line == current_) return;
+  current_ = line;
+  viewport()->update();
+}
+
+void LineLogView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    if (selecting_) QGuiApplication::clipboard()->setText(SelectedText());
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll) && !lines_.empty()) {
+    anchor_ = base_;
+    current_ = base_ + lines_.size() - 1;
+    selecting_ = true;
+    viewport()->update();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void LineLogView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  TakeFontMetrics();
+  widest_ = 0;
+  for (const QString& line : lines_) widest_ = std::max(widest_, WidthOf(line));
+  UpdateRanges();
+  viewport()->update();
+}
+
+}  // namespace pel

@@ -1,0 +1,114 @@
+// The line monitor's view: it follows the newest line unless scrolled up,
+// keeps at most its maximum of lines, paints only the lines that are new,
+// and copies the lines selected with the mouse.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include "LineLogView.h"
+
+namespace pel::test {
+namespace {
+
+QStringList Lines(int from, int count) {
+  QStringList lines;
+  for (int i = from; i < from + count; ++i)
+    lines << QStringLiteral("%1 ms  TX   8  01 03 00 00 00 2D 85 D7").arg(i);
+  return lines;
+}
+
+// The height of the viewport painted since the last Reset, row by row.
+class PaintedRows : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) height += r.height();
+    return false;
+  }
+  int height = 0;
+};
+
+class LineLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view.resize(500, 200);
+    view.SetMaximumLines(100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    rows = view.viewport()->height() / view.LineHeight();
+    ASSERT_GT(rows, 3);
+  }
+  void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  LineLogView view;
+  int rows = 0;
+};
+
+TEST_F(LineLog, FollowsTheNewestLineUnlessScrolledUp) {
+  view.Append(Lines(0, 40));
+  EXPECT_EQ(view.FirstShown(), static_cast<size_t>(40 - rows)) << "the last line in view";
+  view.Append(Lines(40, 2));
+  EXPECT_EQ(view.FirstShown(), static_cast<size_t>(42 - rows));
+
+  view.verticalScrollBar()->setValue(5);
+  view.Append(Lines(42, 3));
+  EXPECT_EQ(view.FirstShown(), 5u) << "scrolled up, the view stays where it was";
+
+  // Beyond the maximum the oldest lines go; the lines in view stay in view.
+  view.Append(Lines(45, 60));
+  EXPECT_EQ(view.LineCount(), 100u);
+  EXPECT_TRUE(view.Text().startsWith(QStringLiteral("5 ms ")));
+  EXPECT_TRUE(view.Text().endsWith(QStringLiteral("104 ms  TX   8  01 03 00 00 00 2D 85 D7")));
+  EXPECT_EQ(view.FirstShown(), 0u) << "line 5 is now the first held";
+
+  view.Clear();
+  EXPECT_EQ(view.LineCount(), 0u);
+  EXPECT_TRUE(view.Text().isEmpty());
+  view.Append(Lines(0, 1));
+  EXPECT_EQ(view.Text(), Lines(0, 1).front());
+}
+
+// Following the end, a batch of new lines scrolls the view and paints those
+// lines alone, the oldest lines going or not.
+TEST_F(LineLog, NewLinesAreAllThatIsPainted) {
+  view.Append(Lines(0, 100));
+  Settle();
+  PaintedRows painted;
+  view.viewport()->installEventFilter(&painted);
+  for (int batch = 0; batch < 3; ++batch) {
+    SCOPED_TRACE(batch);
+    painted.height = 0;
+    view.Append(Lines(100 + 2 * batch, 2));
+    Settle();
+    EXPECT_GT(painted.height, 0);
+    EXPECT_LE(painted.height, 3 * view.LineHeight());
+    EXPECT_EQ(view.FirstShown(), static_cast<size_t>(100 - rows));
+  }
+}
+
+TEST_F(LineLog, SelectedLinesAreCopied) {
+  view.Append(Lines(0, 10));
+  view.verticalScrollBar()->setValue(0);
+  const int h = view.LineHeight();
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(20, h + h / 2));
+  QTest::mouseMove(view.viewport(), QPoint(30, 3 * h + h / 2));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(30, 3 * h + h / 2));
+  EXPECT_EQ(view.SelectedText(), Lines(1, 3).join(QLatin1Char('\n')));
+  // Shift extends the selection from where it began.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(20, h / 2));
+  EXPECT_EQ(view.SelectedText(), Lines(0, 2).join(QLatin1Char('\n')));
+  view.setFocus();
+  QTest::keySequence(&view, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), Lines(0, 2).join(QLatin1Char('\n')));
+  QTest::keySequence(&view, QKeySequence::SelectAll);
+  EXPECT_EQ(view.SelectedText(), view.Text());
+}
+
+}  // namespace
+}  // namespace pel::test
