@@ -10,6 +10,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 namespace pel {
@@ -29,7 +31,44 @@ bool OneCellEach(const QString& line) {
 
 }  // namespace
 
-LineLogView::LineLogView(QWidget* parent) : QAbstractScrollArea(parent) {
+// A scroll bar that can be held while its range and value change together,
+// and is then painted again only if its slider moved or changed its size. A
+// long list grows by a line or two while the slider stays where it is, and
+// Qt's bar repaints itself at each change of range or value; painting its
+// gradient, Qt fills it on several threads and waits for them.
+class LineLogView::SteadyScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+  void Hold() {
+    held_ = true;
+    before_ = Slider();
+  }
+  void Release() {
+    held_ = false;
+    if (Slider() != before_) update();
+  }
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (held_) return;
+    QScrollBar::sliderChange(change);
+  }
+
+ private:
+  QRect Slider() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+  }
+
+  bool held_ = false;
+  QRect before_;
+};
+
+LineLogView::LineLogView(QWidget* parent)
+    : QAbstractScrollArea(parent), bar_(new SteadyScrollBar(Qt::Vertical, this)) {
+  setVerticalScrollBar(bar_);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -81,8 +120,10 @@ void LineLogView::Append(const QStringList& lines) {
   const auto rows = static_cast<uint64_t>(RowsShown());
   const uint64_t first =
       atEnd ? end - std::min<uint64_t>(lines_.size(), rows) : std::max(shownFirst_, base_);
+  bar_->Hold();
   UpdateRanges();
   bar->setValue(static_cast<int>(first - base_));
+  bar_->Release();
   // The value may be the same while the lines under it moved (the oldest
   // went); the view scrolls by what it shows, not by the bar.
   scrollContentsBy(0, 0);

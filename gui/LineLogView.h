@@ -46,6 +46,8 @@ class LineLogView : public QAbstractScrollArea {
   void changeEvent(QEvent* event) override;
 
  private:
+  class SteadyScrollBar;
+
   int RowsShown() const;  // whole rows the viewport has room for
   void TakeFontMetrics();
   int WidthOf(const QString& line) const;  // pixels
@@ -55,6 +57,7 @@ class LineLogView : public QAbstractScrollArea {
   uint64_t LineAt(int y) const;
   void RepaintLines(uint64_t first, uint64_t last);
 
+  SteadyScrollBar* bar_;
   std::deque<QString> lines_;
   uint64_t base_ = 0;        // the number of the first line held
   uint64_t shownFirst_ = 0;  // the number of the line in the viewport's top row

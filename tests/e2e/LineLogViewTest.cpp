@@ -92,6 +92,33 @@ TEST_F(LineLog, NewLinesAreAllThatIsPainted) {
   }
 }
 
+// A long list grows by a line or two while its slider stays where it is:
+// the scroll bar is not painted again for that.
+TEST_F(LineLog, AScrollBarWhoseSliderStaysIsNotPainted) {
+  view.SetMaximumLines(10000);
+  view.Append(Lines(0, 3000));
+  Settle();
+  PaintedRows painted;
+  view.verticalScrollBar()->installEventFilter(&painted);
+  for (int batch = 0; batch < 3; ++batch) {
+    view.Append(Lines(3000 + 2 * batch, 2));
+    Settle();
+  }
+  EXPECT_EQ(painted.height, 0);
+  // A change it shows is painted: the slider goes to the top.
+  view.verticalScrollBar()->setValue(0);
+  Settle();
+  EXPECT_GT(painted.height, 0);
+  // And one that moves the slider while lines come: a short list grows.
+  view.Clear();
+  view.Append(Lines(0, rows + 1));
+  Settle();
+  painted.height = 0;
+  view.Append(Lines(rows + 1, 2));
+  Settle();
+  EXPECT_GT(painted.height, 0);
+}
+
 TEST_F(LineLog, SelectedLinesAreCopied) {
   view.Append(Lines(0, 10));
   view.verticalScrollBar()->setValue(0);
