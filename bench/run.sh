@@ -45,13 +45,15 @@ done
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s }'; }
 : >"$work/cli.txt"
 for r in $(seq "$repeats"); do
-  "$work/prog/pellator-cli" --port "$port" --timeout 120 info --follow >/dev/null 2>&1 &
+  "$work/prog/pellator-cli" --port "$port" --timeout 120 info --follow >"$work/cli.out" 2>&1 &
   cli=$!
   sleep 3  # past start-up and the identity blocks
   c0=$(cpu_ns $cli); t0=$(date +%s%N)
   sleep "$seconds"
   c1=$(cpu_ns $cli); t1=$(date +%s%N)
   kill -INT $cli; wait $cli 2>/dev/null || true
+  # A run that showed no live values measured nothing worth a figure.
+  grep -q 'kWh' "$work/cli.out" || { echo "error: pellator-cli info --follow showed no values:" >&2; cat "$work/cli.out" >&2; exit 1; }
   awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" 'BEGIN {
     ticks = (t1 - t0) / 1e6 / 495; printf "cpu_ms_per_tick %.4f core_percent %.4f\n",
     (c1 - c0) / 1e6 / ticks, (c1 - c0) / (t1 - t0) * 100 }' >>"$work/cli.txt"
@@ -72,7 +74,11 @@ read -r smin smed < <(grep '^startup run' "$work/startup.txt" | field pellator_m
 read -r sbmin sbmed < <(grep '^startup run' "$work/startup.txt" | field bare_ms | stats)
 read -r srmin srmed < <(grep '^startup pellator' "$work/startup.txt" |
   awk '{ for (i = 1; i < NF; ++i) if ($i == "ratio") print $(i + 2), $(i + 4) }')
-grep -q 'serial <none>' "$work/poll.txt" && echo "warning: a polling run showed no values" >&2
+if grep -q 'serial <none>' "$work/poll.txt"; then
+  echo "error: a window polling run showed no values; its figures mean nothing:" >&2
+  grep 'serial <none>' "$work/poll.txt" >&2
+  exit 1
+fi
 
 echo "$repeats polling runs of $seconds s each at 495 ms, $starts starts; min / median"
 echo
