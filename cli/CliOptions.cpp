@@ -66,6 +66,11 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
       auto v = value();
       if (!v || v->empty()) return error = "--port needs a port name", false;
       o.port = *v;
+      o.ports.push_back(*v);
+    } else if (name == "--log") {
+      auto v = value();
+      if (!v || v->empty()) return error = "--log needs a file name", false;
+      o.logPath = *v;
     } else if (name == "--addr") {
       auto v = value();
       auto n = v ? ParseUnsignedArg(*v) : std::nullopt;

@@ -16,7 +16,9 @@ constexpr uint32_t kMaxPeriodMs = 60000;
 constexpr double kMaxTimeoutSeconds = 604800;
 
 struct CliOptions {
-  std::optional<std::string> port;
+  std::optional<std::string> port;     // the last --port
+  std::vector<std::string> ports;      // every --port, as given (patterns unexpanded)
+  std::optional<std::string> logPath;  // --log: the batch log of several ports
   std::optional<uint32_t> addr;
   std::optional<uint32_t> periodMs;
   double timeoutSeconds = 20;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace pel::cli {
 namespace {
 
@@ -9,7 +11,12 @@ constexpr int kBarWidth = 30;
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::FILE* out) : out_(out), terminal_(isatty(fileno(out)) == 1) {}
+ProgressLine::ProgressLine(std::FILE* out)
+    : out_(out),
+      terminal_(isatty(fileno(out)) == 1),
+      // A batch of several ports draws its own bar from each unit's lines,
+      // and asks for one at every step.
+      steps_(std::getenv("PELLATOR_PROGRESS_STEP") ? 100 : 10) {}
 
 void ProgressLine::Show(const std::string& phase, uint32_t done, uint32_t total, double seconds) {
   const int percent = total == 0 ? 0 : static_cast<int>(uint64_t{done} * 100 / total);
@@ -18,7 +25,7 @@ void ProgressLine::Show(const std::string& phase, uint32_t done, uint32_t total,
       std::fprintf(out_, "%s\n", phase.c_str());
       lastPhase_ = phase;
     }
-    const int tenth = total == 0 ? -1 : percent / 10;
+    const int tenth = total == 0 ? -1 : static_cast<int>(uint64_t{done} * steps_ / total);
     if (tenth != lastTenth_ && total != 0) {
       std::fprintf(out_, "%s %u/%u %d%%\n", phase.c_str(), done, total, percent);
       lastTenth_ = tenth;

@@ -27,6 +27,7 @@ class ProgressLine {
   bool terminal_;
   bool drawn_ = false;
   std::string lastPhase_;
+  int steps_;  // plain lines per whole run
   int lastTenth_ = -1;
   std::string lastDrawn_;
 };

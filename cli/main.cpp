@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "BatchRun.h"
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "PortList.h"
 #include "TraceFile.h"
 #include "shell/Edition.h"
 #include "shell/FileLocations.h"
@@ -21,12 +23,16 @@ namespace {
 void PrintUsage(FILE* out) {
   std::fprintf(out,
                "usage: pellator-cli [--port NAME] [--addr N] [--period MS] [--timeout S] [--json]\n"
-               "                    [--trace FILE] [--stats] COMMAND [ARGS]\n\n"
+               "                    [--trace FILE] [--stats] [--log FILE] COMMAND [ARGS]\n\n"
                "       pellator-cli --version\n\n"
                "Port, address and period default to the configuration file (see --version for\n"
                "the folders in use). --trace writes every frame on the line, one decoded line\n"
                "each (FILE - for standard error); --stats prints the run's counters at the end on\n"
                "standard error; --json output always carries them.\n\n"
+               "--port may be given several times, or as a pattern (/dev/ttyUSB*): flash,\n"
+               "autotest, productset, snapshot and info then run on every port at once, each\n"
+               "unit on its own; --log names the batch's log (default: Batch log.csv in the\n"
+               "documents folder); productset --from LIST gives each unit its serial number.\n\n"
                "commands:\n");
   for (const pel::cli::Command& c : pel::cli::Commands())
     std::fprintf(out, "  %-10s %-40s %s\n", std::string(c.name).c_str(),
@@ -94,6 +100,27 @@ int main(int argc, char** argv) {
   if (!pel::cli::ParseCliOptions(args, options, error)) {
     std::fprintf(stderr, "pellator-cli: %s\n", error.c_str());
     PrintUsage(stderr);
+    return pel::cli::exitcode::kUsage;
+  }
+  // Several ports (or a pattern that matches several): the command runs on
+  // every one of them at once, each unit in a process of its own.
+  std::vector<std::string> ports;
+  if (!pel::cli::ExpandPorts(options.ports, ports, error)) {
+    std::fprintf(stderr, "pellator-cli: %s\n", error.c_str());
+    return pel::cli::exitcode::kUsage;
+  }
+  // A list of serial numbers is claimed by the batch, for one port as for many.
+  const bool fromList =
+      options.command == "productset" &&
+      std::any_of(options.args.begin(), options.args.end(),
+                  [](const std::string& a) { return a == "--from" || a.rfind("--from=", 0) == 0; });
+  if (ports.size() > 1 || fromList) {
+    if (ports.empty()) ports.push_back(pel::cli::ConfiguredPort());
+    return pel::cli::RunBatch(args, options, ports);
+  }
+  if (ports.size() == 1) options.port = ports.front();
+  if (options.logPath) {
+    std::fprintf(stderr, "pellator-cli: --log is the log of a batch of several ports\n");
     return pel::cli::exitcode::kUsage;
   }
   if (options.tracePath && !pel::cli::OpenTrace(*options.tracePath, error)) {
