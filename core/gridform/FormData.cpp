@@ -8,7 +8,9 @@
 namespace pel {
 namespace {
 
-constexpr const char* kCurveDefaults[8] = {"1", "20", "50", "100", "1", "1", "1", "0.9 0.95"};
+// PF 0.9 underexcited at full load. A field holds one number: a second one
+// after it would make the whole field no number.
+constexpr const char* kCurveDefaults[8] = {"1", "20", "50", "100", "1", "1", "1", "0.9"};
 constexpr CurvePoint kCurvePointDefaults[4] = {{1, 0}, {20, 0}, {50, 0}, {100, 1000}};
 
 int64_t TruncateWide(double x) {

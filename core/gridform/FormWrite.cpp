@@ -3,6 +3,7 @@
 // one register per tick, each acknowledged before the next.
 
 #include <cmath>
+#include <vector>
 
 #include "gridform/FieldMap.h"
 #include "gridform/FormDecode.h"
@@ -35,6 +36,13 @@ constexpr uint16_t kEnableRegister[11] = {0, 0, 0, 0, 0, 0, 0, 107, 117, 1, 98};
 // Fields a "CS17" firmware has no register for: skipped when unanswered.
 bool SkippedOnCs17(int field) {
   return field == 12 || field == 14 || field == 20;
+}
+
+// A field as the user finds it on the form: its caption, or its number for
+// the few without one.
+std::string FieldName(const Texts& texts, int field) {
+  const std::string caption = FieldCaption(texts, field);
+  return caption.empty() ? Format("#%d", field) : caption;
 }
 
 // The register value of a prepared value: truncated toward zero, modulo 65536.
@@ -161,6 +169,11 @@ void LayoutDlg::FormWriteStep() {
           return;
         }
         if (data.FirmwareTag == "CS17" && SkippedOnCs17(field)) {
+          // The rest is still written, but the write cannot end in "Set OK"
+          // when a change of the user's was left out.
+          const auto at = static_cast<size_t>(field);
+          if (skippedField_ < 0 && data.FieldText[at] != data.SavedFieldText[at])
+            skippedField_ = field;
           ++w.WriteIndex;
           FormStep = 90;
           RetryCount = 0;
@@ -182,6 +195,12 @@ void LayoutDlg::FormWriteStep() {
         }
         FormStep = formstep::kDone;
         w.WriteIndex = 0;
+        if (skippedField_ >= 0) {
+          FormStep = formstep::kDataFail;
+          w.WriteIndex = static_cast<uint8_t>(skippedField_);
+          writeEndText_ = Format(ctx_.texts.sToolText[tooltext::kSkippedStatus].c_str(),
+                                 FieldName(ctx_.texts, skippedField_).c_str());
+        }
         return;
       }
       case 101:
@@ -205,7 +224,28 @@ void LayoutDlg::Prepare() {
   data.FirmwareNumber = data.FormRegs[73];
   data.TimeoutFactor = TimeoutFactorFor(data.ModelCode, data.FirmwareNumber, data.FirmwareTag);
   ReadForm();
-  FormStep = PrepareWrite(data, w, ctx_.handover.FormMode);
+  writeEndText_.clear();
+  skippedField_ = -1;
+  std::vector<DroppedField> dropped;
+  FormStep = PrepareWrite(data, w, ctx_.handover.FormMode, &dropped);
+  // Only what the form offers for editing is the user's to expect written;
+  // the fields of a mode that is not chosen stand greyed.
+  std::erase_if(dropped, [this](const DroppedField& d) {
+    const Control& c = dlg.At(formid::kFirstField + d.field);
+    return !c.visible || !c.enabled;
+  });
+  if (FormStep == formstep::kPrepared && !dropped.empty()) {
+    // Nothing goes out before the user knows which changes stay behind.
+    const std::string list = DroppedList(dropped);
+    const Texts& t = ctx_.texts;
+    if (!ctx_.ui.AskYesNo({Format(t.sToolText[tooltext::kNotWrittenAsk].c_str(), list.c_str()), "",
+                           MessageIcon::Warning, ""})) {
+      writeEndText_ = Format(t.sToolText[tooltext::kNotWrittenStatus].c_str(), list.c_str());
+      FormStep = formstep::kInputError;
+      w.WriteIndex = static_cast<uint8_t>(dropped.front().field);
+      return;
+    }
+  }
   if (FormStep == formstep::kPrepared) {
     Request(6, kRecall, 1);
     FormStep = 51;
@@ -213,11 +253,27 @@ void LayoutDlg::Prepare() {
   }
 }
 
+std::string LayoutDlg::DroppedList(const std::vector<DroppedField>& dropped) const {
+  const Texts& t = ctx_.texts;
+  std::string list;
+  for (const DroppedField& d : dropped) {
+    size_t why = tooltext::kNotWrittenOtherMode;
+    if (d.why == NotWritten::SpiOff) why = tooltext::kNotWrittenSpi;
+    if (d.why == NotWritten::NarrowBandOff) why = tooltext::kNotWrittenNarrowBand;
+    if (d.why == NotWritten::NoModeFields) why = tooltext::kNotWrittenNoModeFields;
+    if (!list.empty()) list += "; ";
+    list += FieldName(t, d.field) + " (" + t.sToolText[why] + ")";
+  }
+  return list;
+}
+
 void LayoutDlg::EndWrite() {
   const Texts& t = ctx_.texts;
   const uint8_t code = FormStep;
   const uint8_t index = ctx_.keep.write.WriteIndex;
-  if (code == formstep::kDone) {
+  if (!writeEndText_.empty()) {
+    SetStatus(writeEndText_);
+  } else if (code == formstep::kDone) {
     SetStatus(t.sTitleString[9]);
     FillForm();  // what was written is now the form's unchanged state
   } else if (code <= 208) {

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gridform/FormContext.h"
 #include "gridform/FormData.h"
 #include "gridform/FormTemplate.h"
+#include "gridform/WritePreparation.h"
 #include "ui/Dialog.h"
 
 namespace pel {
@@ -131,9 +133,15 @@ class LayoutDlg {
   bool PrintPage(Surface& page, const std::string& where);
   void RedrawChart() { ++chartRevision_; }
 
+  std::string DroppedList(const std::vector<DroppedField>& dropped) const;
+
   FormContext ctx_;
   FormOutcome outcome_;
   uint32_t chartRevision_ = 0;
+  // The write's own account of why it ended short, shown instead of the
+  // plain result text; empty for the usual texts.
+  std::string writeEndText_;
+  int skippedField_ = -1;  // a changed field that the unit had no register for
 };
 
 }  // namespace pel

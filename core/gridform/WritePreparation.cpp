@@ -1,5 +1,6 @@
 #include "gridform/WritePreparation.h"
 
+#include "gridform/FieldMap.h"
 #include "pages/ValueConversion.h"
 
 namespace pel {
@@ -17,6 +18,14 @@ constexpr int kModeFields[] = {4, 5, 6, 7, 8, 9, 10, 11, 24, 26, 27, 28, 29, 30,
 constexpr size_t kFirstEnable = 7;  // list positions 7..10: combos 4107..4110
 constexpr size_t kSpiPosition = 9;
 constexpr size_t kNarrowPosition = 10;
+constexpr size_t kPowerField = 35;  // the kW beside the power limit: shown, never written
+
+template <size_t N>
+bool In(const int (&fields)[N], size_t field) {
+  for (int f : fields)
+    if (static_cast<size_t>(f) == field) return true;
+  return false;
+}
 
 template <size_t N>
 void Clear(FormWriteState& w, const int (&fields)[N]) {
@@ -38,7 +47,8 @@ bool WithoutModeFields(uint32_t model) {
   return (model >= 100 && model <= 199) || model == 202;
 }
 
-uint8_t PrepareWrite(FormData& d, FormWriteState& w, uint8_t formMode) {
+uint8_t PrepareWrite(FormData& d, FormWriteState& w, uint8_t formMode,
+                     std::vector<DroppedField>* dropped) {
   uint8_t step = formstep::kPrepared;
   w.FieldWrite.fill(false);
   w.EnableWrite.fill(false);
@@ -49,20 +59,27 @@ uint8_t PrepareWrite(FormData& d, FormWriteState& w, uint8_t formMode) {
         d.ComboSel[kFirstEnable + k] != d.SavedComboSel[kFirstEnable + k];
   w.SixKwWrite[1] = TakesModelRegister(d.ModelCode);
 
-  for (size_t i = 3; i <= 44; ++i) w.FieldWrite[i] = d.FieldText[i] != d.SavedFieldText[i];
-  w.FieldWrite[35] = false;
+  std::array<bool, kFieldCount> changed{};
+  for (size_t i = 3; i <= 44; ++i) changed[i] = d.FieldText[i] != d.SavedFieldText[i];
+  changed[kPowerField] = false;
+  w.FieldWrite = changed;
 
-  if (formMode == formmode::kCei) {
+  const bool cei = formMode == formmode::kCei;
+  if (cei) {
     for (size_t k = 0; k < 4; ++k) w.EnableValue[kFirstEnable + k] = d.ComboSel[kFirstEnable + k];
   } else {
     Clear(w, kVdeNever);
     w.EnableWrite.fill(false);
   }
-  if (d.ComboSel[9] == 0) {
+  // Only the CEI 0-21 form shows the SPI and narrow-band selections; the VDE
+  // form shows their fields as plain settings and writes them.
+  const bool spiOff = cei && d.ComboSel[kSpiPosition] == 0;
+  const bool narrowOff = cei && d.ComboSel[kNarrowPosition] == 0;
+  if (spiOff) {
     Clear(w, kNeedSpi);
     w.EnableWrite[kNarrowPosition] = false;
   }
-  if (d.ComboSel[10] == 0) Clear(w, kNeedNarrow);
+  if (narrowOff) Clear(w, kNeedNarrow);
   Clear(w, kModeFields);
 
   // The mode and its fields, written whether or not they changed.
@@ -88,6 +105,21 @@ uint8_t PrepareWrite(FormData& d, FormWriteState& w, uint8_t formMode) {
   }
 
   const auto map = FieldMap();
+  if (dropped) {
+    dropped->clear();
+    for (size_t i = 0; i < map.size(); ++i) {
+      // A field the form hides is no edit of the user's.
+      if (!changed[i] || w.FieldWrite[i] || (!cei && map[i].cei)) continue;
+      NotWritten why = NotWritten::OtherMode;
+      if (spiOff && In(kNeedSpi, i))
+        why = NotWritten::SpiOff;
+      else if (narrowOff && In(kNeedNarrow, i))
+        why = NotWritten::NarrowBandOff;
+      else if (WithoutModeFields(d.ModelCode))
+        why = NotWritten::NoModeFields;
+      dropped->push_back({static_cast<int>(i), why});
+    }
+  }
   for (size_t i = 0; i < map.size(); ++i) {
     if (!w.FieldWrite[i]) continue;
     const std::optional<float> number = ScanFloat(d.FieldText[i]);

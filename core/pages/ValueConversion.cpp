@@ -82,6 +82,9 @@ std::optional<int64_t> ScanInteger(std::string_view text) {
     n = n * 10 + (text[i] - '0');
     if (n > kSaturated) n = kSaturated;
   }
+  // "1e2", "0x50" or "80.6" are not whole numbers: taking their first digits
+  // would write another value than the one typed.
+  if (SkipBlanks(text, i) != text.size()) return std::nullopt;
   return negative ? -n : n;
 }
 
@@ -97,7 +100,6 @@ std::optional<float> ScanFloat(std::string_view text) {
     for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
   }
   if (digits == 0) return std::nullopt;
-  // An exponent counts only when digits follow it ("5e" reads as 5).
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
@@ -106,6 +108,8 @@ std::optional<float> ScanFloat(std::string_view text) {
       while (i < text.size() && IsDigit(text[i])) ++i;
     }
   }
+  // Only blanks may follow the number ("255.5x" or "5e" is refused whole).
+  if (SkipBlanks(text, i) != text.size()) return std::nullopt;
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data() + start, text.data() + i, value);
   (void)end;

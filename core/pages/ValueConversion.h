@@ -31,12 +31,14 @@ constexpr uint8_t kReadFail = 207;
 constexpr uint8_t kOutOfRange = 208;
 }  // namespace step
 
-// A decimal integer at the start of the text ("%ld"): blanks skipped, an
-// optional sign, digits; reading stops at the first other character. Values
-// too large for any register saturate, so that every bound refuses them.
+// A decimal integer, the whole text: blanks around it, an optional sign,
+// digits. Anything else after the digits ("1e2", "0x50", "80.6") gives no
+// number. Values too large for any register saturate, so that every bound
+// refuses them.
 std::optional<int64_t> ScanInteger(std::string_view text);
-// A decimal number at the start of the text ("%f"), in single precision:
-// blanks skipped, optional sign, digits with an optional fraction and exponent.
+// A decimal number, the whole text, in single precision: blanks around it,
+// optional sign, digits with an optional fraction and exponent. Anything
+// else after it ("255.5x", "5e") gives no number.
 std::optional<float> ScanFloat(std::string_view text);
 
 // The rounding terms, each truncated toward zero. Results outside the range

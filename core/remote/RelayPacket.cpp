@@ -121,7 +121,7 @@ Classified Classify(const uint8_t* message, size_t count, Toward receiver) {
 HeaderFields HeaderOf(const uint8_t* message) {
   uint32_t size = 0;
   for (size_t i = 0; i < 4; ++i) size = size << 8 | message[5 + i];
-  return {size, message[9]};
+  return {size, message[9], message[10]};
 }
 
 uint16_t Word34(const uint8_t* message) {

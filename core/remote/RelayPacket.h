@@ -100,6 +100,7 @@ Classified Classify(const uint8_t* message, size_t count, Toward receiver);
 struct HeaderFields {
   uint32_t size;
   uint8_t checksum;
+  uint8_t checkInverse;  // 0xFF - checksum from a sound sender
 };
 HeaderFields HeaderOf(const uint8_t* message);
 uint16_t Word34(const uint8_t* message);  // bytes 3 and 4, high first

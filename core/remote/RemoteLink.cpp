@@ -10,7 +10,7 @@ RemoteLink::RemoteLink(RunState& run, const Texts& texts, LinkSocket& socket, Re
     : run_(run),
       socket_(socket),
       connection_(run, texts, socket, host),
-      service_(run, socket, host),
+      service_(run, texts, socket, host),
       site_(run, socket, host) {
   socket_.SetEvents(this);
 }

@@ -6,8 +6,19 @@ namespace pel {
 
 using relay::PacketType;
 
-ServiceRelay::ServiceRelay(RunState& run, LinkSocket& socket, RemoteHost& host)
-    : run_(run), socket_(socket), host_(host) {}
+namespace {
+
+constexpr size_t kErrorCaption = 60;  // "Error"
+
+bool IsImagePacket(const relay::Packet& p) {
+  return p.Is(PacketType::ImageHeader) || p.Is(PacketType::ImageBlock) ||
+         p.Is(PacketType::ImageEnd);
+}
+
+}  // namespace
+
+ServiceRelay::ServiceRelay(RunState& run, const Texts& texts, LinkSocket& socket, RemoteHost& host)
+    : run_(run), texts_(texts), socket_(socket), host_(host) {}
 
 void ServiceRelay::Transmit() {
   // Commands and the image go only to a peer that has logged in; a packet
@@ -28,9 +39,16 @@ void ServiceRelay::OnMessage(const uint8_t* message, size_t count) {
   switch (c.row->type) {
     case PacketType::Answer:
       // A refusal or an answer to another packet leaves this one pending.
-      if (message[2] == 1 && message[3] == sent_.bytes[3] && message[4] == sent_.bytes[4] &&
-          run_.RemotePending == 1) {
+      if (message[3] != sent_.bytes[3] || message[4] != sent_.bytes[4] || run_.RemotePending != 1)
+        break;
+      if (message[2] == 1) {
         run_.RemotePending = 2;
+      } else if (IsImagePacket(sent_) && !refusalShown_) {
+        // The push goes on being repeated, but the user must not wait for
+        // an update that the site will not program.
+        refusalShown_ = true;
+        host_.ShowMessage({texts_.sToolText[tooltext::kImageRefused],
+                           texts_.sTitleString[kErrorCaption], MessageIcon::Error, ""});
       }
       break;
     case PacketType::ControlText: {
@@ -54,6 +72,7 @@ void ServiceRelay::PushImage() {
   const FwImage& fw = host_.Image();
   const uint32_t blocks = fw.FwImageSize / relay::kBlockBytes;
   if (run_.AuxCounter == 0) {
+    refusalShown_ = false;
     SendPacket(relay::ImageHeader(fw.FwImageSize, fw.FwChecksum));
     run_.AuxCounter = 1;
   } else if (run_.AuxCounter <= blocks) {

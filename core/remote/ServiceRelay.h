@@ -10,12 +10,13 @@
 #include "remote/RelayPacket.h"
 #include "remote/RemoteHost.h"
 #include "shell/RunState.h"
+#include "text/Texts.h"
 
 namespace pel {
 
 class ServiceRelay {
  public:
-  ServiceRelay(RunState& run, LinkSocket& socket, RemoteHost& host);
+  ServiceRelay(RunState& run, const Texts& texts, LinkSocket& socket, RemoteHost& host);
 
   // Puts the packet into the send buffer, sends it and waits for its answer.
   void SendPacket(const relay::Packet& packet);
@@ -33,9 +34,11 @@ class ServiceRelay {
   void Transmit();
 
   RunState& run_;
+  const Texts& texts_;
   LinkSocket& socket_;
   RemoteHost& host_;
-  relay::Packet sent_;  // the link send buffer
+  relay::Packet sent_;         // the link send buffer
+  bool refusalShown_ = false;  // the user has been told that this image was refused
 };
 
 }  // namespace pel

@@ -16,7 +16,7 @@ SiteRelay::SiteRelay(RunState& run, LinkSocket& socket, RemoteHost& host)
 
 void SiteRelay::OnLoggedIn() {
   headerChecksum_.reset();
-  nextBlock_ = 0;
+  blocksTaken_ = 0;
 }
 
 void SiteRelay::OnMessage(const uint8_t* message, size_t count) {
@@ -51,19 +51,29 @@ bool SiteRelay::Take(const relay::PacketRow& row, const uint8_t* message) {
 
 bool SiteRelay::TakeHeader(const uint8_t* message) {
   const relay::HeaderFields h = relay::HeaderOf(message);
-  // A size beyond the image would let blocks and the checksum reach past it.
-  if (h.size > kFwImageCapacity) return false;
+  blocksTaken_ = 0;
+  headerChecksum_.reset();
+  // An image already taken is being programmed or waits to be: a new one
+  // comes only after the page has been laid out again.
+  if (run_.RemoteState >= 3) return false;
+  // A size beyond the image would let blocks and the checksum reach past it;
+  // one that is no whole number of blocks cannot arrive whole, since only
+  // whole blocks travel. The check byte must agree with the checksum.
+  if (h.size == 0 || h.size > kFwImageCapacity || h.size % relay::kBlockBytes != 0) return false;
+  if (h.checkInverse != static_cast<uint8_t>(0xFF - h.checksum)) return false;
   FwImage& fw = host_.Image();
   fw.FwImageSize = h.size;
   fw.FwChecksum = h.checksum;
   headerChecksum_ = h.checksum;
-  nextBlock_ = 0;
   return true;
 }
 
 bool SiteRelay::TakeEnd() {
   if (!headerChecksum_) return false;  // no image was announced on this link
   FwImage& fw = host_.Image();
+  // The checksum alone is easy to match by chance or on purpose: the image is
+  // taken only when every one of its blocks has arrived, in order.
+  if (blocksTaken_ != fw.FwImageSize / relay::kBlockBytes) return false;
   const uint8_t received = *headerChecksum_;
   ComputeFwChecksum(fw);
   if (fw.FwChecksum != received || run_.RemoteState != 2) return false;
@@ -82,9 +92,15 @@ bool SiteRelay::TakeBlock(const uint8_t* message) {
   const uint32_t n = relay::Word34(message);
   run_.AuxCounter = n;
   FwImage& fw = host_.Image();
-  if (!headerChecksum_ || n > nextBlock_ || n >= fw.FwImageSize / relay::kBlockBytes) return false;
+  if (!headerChecksum_ || run_.RemoteState >= 3 || n >= fw.FwImageSize / relay::kBlockBytes)
+    return false;
+  // The next block, or the last one again when its answer was lost and the
+  // desk repeats it; never one ahead, never one further back.
+  const bool next = n == blocksTaken_;
+  const bool repeat = blocksTaken_ > 0 && n == blocksTaken_ - 1;
+  if (!next && !repeat) return false;
   relay::UnscrambleBlock(message, n, fw);
-  nextBlock_ = n + 1;
+  if (next) blocksTaken_ = n + 1;
   return true;
 }
 

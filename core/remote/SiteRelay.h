@@ -37,8 +37,8 @@ class SiteRelay {
   // The checksum of the last accepted header: every image end is checked
   // against it, however often the end is repeated.
   std::optional<uint8_t> headerChecksum_;
-  uint32_t nextBlock_ = 0;  // blocks up to this one are accepted; none is skipped
-  size_t mirrorIndex_ = 0;  // MirrorId, as a position in the label table
+  uint32_t blocksTaken_ = 0;  // blocks 0 .. blocksTaken_ - 1 arrived in order
+  size_t mirrorIndex_ = 0;    // MirrorId, as a position in the label table
 };
 
 }  // namespace pel

@@ -54,6 +54,14 @@ ToolTextArray BuiltInToolTexts() {
       "Save as PDF...",
       "not run",
       "Save as PDF",
+      "The site refused the firmware image: it did not arrive whole. Nothing is programmed.",
+      "SPI is disabled",
+      "the narrow frequency band is disabled",
+      "its reactive-power mode is not chosen",
+      "this unit takes no reactive-power mode fields",
+      "These changes will not be written: %s. Write the other changes?",
+      "Not written: %s",
+      "Set Fail: the inverter has no register for %s",
   }};
 }
 // clang-format on

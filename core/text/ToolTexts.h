@@ -74,8 +74,18 @@ constexpr size_t kSavePdf = 45;  // "Save as PDF..."
 // The self-test certificate.
 constexpr size_t kStepNotRun = 46;  // "not run": a step the test ended before
 constexpr size_t kSaveAsPdf = 47;   // "Save as PDF": the Auto Test page's button after a run
+constexpr size_t kImageRefused =
+    48;  // "The site refused the firmware image: it did not arrive whole. Nothing is programmed."
+constexpr size_t kNotWrittenSpi = 49;           // "SPI is disabled"
+constexpr size_t kNotWrittenNarrowBand = 50;    // "the narrow frequency band is disabled"
+constexpr size_t kNotWrittenOtherMode = 51;     // "its reactive-power mode is not chosen"
+constexpr size_t kNotWrittenNoModeFields = 52;  // "this unit takes no reactive-power mode fields"
+constexpr size_t kNotWrittenAsk =
+    53;  // "These changes will not be written: %s. Write the other changes?"
+constexpr size_t kNotWrittenStatus = 54;  // "Not written: %s"
+constexpr size_t kSkippedStatus = 55;     // "Set Fail: the inverter has no register for %s"
 
-constexpr size_t kCount = 48;
+constexpr size_t kCount = 56;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

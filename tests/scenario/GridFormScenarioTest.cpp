@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gridform/FieldMap.h"
 #include "link/ModbusCodec.h"
 #include "support/FormRig.h"
 
@@ -201,7 +202,7 @@ TEST(GridFormScenarioTest, ModesWriteTheirFieldsWhateverChanged) {
     rig.Read();
     rig.Click(c.radio);
     if (c.radio == 2) rig.Choose(6, 1);  // overexcited PF 1
-    if (c.radio == 5) rig.Choose(4, 1);  // P4 overexcited ("0.9 0.95" reads as 0.9)
+    if (c.radio == 5) rig.Choose(4, 1);  // P4 overexcited
     rig.Write();
     EXPECT_EQ(rig.port.Writes(), c.writes) << c.model << " radio " << c.radio;
     EXPECT_EQ(rig.Status(), "Set OK");
@@ -312,7 +313,55 @@ TEST(GridFormScenarioTest, Cs17SkipsTheFieldsItHasNoRegisterFor) {
                                        {19, 1900},
                                        {19, 1900},
                                        {20, 2700}}));
+  // The rest went out, but the change of field 12 did not reach the unit.
+  EXPECT_EQ(rig.Status(),
+            "Set Fail: the inverter has no register for " + FieldCaption(rig.texts, 12));
+  EXPECT_EQ(rig.form.Outcome().run, FormRun::Failed);
+}
+
+TEST(GridFormScenarioTest, VdeWritesTheOverVoltageTripWhateverTheSpiRegister) {
+  FormRig rig(formmode::kVde);
+  Identity(rig, 2);
+  rig.SetRegister(1, 0);  // SPI off: the VDE form shows no control for it
+  rig.Read();
+  rig.Type(13, "262.0");
+  rig.Type(37, "150");
+  rig.Write();
+  const int tripReg = FieldRegister(37, 2);
+  const auto factor = static_cast<uint16_t>(rig.form.data.TimeoutFactor);
+  EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1},
+                                       {99, 0},
+                                       {static_cast<uint16_t>(FieldRegister(13, 2)), 2620},
+                                       {static_cast<uint16_t>(tripReg), 150 / factor}}));
   EXPECT_EQ(rig.Status(), "Set OK");
+  EXPECT_TRUE(rig.ui.questions.empty());
+}
+
+// Units of model 150 take no field of a reactive-power mode, though the form
+// offers the chosen mode's fields for editing.
+TEST(GridFormScenarioTest, FormSaysBeforeTheWriteWhichChangesStayBehind) {
+  for (const bool yes : {false, true}) {
+    FormRig rig(formmode::kCei);
+    Identity(rig, 150);
+    rig.Read();
+    rig.Click(5);
+    rig.Type(5, "30");
+    rig.Type(20, "200.0");
+    rig.ui.yesNoAnswer = yes;
+    rig.Write();
+    ASSERT_EQ(rig.ui.questions.size(), 1u) << yes;
+    const std::string why =
+        FieldCaption(rig.texts, 5) + " (this unit takes no reactive-power mode fields)";
+    EXPECT_NE(rig.ui.questions[0].text.find(why), std::string::npos) << rig.ui.questions[0].text;
+    if (yes) {
+      EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1}, {99, 3}, {39, 2000}}));
+      EXPECT_EQ(rig.Status(), "Set OK");
+    } else {
+      EXPECT_TRUE(rig.port.Writes().empty());
+      EXPECT_EQ(rig.Status(), "Not written: " + why);
+      EXPECT_EQ(rig.form.Outcome().run, FormRun::Failed);
+    }
+  }
 }
 
 TEST(GridFormScenarioTest, Model101TriesTheStartPointAtItsSecondRegister) {

@@ -409,6 +409,9 @@ TEST_F(RemoteLinkTest, ImageWithAnotherChecksumIsRefusedAtEveryEnd) {
     Tick(*service);
     EXPECT_EQ(site->socket.sent.back(), (Bytes{0x05, 0x00, 0x00, 0x05, 0x00}));
   }
+  // The desk is told once, not at every repetition.
+  ASSERT_EQ(service->host.messages.size(), 1u);
+  EXPECT_EQ(service->host.messages[0].text, texts.sToolText[tooltext::kImageRefused]);
   service->link.PushImage();
   EXPECT_EQ(service->run.RemoteState, 2u);
   EXPECT_EQ(site->run.RemoteState, 2u);
@@ -506,27 +509,78 @@ TEST_F(HostileDeskTest, HeaderLargerThanTheImageIsRefused) {
   EXPECT_EQ(fw.FwImageSize, kFwImageCapacity);
 }
 
-TEST_F(HostileDeskTest, EndBeforeAnyBlockIsTakenWhenTheChecksumMatches) {
-  FwImage& fw = *site->host.image;
-  for (size_t i = 0; i < 512; ++i) fw.bytes[i] = static_cast<uint8_t>(3 * i);
-  fw.FwImageSize = 512;
-  ComputeFwChecksum(fw);
-  const uint8_t ck = fw.FwChecksum;
-  ASSERT_TRUE(Ok(Of(relay::ImageHeader(512, ck))));
-  site->run.PollStep = 2;
-  EXPECT_EQ(Ask(Of(relay::ImageEnd())), (Bytes{0x05, 0x00, 0x01, 0x05, 0x00}));
-  EXPECT_EQ(site->run.RemoteState, 3u);
-  EXPECT_EQ(site->run.PollStep, 0);
-  EXPECT_EQ(site->host.State(), "End--4--" + std::to_string(ck) + "," + std::to_string(ck));
-  // A second end while the image is being used is refused.
+// The site's own image happens to have the announced checksum, so only the
+// blocks that arrived tell a whole image from a ghost.
+TEST_F(HostileDeskTest, ImageIsTakenOnlyWhenEveryBlockArrivedInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<int> blocks;  // block numbers sent after the header, in order
+    bool taken;
+  };
+  const Case cases[] = {
+      {"no block", {}, false},
+      {"one of four", {0}, false},
+      {"three of four", {0, 1, 2}, false},
+      {"one skipped", {0, 1, 3}, false},
+      {"back to the start", {0, 1, 2, 0}, false},
+      {"all four", {0, 1, 2, 3}, true},
+      {"the last repeated", {0, 1, 1, 2, 3, 3}, true},
+  };
+  for (const Case& c : cases) {
+    site->run.RemoteState = 2;
+    site->run.PollStep = 2;
+    FwImage& fw = *site->host.image;
+    for (size_t i = 0; i < 512; ++i) fw.bytes[i] = static_cast<uint8_t>(3 * i);
+    fw.FwImageSize = 512;
+    ComputeFwChecksum(fw);
+    const uint8_t ck = fw.FwChecksum;
+    for (size_t i = 0; i < 512; ++i) source->bytes[i] = fw.bytes[i];
+    ASSERT_TRUE(Ok(Of(relay::ImageHeader(512, ck)))) << c.name;
+    for (const int n : c.blocks) Ask(Of(relay::ImageBlock(*source, static_cast<uint32_t>(n))));
+    const auto end = Ask(Of(relay::ImageEnd()));
+    EXPECT_EQ(end, (Bytes{0x05, 0x00, static_cast<uint8_t>(c.taken), 0x05, 0x00})) << c.name;
+    EXPECT_EQ(site->run.RemoteState, c.taken ? 3u : 2u) << c.name;
+    EXPECT_EQ(site->run.PollStep == 0, c.taken) << c.name;
+  }
+  EXPECT_EQ(site->host.State(), "End--4--" + std::to_string(site->host.image->FwChecksum) + "," +
+                                    std::to_string(site->host.image->FwChecksum));
+  // A second end, a new header or a block while the image is being used is refused.
   EXPECT_FALSE(Ok(Of(relay::ImageEnd())));
+  EXPECT_FALSE(Ok(Of(relay::ImageHeader(512, 0))));
+  EXPECT_FALSE(Ok(Block(0, 0x77)));
+  EXPECT_EQ(site->host.image->bytes[0], 0);
+}
+
+TEST_F(HostileDeskTest, HeaderThatCannotArriveWholeIsRefused) {
+  struct Case {
+    const char* name;
+    Bytes header;
+  };
+  const Case cases[] = {
+      {"check byte not 0xFF - checksum",
+       {0x0B, 0x03, 0x04, 0x04, 0x01, 0x00, 0x00, 0x02, 0x00, 0x12, 0x12}},
+      {"check byte one off", {0x0B, 0x03, 0x04, 0x04, 0x01, 0x00, 0x00, 0x02, 0x00, 0xFF, 0x01}},
+      {"size of no block", {0x0B, 0x03, 0x04, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00}},
+      {"size not whole blocks", {0x0B, 0x03, 0x04, 0x04, 0x01, 0x00, 0x00, 0x02, 0x01, 0x12, 0xED}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ask(c.header), (Bytes{0x05, 0x00, 0x00, 0x04, 0x01})) << c.name;
+    EXPECT_FALSE(Ok(Block(0, 0x01))) << c.name;
+  }
+  // A sound header of the same size is taken.
+  EXPECT_TRUE(Ok({0x0B, 0x03, 0x04, 0x04, 0x01, 0x00, 0x00, 0x02, 0x00, 0x12, 0xED}));
+  EXPECT_TRUE(Ok(Block(0, 0x01)));
 }
 
 TEST_F(HostileDeskTest, ImageEndNeverStartsAnIdleSite) {
   FwImage& fw = *site->host.image;
+  for (uint16_t n = 0; n < 2; ++n) Block(n, static_cast<uint8_t>(n + 1));
+  *site->host.image = *source;
   fw.FwImageSize = 256;
   ComputeFwChecksum(fw);
   ASSERT_TRUE(Ok(Of(relay::ImageHeader(256, fw.FwChecksum))));
+  ASSERT_TRUE(Ok(Of(relay::ImageBlock(*source, 0))));
+  ASSERT_TRUE(Ok(Of(relay::ImageBlock(*source, 1))));
   EXPECT_TRUE(Ok(Of(relay::ImageEnd())));
   EXPECT_EQ(site->host.startStops, 0);
   EXPECT_EQ(site->run.PollStep, 0);

@@ -62,7 +62,7 @@ TEST(GridFormDecodeTest, ModesShowTheirOwnFieldsAndKeepTheOthersDefaults) {
   EXPECT_EQ(fixed.FieldText[34], "0.95");
   EXPECT_EQ(fixed.ComboSel[6], 1);
   EXPECT_EQ(fixed.FieldText[4], "1");
-  EXPECT_EQ(fixed.FieldText[11], "0.9 0.95");
+  EXPECT_EQ(fixed.FieldText[11], "0.9");
   EXPECT_EQ(Decoded({{99, 1}, {5, 500}}).FieldText[34], "0.95");
   EXPECT_EQ(Decoded({{99, 1}, {5, 500}}).ComboSel[6], 0);
 
@@ -185,7 +185,7 @@ TEST(GridFormDecodeTest, CurvePointsFromTheTexts) {
       {{"10", "5", "50", "100", "1", "1", "1", "1"},
        {0, 0, 0, 0},
        {{{10, 0}, {255, 0}, {255, 0}, {255, 0}}}},
-      {{"1", "20", "50", "100", "1", "1", "1", "0.9 0.95"},
+      {{"1", "20", "50", "100", "1", "1", "1", "0.9"},
        {0, 0, 0, 0},
        {{{1, 0}, {20, 0}, {50, 0}, {100, 1000}}}},
       {{"", "20", "x", "101", "", "0.95", "1.2", "-0.1"},

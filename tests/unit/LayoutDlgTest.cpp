@@ -85,7 +85,7 @@ TEST(LayoutDlgTest, FreshFormShowsItsDefaults) {
   EXPECT_EQ(rig.Field(0), "Demo");
   EXPECT_EQ(rig.Field(2), "1 / RS232-COM1");
   EXPECT_EQ(rig.Field(35), "0.00");
-  EXPECT_EQ(rig.Field(11), "0.9 0.95");
+  EXPECT_EQ(rig.Field(11), "0.9");
   EXPECT_EQ(rig.Field(24), "30");
   for (int k = 1; k <= 7; ++k) EXPECT_FALSE(d.Checked(Radio(k))) << k;
   for (int i : {4, 5, 6, 7, 8, 9, 10, 11, 24, 26, 27, 28, 29, 30, 31, 32, 33, 34})
@@ -159,7 +159,7 @@ TEST(LayoutDlgTest, StandardCurveRestoresTheDefaultPoints) {
   const uint32_t charts = rig.form.ChartRevision();
   rig.Click(4);
   EXPECT_EQ(rig.Field(4), "1");
-  EXPECT_EQ(rig.Field(11), "0.9 0.95");
+  EXPECT_EQ(rig.Field(11), "0.9");
   EXPECT_TRUE(rig.form.dlg.Checked(Radio(3)));
   EXPECT_TRUE(rig.form.dlg.Checked(Radio(4)));
   EXPECT_FALSE(rig.form.dlg.Checked(Radio(5)));

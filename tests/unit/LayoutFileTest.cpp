@@ -19,8 +19,8 @@ std::string FreshFormFile() {
   for (int i = 0; i < 8; ++i) s += "Pel.Layout.radio[=]0[;]\r\n";
   for (int i = 0; i < 11; ++i) s += "Pel.Layout.combox[=]0[;]\r\n";
   for (int i = 0; i < 11; ++i) s += "Pel.Layout.check[=]0[;]\r\n";
-  const char* edits[50] = {"Demo", "",  "1 / RS232-COM1", "", "1", "20", "50", "100", "1",
-                           "1",    "1", "0.9 0.95"};
+  const char* edits[50] = {"Demo", "",   "1 / RS232-COM1", "", "1", "20", "50", "100", "1", "1",
+                           "1",    "0.9"};
   edits[24] = "30";
   edits[34] = "1";
   edits[35] = "0.00";
@@ -139,7 +139,7 @@ TEST(LayoutFileTest, EntriesCountByKeyAndASecondRunStartsAgain) {
   FormData d;
   LayoutReader(d).Feed(
       "Pel.Layout.edit[=]a[;]\r\nPel.Layout.edit[=]b[;]\r\nPel.Layout.edit[=]c[;]\r\n"
-      "Pel.Layout.radio[=]1[;]\r\nPel.Layout.radio[=] 7x[;]\r\nPel.Layout.radio[=]none[;]\r\n"
+      "Pel.Layout.radio[=]1[;]\r\nPel.Layout.radio[=] 7 [;]\r\nPel.Layout.radio[=]7x[;]\r\n"
       "Pel.Layout.radio[=]4[;]\r\n"
       "Pel.Other.edit[=]A[;]\r\nPel.Layout.edit[=]B[;]\r\n"
       "Pel.Layout.combox[=]257[;]\r\nPel.Layout.check[=]3[;]\r\nPel.Layout.check[=]5[;]\r\n"
@@ -150,7 +150,7 @@ TEST(LayoutFileTest, EntriesCountByKeyAndASecondRunStartsAgain) {
   EXPECT_EQ(d.FieldText[2], "c");
   EXPECT_EQ(d.ModeRadio[0], 1);
   EXPECT_EQ(d.ModeRadio[1], 7);
-  EXPECT_EQ(d.ModeRadio[2], 0);  // no number: only counted
+  EXPECT_EQ(d.ModeRadio[2], 0);  // no whole number: only counted
   EXPECT_EQ(d.ModeRadio[3], 4);
   EXPECT_EQ(d.ComboSel[0], 1);  // low 8 bits
   EXPECT_EQ(d.CheckState[0], 3);

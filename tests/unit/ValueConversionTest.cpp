@@ -30,7 +30,7 @@ TEST(ValueConversion, RoundingTermsTruncateInSinglePrecision) {
   EXPECT_LT(TenthsOf(-1e30f), -0xFFFFll);
 }
 
-TEST(ValueConversion, ScannersReadTheStartOfTheText) {
+TEST(ValueConversion, ScannersTakeOnlyAWholeNumber) {
   struct Case {
     const char* text;
     std::optional<int64_t> integer;
@@ -38,12 +38,20 @@ TEST(ValueConversion, ScannersReadTheStartOfTheText) {
   };
   const Case cases[] = {
       {"12", 12, 12.0f},
-      {"  12.5x", 12, 12.5f},
+      {"  12.5 \t", std::nullopt, 12.5f},
+      {" 12 ", 12, 12.0f},
       {"+3", 3, 3.0f},
       {"-7", -7, -7.0f},
       {"-.5", std::nullopt, -0.5f},
-      {"1e3", 1, 1000.0f},
-      {"5e", 5, 5.0f},
+      {"1e3", std::nullopt, 1000.0f},
+      {"1e2", std::nullopt, 100.0f},
+      {"0x50", std::nullopt, std::nullopt},
+      {"80.6", std::nullopt, 80.6f},
+      {"255.5x", std::nullopt, std::nullopt},
+      {"3x", std::nullopt, std::nullopt},
+      {"5e", std::nullopt, std::nullopt},
+      {"5 5", std::nullopt, std::nullopt},
+      {"12,5", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
       {".", std::nullopt, std::nullopt},
       {"abc", std::nullopt, std::nullopt},
@@ -68,6 +76,8 @@ struct ParamCase {
 TEST(ValueConversion, ParameterEntries) {
   const ParamCase cases[] = {
       {10, "47.5", step::kOk, {4750}},
+      {10, "255.5x", step::kInputError, {}},  // not 2555
+      {10, "47.5 ", step::kOk, {4750}},
       {10, "44.99", step::kOutOfRange, {4499}},
       {5, "49.9", step::kOutOfRange, {499}},
       {8, "23", step::kOk, {230}},
@@ -104,7 +114,8 @@ TEST(ValueConversion, ParameterEntries) {
       {30, "-1", step::kOutOfRange, {}},
       {0, "", step::kInputError, {}},
       {0, "abc", step::kInputError, {}},
-      {0, " 3x", step::kOk, {3}},
+      {0, " 3x", step::kInputError, {}},
+      {0, " 3 ", step::kOk, {3}},
       {0, "7", step::kOutOfRange, {}},
       {0, "-1", step::kOutOfRange, {}},
       {1, "5", step::kOk, {5}},
@@ -169,6 +180,10 @@ TEST(ValueConversion, GridEntries) {
       {1, "-1", false, step::kInputError, {}},
       {11, "101", false, step::kInputError, {}},
       {11, "100", false, step::kOk, {100}},
+      {11, " 80 ", false, step::kOk, {80}},
+      {11, "1e2", false, step::kInputError, {}},   // not 1
+      {11, "0x50", false, step::kInputError, {}},  // not 0
+      {11, "80.6", false, step::kInputError, {}},  // not 80
       {3, "0.95", false, step::kOk, {500}},
       {4, "0.95", false, step::kOk, {19500}},
       {3, "1", false, step::kOk, {0}},
