@@ -8,6 +8,8 @@
 #include "gridform/LayoutDlg.h"
 #include "gridform/WritePreparation.h"
 #include "link/ModbusCodec.h"
+#include "text/FillIn.h"
+#include "text/ToolTexts.h"
 
 namespace pel {
 namespace {
@@ -48,9 +50,15 @@ void LayoutDlg::StartOrStop(uint8_t operation) {
 bool LayoutDlg::OpenPort() {
   PortFailure failure;
   const PortOpenResult result = ctx_.port.Open(ctx_.handover.FormPortName, failure);
+  const Texts& t = ctx_.texts;
+  if (result != PortOpenResult::Ok && ctx_.handover.MainWindowHoldsPort) {
+    // The other program the port failure would blame is this one.
+    failure.reason =
+        FillIn(t.sToolText[tooltext::kPortHeldByMainWindow], {ctx_.handover.FormPortName});
+    failure.remedy.clear();
+  }
   std::string detail = failure.reason;
   if (!failure.remedy.empty()) detail += (detail.empty() ? "" : "\n") + failure.remedy;
-  const Texts& t = ctx_.texts;
   switch (result) {
     case PortOpenResult::Ok:
       return true;

@@ -242,6 +242,8 @@ bool AutoTestPage::SaveCertificate(PageContext& ctx, const std::string& path) {
 
 void AutoTestPage::OnPoll(PageContext& ctx) {
   RunState& run = ctx.run;
+  // Over the link the site runs the test and the desk shows the site's texts.
+  if (run.RemoteMode != 0) run.RemoteState = 3;
   switch (run.PollStep) {
     case 1:  // read the identity
       ResetRunData();

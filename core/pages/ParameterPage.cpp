@@ -28,6 +28,12 @@ void ParameterPage::OnLayout(PageContext& ctx) {
   ctx.SetSelection(kList, 0);
 }
 
+bool ParameterPage::TakesBroadcastAddress(PageContext& ctx) {
+  const int row = ctx.SelectedRow(kList);
+  return row >= 0 && static_cast<size_t>(row) < kParameters.size() &&
+         kParameters[static_cast<size_t>(row)].address && !ctx.Checked(kReadBox);
+}
+
 void ParameterPage::OnListSelection(PageContext& ctx, int listId) {
   if (listId != kList) return;
   ctx.ShowValue(kResult, "");

@@ -19,6 +19,8 @@ class ParameterPage : public PageHandler {
   void OnLanguage(PageContext& ctx) override;
   void OnLayout(PageContext& ctx) override;
   void OnListSelection(PageContext& ctx, int listId) override;
+  // The address change is the one write that goes to the broadcast address.
+  bool TakesBroadcastAddress(PageContext& ctx) override;
 
  private:
   // Runs the step in PollStep; true when the next step follows in the same tick.

@@ -61,7 +61,10 @@ void ProductSetPage::OnPageButton(PageContext& ctx) {
 
 void ProductSetPage::CopyEntries(PageContext& ctx) {
   serialEntry_ = ctx.fields.ValueText;
+  // The inverter keeps the model code in upper case and reads it back so.
   modelEntry_ = ctx.fields.SecondText;
+  for (char& c : modelEntry_)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
 void ProductSetPage::End(PageContext& ctx, bool success, int titleIndex) {
@@ -299,6 +302,8 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
 }
 
 void ProductSetPage::OnPoll(PageContext& ctx) {
+  // Over the link the site runs the operation and the desk shows the site's texts.
+  if (ctx.run.RemoteMode != 0) ctx.run.RemoteState = 3;
   while (RunStep(ctx)) {
   }
 }

@@ -16,6 +16,8 @@ struct FormHandover {
   uint8_t FormMode = formmode::kVde;
   std::string FormPortName = "COM1";
   uint8_t FormInvAddr = 1;  // the slave address: the low byte of InvAddr
+  // The main window's run held the port when the form was opened.
+  bool MainWindowHoldsPort = false;
 };
 
 }  // namespace pel

@@ -45,6 +45,17 @@ namespace {
 
 constexpr const char* kLanguageFileMissing = "Language File Not Founded.";
 
+// What Start asks of the address and the period.
+struct StartFieldRange {
+  int controlId;
+  uint32_t low;
+  uint32_t high;
+};
+constexpr StartFieldRange kStartFieldRanges[] = {
+    {id::kInvAddr, 1, 247},
+    {id::kSciTime, 10, 60000},
+};
+
 // A field bound to an unsigned member: decimal digits only, at most 32 bits.
 bool ParseUnsigned(const std::string& text, uint32_t& value) {
   size_t i = 0;
@@ -120,16 +131,29 @@ bool MainDlg::LoadLanguageOf(uint8_t languageId) {
   const std::string file = FindInDirs(locations_.languageDirs, LanguageFileName(languageId));
   const std::string dir =
       file.empty() ? programDir : std::filesystem::path(file).parent_path().string();
-  return LoadLanguage(texts, dir, languageId);
+  if (LoadLanguage(texts, dir, languageId)) {
+    shownLanguage_ = languageId;
+    return true;
+  }
+  // The texts stay as they were; the box says which file was looked for.
+  const std::string looked = (std::filesystem::path(dir) / LanguageFileName(languageId)).string();
+  ui().ShowMessage({kLanguageFileMissing, "", MessageIcon::None, looked});
+  return false;
 }
 
 void MainDlg::OnInitDialog() {
   LoadConfig();
-  if (!LoadLanguageOf(settings.LanguageId))
-    ui().ShowMessage({kLanguageFileMissing, "", MessageIcon::None, ""});
+  LoadLanguageOf(settings.LanguageId);
   // Said once, in the language just loaded.
   if (!configNote_.empty())
     ui().ShowMessage({configNote_, texts.sTitleString[60], MessageIcon::Warning, ""});
+  if (!defaultedKeys_.empty()) {
+    std::string fields;
+    for (const std::string& k : defaultedKeys_)
+      fields += (fields.empty() ? "\"" : ", \"") + CaptionOfSetting(k) + "\"";
+    ui().ShowMessage({FillIn(texts.sToolText[tooltext::kConfigDefaulted], {ConfigPath(), fields}),
+                      texts.sTitleString[60], MessageIcon::Warning, ""});
+  }
   printCompany = std::string(EditionTable[0].Company);
   run.CurrentTab = 0;
   ApplyLanguage();
@@ -156,10 +180,9 @@ void MainDlg::LoadConfig() {
     ShowFields();
     if (!locations_.besideProgram) MakeFolder(locations_.configDir);
     WriteConfigFile(ConfigPath(), settings);
-  } else if (!notes.defaultedKeys.empty()) {
-    std::string keys;
-    for (const std::string& k : notes.defaultedKeys) keys += (keys.empty() ? "" : ", ") + k;
-    configNote_ = FillIn(texts.sToolText[tooltext::kConfigDefaulted], {ConfigPath(), keys});
+  } else {
+    // Named by their fields once the language is known.
+    defaultedKeys_ = notes.defaultedKeys;
   }
   run.PollPeriodMs = settings.SciTime;
   ShowFields();
@@ -200,35 +223,55 @@ bool MainDlg::ReadFieldsChecked(bool starting) {
   number(id::kInvAddr, settings.InvAddr);
   fields.ThirdText = dlg.Text(id::kThirdText);
   number(id::kSciTime, settings.SciTime);
-  if (ok && starting) {
-    // The address is one byte on the line, the period one the ticker keeps.
-    for (const SettingRange& r : kSettingRanges) {
-      const int controlId = std::string_view(r.key) == "Invaddr"   ? id::kInvAddr
-                            : std::string_view(r.key) == "SCItime" ? id::kSciTime
-                                                                   : 0;
-      if (controlId == 0) continue;
-      const uint32_t v = controlId == id::kInvAddr ? settings.InvAddr : settings.SciTime;
-      if (v < r.low || v > r.high) {
-        refused = CaptionOf(controlId);
-        ok = false;
-        break;
-      }
-    }
-  }
   if (!ok) {
     const std::string text = starting ? FillIn(texts.sToolText[tooltext::kFieldInvalid], {refused})
                                       : texts.sToolText[tooltext::kNotAWholeNumber];
     ui().ShowMessage({text, "", MessageIcon::Warning, ""});
+    return false;
   }
-  return ok;
+  return !starting || StartFieldsHold();
+}
+
+bool MainDlg::StartFieldsHold() {
+  if (settings.ComName.find_first_not_of(" \t") == std::string::npos) {
+    ui().ShowMessage({FillIn(texts.sToolText[tooltext::kPortFieldEmpty], {CaptionOf(id::kComName)}),
+                      "", MessageIcon::Warning, ""});
+    return false;
+  }
+  // The address is one inverter's on the line (never the broadcast, which no
+  // inverter answers), the period one the ticker keeps.
+  PageHandler* shown = pages_[run.CurrentPage].get();
+  for (const StartFieldRange& r : kStartFieldRanges) {
+    const uint32_t v = r.controlId == id::kInvAddr ? settings.InvAddr : settings.SciTime;
+    if (v >= r.low && v <= r.high) continue;
+    if (r.controlId == id::kInvAddr && v == 0 && shown && shown->TakesBroadcastAddress(*context_))
+      continue;
+    ui().ShowMessage(
+        {FillIn(texts.sToolText[tooltext::kFieldOutOfRange],
+                {CaptionOf(r.controlId), std::to_string(r.low), std::to_string(r.high)}),
+         "", MessageIcon::Warning, ""});
+    return false;
+  }
+  return true;
+}
+
+std::string MainDlg::CaptionOfSetting(const std::string& key) const {
+  if (key == "Invaddr") return CaptionOf(id::kInvAddr);
+  if (key == "SCItime") return CaptionOf(id::kSciTime);
+  if (key == "COM") return CaptionOf(id::kComName);
+  if (key == "Language") return texts.sMenuText[3];
+  return key;
 }
 
 std::string MainDlg::CaptionOf(int controlId) const {
+  // From the texts, not the labels: at start-up no page is laid out yet.
   switch (controlId) {
     case id::kInvAddr:
-      return dlg.Text(id::kAddrCaption);
+      return texts.sTitleString[80];
     case id::kSciTime:
-      return dlg.Text(id::kPeriodCaption);
+      return texts.sTitleString[81];
+    case id::kComName:
+      return texts.sTitleString[78];
     default:
       return dlg.Text(controlId);
   }
@@ -254,11 +297,10 @@ void MainDlg::BuildMenu() {
   dlg.SetMenu({
       {m[0], {{m[2], cmd::kExit}}},
       {m[3],
-       {{"English", cmd::kEnglish, settings.LanguageId == 0},
-        {"Deutsch", cmd::kGerman, settings.LanguageId == 1},
-        {"Italiano", cmd::kItalian, settings.LanguageId == 2},
-        {"\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", cmd::kChinese,
-         settings.LanguageId == 3}}},
+       {{"English", cmd::kEnglish, shownLanguage_ == 0},
+        {"Deutsch", cmd::kGerman, shownLanguage_ == 1},
+        {"Italiano", cmd::kItalian, shownLanguage_ == 2},
+        {"\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", cmd::kChinese, shownLanguage_ == 3}}},
       {m[4], {{m[5], cmd::kFormVde}, {m[6], cmd::kFormCei}}},
       {m[7], {{m[8], cmd::kManual}, {m[9], cmd::kAbout}}},
   });
@@ -294,10 +336,11 @@ void MainDlg::LayoutPage() {
 }
 
 void MainDlg::LayoutPageOf(uint8_t p) {
-  run.CurrentPage = p;
-
   ReadFields();
+  // The run ends on the page it ran on: that page closes its record and says
+  // what it misses before the next page is drawn.
   StopPolling();
+  run.CurrentPage = p;
 
   ResetPageLabels();
   dlg.SetText(id::kComCaption, texts.sTitleString[78]);
@@ -329,8 +372,9 @@ void MainDlg::LayoutPageOf(uint8_t p) {
 }
 
 void MainDlg::OnTabChange() {
-  const PageHandler* shown = pages_[run.CurrentPage].get();
-  if (run.RemoteMode == 1 || (shown && shown->HoldsWindowWhileRunning() && run.PollStep != 0)) {
+  // The site's own user cannot change the page the desk drives; a firmware
+  // update or a self-test ends only when the user says so, as at Cancel.
+  if (run.RemoteMode == 1 || !MayEndRun()) {
     dlg.SetSelection(id::kTabs, run.CurrentTab);
     return;
   }
@@ -551,17 +595,20 @@ void MainDlg::OnMenuCommand(int command) {
       // for later either: the user chooses again once the run has ended.
       if (GuardedRunActive()) {
         BuildMenu();
+        ui().ShowMessage(
+            {texts.sToolText[tooltext::kLanguageWaitsForRun], "", MessageIcon::Information, ""});
         break;
       }
       settings.LanguageId = static_cast<uint8_t>(command - cmd::kEnglish);
-      if (!LoadLanguageOf(settings.LanguageId))
-        ui().ShowMessage({kLanguageFileMissing, "", MessageIcon::None, ""});
+      LoadLanguageOf(settings.LanguageId);
       ApplyLanguage();
       break;
     case cmd::kFormVde:
     case cmd::kFormCei:
       ReadFields();
       form.FormPortName = settings.ComName;
+      // The form cannot have the port while this window's run holds it.
+      form.MainWindowHoldsPort = PortOpen();
       form.FormInvAddr = SlaveAddress();
       if (command == cmd::kFormCei) run.PollPeriodMs = settings.SciTime;
       form.FormMode = command == cmd::kFormVde ? formmode::kVde : formmode::kCei;

@@ -164,7 +164,11 @@ class MainDlg : public PageSet {
   // Reads the fields; on Start also within the bounds the inverter and the
   // ticker can keep. Names the first field refused.
   bool ReadFieldsChecked(bool starting);
+  // The port named, the address and the period within what a run can use.
+  bool StartFieldsHold();
   std::string CaptionOf(int controlId) const;
+  // The field a configuration key fills, by its caption.
+  std::string CaptionOfSetting(const std::string& key) const;
   void BuildMenu();
   void RunAbout();
   void ResetPageLabels();
@@ -173,8 +177,10 @@ class MainDlg : public PageSet {
 
   Host host_;
   FileLocations locations_;
-  std::string configNote_;  // what reading the configuration found, shown once
-  bool peerPress_ = false;  // OnStartStop runs for the service desk
+  std::string configNote_;                  // what reading the configuration found, shown once
+  std::vector<std::string> defaultedKeys_;  // keys out of range, named once the texts are loaded
+  uint8_t shownLanguage_ = 0;               // the language of the texts shown; built-in English
+  bool peerPress_ = false;                  // OnStartStop runs for the service desk
   PollWatch* watch_ = nullptr;
   std::unique_ptr<PageContext> context_;
   // The table row of every item of list 1000 and of list 1050.

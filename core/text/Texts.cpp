@@ -371,9 +371,10 @@ Texts BuiltInTexts() {
       "Print",
       "VDE-AR N4105",
       "CEI0-21",
-      "Reserved",
-      "Reserved",
-      "Reserved",
+      // Without a language file the Help menu still says what it holds.
+      "Help",
+      "User Manual",
+      "About",
       "ServerNetTest",
   }};
   t.sButtonVew[0] = {{

@@ -62,6 +62,10 @@ ToolTextArray BuiltInToolTexts() {
       "These changes will not be written: %s. Write the other changes?",
       "Not written: %s",
       "Set Fail: the inverter has no register for %s",
+      "\"%s\" takes a whole number from %s to %s; nothing was started.",
+      "Enter the serial port in the field \"%s\" (for example /dev/ttyUSB0); nothing was started.",
+      "The language cannot be changed while a self-test or a firmware update runs. Choose it again when the run has ended.",
+      "%s is held by the run of this program's main window. Stop that run (Stop or Cancel), then try again.",
   }};
 }
 // clang-format on

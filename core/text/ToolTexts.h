@@ -85,7 +85,13 @@ constexpr size_t kNotWrittenAsk =
 constexpr size_t kNotWrittenStatus = 54;  // "Not written: %s"
 constexpr size_t kSkippedStatus = 55;     // "Set Fail: the inverter has no register for %s"
 
-constexpr size_t kCount = 56;
+// Fields and choices refused before a run starts.
+constexpr size_t kFieldOutOfRange = 56;       // %s the caption, %s lowest, %s highest value
+constexpr size_t kPortFieldEmpty = 57;        // %s the port field's caption
+constexpr size_t kLanguageWaitsForRun = 58;   // no language change during a guarded run
+constexpr size_t kPortHeldByMainWindow = 59;  // %s the port: the main window's run holds it
+
+constexpr size_t kCount = 60;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

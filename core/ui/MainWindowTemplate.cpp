@@ -78,9 +78,9 @@ constexpr ControlTemplate kControls[] = {
     {1023, K::LabelRight, 66, 124, 36, 8, false},
     {1005, K::EditPassword, 94, 121, 21, 14, false},
     {1230, K::LabelRight, 111, 124, 53, 8, true},
-    {1060, K::Edit, 167, 121, 19, 14, true},
+    {1060, K::EditNumber, 167, 121, 19, 14, true},
     {1232, K::LabelRight, 187, 124, 50, 8, true},
-    {1231, K::Edit, 240, 121, 26, 14, true},
+    {1231, K::EditNumber, 240, 121, 26, 14, true},
     {1001, K::Button, 267, 121, 50, 14, true},
     // not in the label grid: the firmware page's progress, below its step text
     {1300, K::ProgressBar, 76, 113, 221, 6, false},

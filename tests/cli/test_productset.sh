@@ -37,10 +37,15 @@ run_cli info
 expect_line "$work/out.txt" "Serial No.: XY70000000"
 expect_line "$work/out.txt" "Device Mode: D5T2P9U8M7S6"
 
-# The failures: exit 1 with the page's text.
+# Small letters are taken as the inverter stores them, in capitals.
 run_cli productset --model p1u2m3s4
-[ $status -eq 1 ] || fail "small letters gave $status"
-expect_line "$work/err.txt" "Mode Check Fail"
+[ $status -eq 0 ] || fail "small letters gave $status"
+expect_line "$work/out.txt" "Real Module: P1U2M3S4"
+
+# The failures: exit 1 with the page's text.
+run_cli productset --model P1U2M3SG
+[ $status -eq 1 ] || fail "a letter beyond the hex digits gave $status"
+expect_line "$work/err.txt" "Mode Type Wrong"
 run_cli productset --serial ABCDEFGHIJK --model P1U2M3S4
 [ $status -eq 1 ] || fail "long serial gave $status"
 expect_line "$work/err.txt" "No. Too Long"

@@ -262,11 +262,12 @@ TEST(MainWindowMenu, AboutBoxManualAndPlaceholder) {
   QTemporaryDir dir;
   Window w(dir.path());
 
-  // With the built-in texts the fourth popup and its items read "Reserved".
+  // Without language files the fourth popup still names what it holds.
   QMenu* fourth = w.window().menuBar()->actions().value(3)->menu();
   ASSERT_NE(fourth, nullptr);
-  EXPECT_EQ(fourth->title(), "Reserved");
-  EXPECT_EQ(fourth->actions().value(1)->text(), "Reserved");
+  EXPECT_EQ(fourth->title(), "Help");
+  EXPECT_EQ(fourth->actions().value(0)->text(), "User Manual");
+  EXPECT_EQ(fourth->actions().value(1)->text(), "About");
 
   w.command(cmd::kAbout);
   auto* about = qobject_cast<AboutBox*>(w.ui().LastDialog());

@@ -82,10 +82,10 @@ TEST_F(ProductionPagesRun, ProductSetLightsGreenThenRed) {
   Picture("en-page7-productset-ok.png");
 
   Type(w.as<QLineEdit>(1003), "");
-  Type(w.as<QLineEdit>(1028), "p1u2m3s4");
+  Type(w.as<QLineEdit>(1028), "P1U2M3SG");  // G is no digit of a model code
   QTest::mouseClick(set, Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.dlg().run.PollStep == 0; }, 10000));
-  EXPECT_EQ(w.text(1015), "Mode Check Fail");
+  EXPECT_EQ(w.text(1015), "Mode Type Wrong");
   EXPECT_EQ(w.dlg().dlg.At(1024).icon, 130);
   Picture("en-page7-productset-fail.png");
 }

@@ -9,6 +9,7 @@
 
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -183,6 +184,41 @@ TEST_F(RemoteSiteRun, DeskRunsTheDeviceInfoPageAndSeesAllFourteenValues) {
   EXPECT_EQ(site->dlg.run.PollStep, 0);
   EXPECT_FALSE(site->port.IsOpen());
   EXPECT_EQ(site->dlg.run.Timer1PeriodMs, 1000u);
+}
+
+// The desk has no inverter: what it shows of a self-test is the site's, the
+// values and the verdict, never a fault of its own empty line.
+TEST_F(RemoteSiteRun, DeskRunsTheSelfTestAndShowsTheSitesOutcome) {
+  desk->ShowPage(page::kAutoTest);
+  ASSERT_TRUE(Answered());
+  ASSERT_EQ(site->dlg.run.CurrentPage, page::kAutoTest);
+  desk->dlg.OnStartStop();
+  ASSERT_TRUE(Answered());
+  ASSERT_NE(site->dlg.run.PollStep, 0);
+
+  // Both copies tick as their tickers would; the test runs at the site only.
+  int ticks = 0;
+  for (; site->dlg.run.PollStep != 0 && ticks < 20000; ++ticks) {
+    site->Tick();
+    desk->Tick();
+  }
+  ASSERT_EQ(site->dlg.run.PollStep, 0) << "the site's test did not end";
+  EXPECT_EQ(site->Text(1013), "Auto Test Passed");
+  EXPECT_EQ(desk->dlg.run.RemoteState, 3u);
+  EXPECT_NE(desk->Text(1013), "Communication fault");
+
+  for (const int label : kMirroredLabels) {
+    site->Timer1();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk->Text(label) == site->Text(label); }, kWaitMs))
+        << label;
+  }
+  EXPECT_EQ(desk->Text(1013), "Auto Test Passed");
+  EXPECT_FALSE(site->Text(1007).empty());  // the site's serial number, on both sides
+  EXPECT_EQ(desk->Text(1007), site->Text(1007));
+  EXPECT_TRUE(desk->ui.messages.empty());
+  // The desk has written no report of its own.
+  for (const auto& e : std::filesystem::directory_iterator(desk->dir.str()))
+    EXPECT_EQ(e.path().filename().string().rfind("Auto test report", 0), std::string::npos);
 }
 
 TEST_F(RemoteSiteRun, ImageIsPushedThenProgrammedAtTheSite) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/FirmwareFiles.h"
 #include "support/Rig.h"
@@ -108,18 +110,108 @@ TEST(FieldSafety, ALanguageChangeWaitsForTheTransfer) {
   EXPECT_EQ(h.dlg.settings.LanguageId, 0);
 }
 
+// A self-test under way: the simulated inverter tests on for minutes.
+void StartSelfTest(FwHarness& h) {
+  h.ShowPage(page::kAutoTest);
+  h.dlg.OnStartStop();
+  h.Ticks(12);
+  ASSERT_NE(h.dlg.run.PollStep, 0);
+}
+
+struct GuardedRun {
+  const char* what;
+  std::function<void(FwHarness&)> start;
+  uint8_t page;
+  size_t question;
+};
+
+const GuardedRun kGuardedRuns[] = {
+    {"a firmware update", StartTransfer, page::kFwUpdate, tooltext::kStopFirmwareUpdate},
+    {"a self-test", StartSelfTest, page::kAutoTest, tooltext::kStopSelfTest},
+};
+
+int TabOf(const MainDlg& d, uint8_t p) {
+  for (size_t tab = 0; tab < d.dlg.At(id::kTabs).items.size(); ++tab)
+    if (d.PageOfTab[tab] == p) return static_cast<int>(tab);
+  return -1;
+}
+
+TEST(FieldSafety, ATabClickAsksAsTheOtherStopsAskAndANoKeepsTheRun) {
+  for (const GuardedRun& r : kGuardedRuns) {
+    FwHarness h(test::FwUpdateRig(QuietLoaders()));
+    r.start(h);
+    const uint8_t step = h.dlg.run.PollStep;
+    h.dlg.dlg.SetSelection(id::kTabs, TabOf(h.dlg, page::kParameter));
+    h.dlg.OnTabChange();
+    ASSERT_EQ(h.ui.questions.size(), 1u) << r.what;
+    EXPECT_EQ(h.ui.questions[0].text, h.texts.sToolText[r.question]) << r.what;
+    EXPECT_EQ(h.dlg.run.CurrentPage, r.page) << r.what;
+    EXPECT_EQ(h.dlg.dlg.Selection(id::kTabs), TabOf(h.dlg, r.page)) << r.what;
+    EXPECT_EQ(h.dlg.run.PollStep, step) << r.what;
+    EXPECT_TRUE(h.port.IsOpen()) << r.what;
+
+    h.ui.yesNoAnswer = true;
+    h.dlg.dlg.SetSelection(id::kTabs, TabOf(h.dlg, page::kParameter));
+    h.dlg.OnTabChange();
+    EXPECT_EQ(h.ui.questions.size(), 2u) << r.what;
+    EXPECT_EQ(h.dlg.run.PollStep, 0) << r.what;
+    EXPECT_FALSE(h.port.IsOpen()) << r.what;
+    EXPECT_EQ(h.dlg.run.CurrentPage, page::kParameter) << r.what;
+  }
+}
+
+TEST(FieldSafety, AStoppedSelfTestSaysWhatItsReportMissesOnItsOwnPage) {
+  FwHarness h(test::FwUpdateRig(QuietLoaders()));
+  StartSelfTest(h);
+  h.ui.yesNoAnswer = true;
+  std::vector<std::string> seenUnder;  // the page's first caption while a box is up
+  h.ui.onMessage = [&](const Message&) { seenUnder.push_back(h.Text(1006)); };
+  h.dlg.dlg.SetSelection(id::kTabs, TabOf(h.dlg, page::kDeviceInfo));
+  h.dlg.OnTabChange();
+  ASSERT_EQ(h.ui.messages.size(), 1u);
+  EXPECT_EQ(h.ui.messages[0].text.substr(0, 17), "Report incomplete");
+  EXPECT_EQ(seenUnder, std::vector<std::string>{"SerNO:"});
+  // The block of the step it broke off is in the report now, not at the next visit.
+  const auto report = std::filesystem::directory_iterator(h.dir.str());
+  std::string text;
+  for (const auto& e : report)
+    if (e.path().filename().string().rfind("Auto test report", 0) == 0)
+      text = h.dir.Read(e.path().filename().string());
+  EXPECT_NE(text.find("not read"), std::string::npos) << text;
+  EXPECT_EQ(h.Text(1006), "State Info.:");
+  // Coming back is quiet.
+  h.ui.messages.clear();
+  h.ShowPage(page::kAutoTest);
+  EXPECT_TRUE(h.ui.messages.empty());
+}
+
+TEST(FieldSafety, ALanguageChosenDuringAGuardedRunIsRefusedWithAWord) {
+  for (const GuardedRun& r : kGuardedRuns) {
+    FwHarness h(test::FwUpdateRig(QuietLoaders()));
+    r.start(h);
+    h.ui.messages.clear();
+    h.dlg.OnMenuCommand(cmd::kItalian);
+    ASSERT_EQ(h.ui.messages.size(), 1u) << r.what;
+    EXPECT_EQ(h.ui.messages[0].text, h.texts.sToolText[tooltext::kLanguageWaitsForRun]) << r.what;
+    EXPECT_NE(h.dlg.run.PollStep, 0) << r.what;
+    EXPECT_EQ(h.dlg.settings.LanguageId, 0) << r.what;
+  }
+}
+
 TEST(FieldSafety, AFieldThatFailsValidationStopsStart) {
   struct Case {
     const char* what;
     int field;
     const char* text;
-    const char* caption;
+    const char* range;  // how the refusal names what the field takes
   };
   const Case cases[] = {
-      {"a letter in the address", id::kInvAddr, "x", "Inv Add:"},
-      {"an address beyond one byte", id::kInvAddr, "999", "Inv Add:"},
-      {"a period of 0", id::kSciTime, "0", "SCI Time:"},
-      {"a period beyond a minute", id::kSciTime, "4294967295", "SCI Time:"},
+      {"a letter in the address", id::kInvAddr, "x", ""},
+      {"an address beyond one byte", id::kInvAddr, "999", "from 1 to 247"},
+      {"the broadcast address", id::kInvAddr, "0", "from 1 to 247"},
+      {"an address above the last slave", id::kInvAddr, "248", "from 1 to 247"},
+      {"a period of 0", id::kSciTime, "0", "from 10 to 60000"},
+      {"a period beyond a minute", id::kSciTime, "4294967295", ""},
   };
   for (const Case& c : cases) {
     FwHarness h(test::FwUpdateRig());
@@ -135,6 +227,23 @@ TEST(FieldSafety, AFieldThatFailsValidationStopsStart) {
                   h.Text(c.field == id::kInvAddr ? id::kAddrCaption : id::kPeriodCaption) + "\""),
               std::string::npos)
         << c.what << ": " << h.ui.messages[0].text;
+    EXPECT_NE(h.ui.messages[0].text.find(c.range), std::string::npos)
+        << c.what << ": " << h.ui.messages[0].text;
+  }
+}
+
+TEST(FieldSafety, AnEmptyPortFieldIsNamedAndOpensNothing) {
+  for (const char* blank : {"", "  "}) {
+    FwHarness h(test::FwUpdateRig());
+    h.ShowPage(page::kDeviceInfo);
+    h.dlg.dlg.SetText(id::kComName, blank);
+    h.dlg.OnStartStop();
+    EXPECT_EQ(h.dlg.run.PollStep, 0);
+    EXPECT_FALSE(h.port.IsOpen());
+    ASSERT_EQ(h.ui.messages.size(), 1u);
+    EXPECT_EQ(h.ui.messages[0].text,
+              "Enter the serial port in the field \"COM:\" (for example /dev/ttyUSB0); nothing "
+              "was started.");
   }
 }
 

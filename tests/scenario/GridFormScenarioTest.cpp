@@ -127,6 +127,27 @@ TEST(GridFormScenarioTest, PortHeldElsewhereGivesComOpenFail) {
   EXPECT_TRUE(rig.port.requests.empty());
 }
 
+// Opened while the main window polls the same port: the box names that run,
+// not some other program.
+TEST(GridFormScenarioTest, PortHeldByTheMainWindowsRunNamesThatRun) {
+  FormRig rig(formmode::kVde, test::FormInverter(), true);
+  sim::SimPort other(rig.sim.line(), rig.clock);
+  PortFailure failure;
+  ASSERT_EQ(other.Open("COM1", failure), PortOpenResult::Ok);
+  rig.form.OnButton(formid::kRead);
+  EXPECT_FALSE(rig.form.Ticking());
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(rig.ui.messages[0].text, "COM Open Fail");
+  EXPECT_EQ(rig.ui.messages[0].detail,
+            "COM1 is held by the run of this program's main window. Stop that run (Stop or "
+            "Cancel), then try again.");
+  EXPECT_TRUE(rig.port.requests.empty());
+  // Once that run has ended, Read opens the port.
+  other.Close();
+  rig.form.OnButton(formid::kRead);
+  EXPECT_TRUE(rig.form.Ticking());
+}
+
 TEST(GridFormScenarioTest, UnchangedWriteSendsRecallAndModeOnly) {
   const struct {
     uint16_t model;

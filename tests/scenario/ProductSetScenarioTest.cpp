@@ -156,22 +156,31 @@ TEST_F(ProductSetScenario, SixteenCharacterCodeWritesBothWordsOverEitherProtocol
   }
 }
 
-TEST_F(ProductSetScenario, SmallLettersFailTheCheckAfterFiveRepeatsOverEitherProtocol) {
+// The inverter keeps the code in capitals: small letters are written and
+// compared as it stores them, a small hex digit included.
+TEST_F(ProductSetScenario, SmallLettersAreComparedAsTheInverterStoresThemOverEitherProtocol) {
+  const struct {
+    const char* entry;
+    const char* stored;
+    uint16_t word;
+  } cases[] = {{"p1u2m3s4", "P1U2M3S4", 0x1234}, {"p1u2m3sa", "P1U2M3SA", 0x123A}};
   for (const uint16_t version : {uint16_t{215}, uint16_t{214}}) {
-    test::Rig fresh(test::FixedPeriodRig());
-    fresh.ShowPage(page::kProductSet);
-    fresh.sim.inverter().Set(sim::Bank::Holding, 73, version);
-    fresh.dlg.dlg.SetText(id::kSecondText, "p1u2m3s4");
-    fresh.dlg.OnStartStop();
-    ASSERT_GT(fresh.RunToEnd(), 0);
-    EXPECT_EQ(fresh.Text(kSetState), "Mode Check Fail") << version;
-    EXPECT_EQ(fresh.Text(kRealModule), "P1U2M3S4") << version;
-    EXPECT_EQ(fresh.dlg.dlg.At(id::kPageIcon).icon, icon::kRedLight);
-    EXPECT_EQ(fresh.sim.inverter().holding[29], 0x1234);  // the digits were written
-    size_t reads = 0;
-    for (const Bytes& f : fresh.port.written)
-      reads += version >= 215 ? Decode(f) == Request{3, 28, 2} : f == kReadModelFrame;
-    EXPECT_EQ(reads, 6u) << version;  // the read and five repeats
+    for (const auto& c : cases) {
+      test::Rig fresh(test::FixedPeriodRig());
+      fresh.ShowPage(page::kProductSet);
+      fresh.sim.inverter().Set(sim::Bank::Holding, 73, version);
+      fresh.dlg.dlg.SetText(id::kSecondText, c.entry);
+      fresh.dlg.OnStartStop();
+      ASSERT_GT(fresh.RunToEnd(), 0);
+      EXPECT_EQ(fresh.Text(kSetState), "Product Set OK") << version << " " << c.entry;
+      EXPECT_EQ(fresh.Text(kRealModule), c.stored) << version;
+      EXPECT_EQ(fresh.dlg.dlg.At(id::kPageIcon).icon, icon::kGreenLight) << version;
+      EXPECT_EQ(fresh.sim.inverter().holding[29], c.word) << version;
+      size_t reads = 0;
+      for (const Bytes& f : fresh.port.written)
+        reads += version >= 215 ? Decode(f) == Request{3, 28, 2} : f == kReadModelFrame;
+      EXPECT_EQ(reads, 1u) << version;  // read once: it matched
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A desktop and a clock for tests: messages are recorded, time is virtual.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,12 @@ namespace pel::test {
 
 class FakeUi : public UserInterface {
  public:
-  void ShowMessage(const Message& m) override { messages.push_back(m); }
+  void ShowMessage(const Message& m) override {
+    messages.push_back(m);
+    if (onMessage) onMessage(m);
+  }
+  // Looks at the window as it stands while a box is up.
+  std::function<void(const Message&)> onMessage;
   bool AskOpenFile(const std::string& filter, const std::string& start,
                    std::string& path) override {
     openFileFilters.push_back(filter);

@@ -39,12 +39,14 @@ inline sim::SimulatorOptions FormInverter() {
 class FormRig {
  public:
   explicit FormRig(uint8_t mode = formmode::kVde,
-                   const sim::SimulatorOptions& options = FormInverter())
+                   const sim::SimulatorOptions& options = FormInverter(),
+                   bool mainWindowHoldsPort = false)
       : sim(options),
         simPort(sim.line(), clock),
         port(simPort, clock),
         texts(BuiltInTexts()),
-        form(FormContext{frame, port, texts, clock, ui, save, keep, {mode, "COM1", 1}}) {
+        form(FormContext{
+            frame, port, texts, clock, ui, save, keep, {mode, "COM1", 1, mainWindowHoldsPort}}) {
     form.OnInitDialog();
   }
 

@@ -133,9 +133,9 @@ TEST(MainWindowTemplate, EveryControlHasItsKindPlaceAndSize) {
       {1023, K::LabelRight, 66, 124, 36, 8, false},
       {1005, K::EditPassword, 94, 121, 21, 14, false},
       {1230, K::LabelRight, 111, 124, 53, 8, true},
-      {1060, K::Edit, 167, 121, 19, 14, true},
+      {1060, K::EditNumber, 167, 121, 19, 14, true},
       {1232, K::LabelRight, 187, 124, 50, 8, true},
-      {1231, K::Edit, 240, 121, 26, 14, true},
+      {1231, K::EditNumber, 240, 121, 26, 14, true},
       {1001, K::Button, 267, 121, 50, 14, true},
   };
   // The label grid: per row its y, then caption and value of the left and the
@@ -414,7 +414,7 @@ TEST_F(MainWindowTest, LanguageChangeKeepsTheTabAndRebuildsTheMenu) {
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(dlg.dlg.Selection(id::kTabs), 3);
   EXPECT_EQ(dlg.dlg.Menu()[0].caption, "Datei");
-  EXPECT_EQ(dlg.dlg.Menu()[3].items[0].text, "Reserved");
+  EXPECT_EQ(dlg.dlg.Menu()[3].items[0].text, "User Manual");
   EXPECT_EQ(dlg.dlg.Title(), "Pellator -- 5 Auto Test");
   ChooseTab(0);
   EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Beginn");
@@ -495,7 +495,9 @@ TEST_F(MainWindowTest, OutOfRangeSettingIsNamedOnceAndDefaulted) {
   EXPECT_EQ(dlg.settings.InvAddr, 1u);
   EXPECT_EQ(dlg.settings.SciTime, 495u);
   ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_NE(ui.messages[1].text.find("Invaddr, SCItime is out of range"), std::string::npos)
+  // Named as the window names the fields, not by the file's keys.
+  EXPECT_NE(ui.messages[1].text.find("\"Inv Add:\", \"Period(ms):\" is out of range"),
+            std::string::npos)
       << ui.messages[1].text;
   EXPECT_FALSE(std::filesystem::exists(dir.str() + "/Pel_config.ini.bad"));
 }

@@ -70,11 +70,6 @@ std::string Trailing(const std::string& s) {
   return last == std::string::npos ? s : s.substr(last + 1);
 }
 
-// The built-in texts leave the help menu "Reserved"; the language files name it.
-bool NamedByTheFile(const std::string& section, size_t i) {
-  return section == "sMenuText" && i >= 7 && i <= 9;
-}
-
 TEST(ShippedLanguageFiles, EnglishFileEqualsTheBuiltInTexts) {
   Texts loaded;  // every entry blank, so that each one must come from the file
   ASSERT_TRUE(LoadLanguage(loaded, PELLATOR_BIN_DIR, 0))
@@ -85,9 +80,7 @@ TEST(ShippedLanguageFiles, EnglishFileEqualsTheBuiltInTexts) {
   ASSERT_EQ(a.size(), e.size());
   for (size_t s = 0; s < a.size(); ++s)
     for (size_t i = 0; i < a[s].fromFile; ++i)
-      if (!NamedByTheFile(std::string(a[s].name), i)) {
-        EXPECT_EQ(*a[s].entries[i], *e[s].entries[i]) << a[s].name << "[" << i << "]";
-      }
+      EXPECT_EQ(*a[s].entries[i], *e[s].entries[i]) << a[s].name << "[" << i << "]";
   EXPECT_EQ(loaded.sMenuText[10], "") << "not taken from a file";
   EXPECT_EQ(loaded.sMenuText[7], "Help");
   EXPECT_EQ(loaded.sMenuText[8], "User Manual");
