@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "pages/ValueConversion.h"
 #include "text/Format.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

@@ -1,6 +1,6 @@
 #include "gridform/FormDecode.h"
 
-#include "pages/ValueConversion.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

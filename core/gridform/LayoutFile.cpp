@@ -7,8 +7,8 @@
 #include <limits>
 #include <system_error>
 
-#include "pages/ValueConversion.h"
 #include "text/EntryScanner.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

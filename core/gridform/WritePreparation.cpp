@@ -1,7 +1,7 @@
 #include "gridform/WritePreparation.h"
 
 #include "gridform/FieldMap.h"
-#include "pages/ValueConversion.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "pages/UnlockCode.h"
-#include "pages/ValueConversion.h"
 #include "shell/PageHandler.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "link/ModbusCodec.h"
-#include "pages/ValueConversion.h"
+#include "text/ValueConversion.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {

@@ -7,7 +7,7 @@
 
 #include "pages/GridCommandTable.h"
 #include "pages/ParameterTable.h"
-#include "pages/ValueConversion.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

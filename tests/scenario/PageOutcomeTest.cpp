@@ -8,10 +8,10 @@
 #include <string>
 
 #include "pages/FwUpdatePage.h"
-#include "pages/ValueConversion.h"
 #include "support/FirmwareFiles.h"
 #include "support/Rig.h"
 #include "text/LanguageFile.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "pages/ValueConversion.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

@@ -1,4 +1,4 @@
-#include "pages/ValueConversion.h"
+#include "text/ValueConversion.h"
 
 #include <charconv>
 #include <cmath>
