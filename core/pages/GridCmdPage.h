@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
+#include "pages/EntryConversion.h"
 #include "pages/UnlockCode.h"
 #include "shell/PageHandler.h"
-#include "text/ValueConversion.h"
 
 namespace pel {
 

@@ -2,8 +2,8 @@
 // Page 3, "4 Parameter": reads or writes one inverter setting per press of
 // the page's button, and shows the outcome in "Set Result:".
 
+#include "pages/EntryConversion.h"
 #include "shell/PageHandler.h"
-#include "text/ValueConversion.h"
 
 namespace pel {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <map>
 
+#include "pages/EntryConversion.h"
 #include "pages/GridCommandTable.h"
 #include "pages/ParameterTable.h"
-#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

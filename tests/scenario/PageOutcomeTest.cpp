@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "pages/EntryConversion.h"
 #include "pages/FwUpdatePage.h"
 #include "support/FirmwareFiles.h"
 #include "support/Rig.h"
 #include "text/LanguageFile.h"
-#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {

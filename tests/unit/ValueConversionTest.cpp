@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "pages/EntryConversion.h"
 #include "text/ValueConversion.h"
 
 namespace pel {
