@@ -69,6 +69,13 @@ constexpr uint32_t kTotalEnergyTenths = 187'334;
 
 }  // namespace
 
+bool AcceptableUnlockCode(std::string_view code) {
+  if (code.size() != 6) return false;
+  for (const char ch : code)
+    if (ch < 0x20 || ch > 0x7E) return false;
+  return true;
+}
+
 GridSettings::GridSettings(GridSettingsOptions options) : options_(std::move(options)) {}
 
 void GridSettings::LoadDefaults(Inverter& inverter) {

@@ -21,14 +21,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "Inverter.h"
-#include "pages/UnlockCode.h"  // the code a new unit ships with: the tool's default
 
 namespace pel::sim {
 
+// The code a new unit ships with, the one the tool tries out of the box.
+inline constexpr char kFactoryUnlockCode[] = "PEL135";
+// Six printable ASCII characters: what the unlock registers can carry.
+bool AcceptableUnlockCode(std::string_view code);
+
 struct GridSettingsOptions {
-  std::string unlockCode = kDefaultUnlockCode;  // six characters; empty: no lock
+  std::string unlockCode = kFactoryUnlockCode;  // six characters; empty: no lock
   uint32_t holdMs = 60'000;
 };
 

@@ -60,7 +60,7 @@ ParsedArgs ParseSimArgs(const std::vector<std::string>& args) {
   ProgramOptions& o = parsed.options;
   std::string faultSpec, loaderFaultSpec;
   uint32_t address = 1, baud = 0, seed = 1, eraseMs = LoaderOptions{}.eraseMs;
-  std::string unlockCode = kDefaultUnlockCode;
+  std::string unlockCode = kFactoryUnlockCode;
   uint32_t modbusVersion = 0, failStep = 0;
   GridProfileOptions form;
   auto usage = [&parsed](std::string why) {
@@ -97,7 +97,7 @@ ParsedArgs ParseSimArgs(const std::vector<std::string>& args) {
       if (!value(v) || !ReadNumber(v, baud) || baud < 50 || baud > 4'000'000)
         return usage("--baud needs a rate such as 9600");
     } else if (arg == "--unlock-code") {
-      if (!value(unlockCode) || !UnlockCode::Acceptable(unlockCode))
+      if (!value(unlockCode) || !AcceptableUnlockCode(unlockCode))
         return usage("--unlock-code needs six printable ASCII characters");
     } else if (arg == "--no-lock") {
       unlockCode.clear();

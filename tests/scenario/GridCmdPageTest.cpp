@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "pages/UnlockCode.h"
 #include "support/Rig.h"
 
 namespace pel {

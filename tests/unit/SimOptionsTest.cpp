@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SimOptions.h"
+#include "pages/UnlockCode.h"
 
 namespace pel::sim {
 namespace {
