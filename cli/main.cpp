@@ -109,20 +109,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pellator-cli: %s\n", error.c_str());
     return pel::cli::exitcode::kUsage;
   }
-  // A list of serial numbers is claimed by the batch, for one port as for many.
+  // A list of serial numbers is claimed by the batch, for one port as for
+  // many, and --log asks for a batch's log: a batch of one.
   const bool fromList =
       options.command == "productset" &&
       std::any_of(options.args.begin(), options.args.end(),
                   [](const std::string& a) { return a == "--from" || a.rfind("--from=", 0) == 0; });
-  if (ports.size() > 1 || fromList) {
+  if (ports.size() > 1 || fromList || options.logPath) {
     if (ports.empty()) ports.push_back(pel::cli::ConfiguredPort());
     return pel::cli::RunBatch(args, options, ports);
   }
   if (ports.size() == 1) options.port = ports.front();
-  if (options.logPath) {
-    std::fprintf(stderr, "pellator-cli: --log is the log of a batch of several ports\n");
-    return pel::cli::exitcode::kUsage;
-  }
   if (options.tracePath && !pel::cli::OpenTrace(*options.tracePath, error)) {
     std::fprintf(stderr, "pellator-cli: --trace: %s\n", error.c_str());
     return pel::cli::exitcode::kUsage;
