@@ -1,46 +1,240 @@
 #include "QtSerialPort.h"
 
+#include <QFile>
 #include <algorithm>
-#include <optional>
 
 #include "PortFailureText.h"
 #include "SerialLineSettings.h"
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
 
 namespace pel {
 
+#ifdef Q_OS_UNIX
+
 namespace {
 
-// Whether the port's descriptor is hung up or has failed; unknown where there
-// is no poll().
-std::optional<bool> HungUp(const QSerialPort& port) {
-#ifdef Q_OS_UNIX
-  pollfd p{static_cast<int>(port.handle()), POLLIN, 0};
-  if (::poll(&p, 1, 0) < 0) return true;
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-  (void)port;
-  return std::nullopt;
-#endif
+// What Qt would have called the failure, for the words the technician gets.
+QSerialPort::SerialPortError OpenError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return QSerialPort::DeviceNotFoundError;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+      return QSerialPort::PermissionError;
+    case ENOTTY:
+      return QSerialPort::UnsupportedOperationError;
+    default:
+      return QSerialPort::OpenError;
+  }
 }
 
-// QSerialPort on Unix reports a read that finds nothing as a read error, or,
-// depending on what errno happens to hold, as a resource error. That happens
-// when the device has gone away, and also when a tick has taken the bytes
-// directly in the same event-loop turn in which the port's notifier saw them
-// arrive: the notifier then reads an empty queue. Only a device that has gone
-// away leaves its descriptor hung up (or closed).
-bool DeviceGone(const QSerialPort& port) {
-  return HungUp(port).value_or(true);
+bool Retry(ssize_t n) {
+  return n < 0 && errno == EINTR;
+}
+
+bool NothingNow() {
+  return errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
 }  // namespace
+
+QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {}
+
+QtSerialPort::~QtSerialPort() {
+  Close();
+}
+
+PortOpenResult QtSerialPort::Open(const std::string& name, PortFailure& failure) {
+  Close();
+  lost_ = false;
+  errorReports_ = 0;
+  const QString portName = QString::fromStdString(name);
+  const QString location = PortSystemLocation(portName);
+  const QByteArray path = QFile::encodeName(location);
+  int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int error = errno;
+  if (fd >= 0 && !::isatty(fd)) error = ENOTTY;
+  // Exclusive: a lock that every open of ours asks for (root included, who
+  // ignores the terminal's own flag), and the terminal's flag, which keeps
+  // other programs out.
+  else if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    error = EBUSY;
+  else if (fd >= 0)
+    error = 0;
+  if (fd >= 0 && error != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    failure =
+        OpenFailure(portName, static_cast<int>(ClassifyOpenFailure(location, OpenError(error))),
+                    QString::fromLocal8Bit(std::strerror(error)));
+    return PortOpenResult::OpenFailed;
+  }
+  ::ioctl(fd, TIOCEXCL);
+  fd_ = fd;
+  termios current{};
+  if (::tcgetattr(fd_, &current) == 0) {
+    saved_ = current;
+    restore_ = true;
+    const termios wanted = InverterTermios(current);
+    if (::tcsetattr(fd_, TCSANOW, &wanted) == 0) {
+      WatchHangUp();
+      return PortOpenResult::Ok;
+    }
+  }
+  // The port stays open; the next Start takes the stop path and closes it.
+  failure = {std::strerror(errno), ""};
+  return PortOpenResult::SettingsFailed;
+}
+
+bool QtSerialPort::IsOpen() const {
+  return fd_ >= 0 && !lost_;
+}
+
+bool QtSerialPort::DeviceOpen() const {
+  return fd_ >= 0;
+}
+
+size_t QtSerialPort::BytesToWrite() const {
+  return pending_.size() - pendingSent_;
+}
+
+size_t QtSerialPort::ReadAvailable(uint8_t* destination, size_t capacity) {
+  if (fd_ < 0) return 0;
+  capacity = std::min(capacity, kMaxRead);
+  ssize_t n = 0;
+  do {
+    n = ::read(fd_, destination, capacity);
+  } while (Retry(n));
+  if (n > 0) {
+    if (observer_)
+      observer_->OnFrame(FrameDirection::Received, destination, static_cast<size_t>(n),
+                         FrameObserver::Clock::now());
+    return static_cast<size_t>(n);
+  }
+  // Nothing waiting reads as EAGAIN. An end of file or a read error means
+  // the device went away: nobody else reads this descriptor, so no race with
+  // a notifier can make one up. The port closes at once rather than failing
+  // every read after it.
+  if (!lost_ && (n == 0 || !NothingNow())) {
+    ++errorReports_;
+    MarkLost();
+  }
+  if (lost_) Close();
+  return 0;
+}
+
+void QtSerialPort::Write(const uint8_t* bytes, size_t length) {
+  if (!IsOpen() || length == 0) return;
+  const FrameObserver::Clock::time_point at = FrameObserver::Clock::now();
+  size_t taken = 0;
+  // Behind bytes still waiting, a frame waits its turn.
+  if (BytesToWrite() == 0) {
+    ssize_t n = 0;
+    do {
+      n = ::write(fd_, bytes, length);
+    } while (Retry(n));
+    if (n > 0) {
+      taken = static_cast<size_t>(n);
+    } else if (!NothingNow()) {
+      // A failed write goes unnoticed by the page: its retry rules see no
+      // answer. A device that went away shows at the next read.
+      ++errorReports_;
+      taken = length;
+    }
+  }
+  if (taken < length) {
+    if (BytesToWrite() == 0) {
+      pending_.clear();
+      pendingSent_ = 0;
+    }
+    pending_.insert(pending_.end(), bytes + taken, bytes + length);
+    if (!writeWatch_) {
+      writeWatch_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+      connect(writeWatch_, &QSocketNotifier::activated, this, &QtSerialPort::SendPending);
+    }
+    writeWatch_->setEnabled(true);
+  }
+  if (observer_) observer_->OnFrame(FrameDirection::Sent, bytes, length, at);
+}
+
+void QtSerialPort::SendPending() {
+  while (fd_ >= 0 && BytesToWrite() > 0) {
+    ssize_t n = 0;
+    do {
+      n = ::write(fd_, pending_.data() + pendingSent_, BytesToWrite());
+    } while (Retry(n));
+    if (n > 0) {
+      pendingSent_ += static_cast<size_t>(n);
+      continue;
+    }
+    if (NothingNow()) return;  // the driver is full: the notifier calls again
+    ++errorReports_;
+    break;
+  }
+  pending_.clear();
+  pendingSent_ = 0;
+  if (writeWatch_) writeWatch_->setEnabled(false);
+}
+
+void QtSerialPort::Close() {
+  // The notifiers go before the descriptor they watch.
+  delete hangUpWatch_;
+  hangUpWatch_ = nullptr;
+  delete writeWatch_;
+  writeWatch_ = nullptr;
+  pending_.clear();
+  pendingSent_ = 0;
+  if (fd_ >= 0) {
+    if (!lost_) {
+      if (restore_) ::tcsetattr(fd_, TCSANOW, &saved_);
+      // The terminal's flag outlives this descriptor while others hold the
+      // device (the simulator keeps one): lifted, so that the next open works.
+      ::ioctl(fd_, TIOCNXCL);
+    }
+    ::close(fd_);  // also gives up the lock
+  }
+  fd_ = -1;
+  restore_ = false;
+  lost_ = false;
+}
+
+void QtSerialPort::WatchHangUp() {
+  // An exception notifier sleeps while bytes come and go and wakes when the
+  // descriptor hangs up or fails, so a lost device is closed from the event
+  // loop even while no tick reads.
+  hangUpWatch_ = new QSocketNotifier(fd_, QSocketNotifier::Exception, this);
+  connect(hangUpWatch_, &QSocketNotifier::activated, this, [this] {
+    CheckHangUp();
+    // Woken for anything else (urgent data), it would wake again at once for
+    // as long as that lasts; the reads of the ticks still see a hang-up.
+    if (!lost_ && hangUpWatch_) hangUpWatch_->setEnabled(false);
+  });
+}
+
+void QtSerialPort::CheckHangUp() {
+  if (lost_ || fd_ < 0) return;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) >= 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+  ++errorReports_;
+  MarkLost();
+}
+
+#else  // QSerialPort through its own API
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
@@ -58,9 +252,8 @@ PortOpenResult QtSerialPort::Open(const std::string& name, PortFailure& failure)
   port_.setPortName(portName);
   if (!port_.open(QIODevice::ReadWrite)) {
     const QString location = PortSystemLocation(portName);
-    failure =
-        DescribeOpenFailure(texts_ ? *texts_ : BuiltInTexts(), portName,
-                            ClassifyOpenFailure(location, port_.error()), port_.errorString());
+    failure = OpenFailure(portName, static_cast<int>(ClassifyOpenFailure(location, port_.error())),
+                          port_.errorString());
     port_.clearError();
     return PortOpenResult::OpenFailed;
   }
@@ -70,8 +263,6 @@ PortOpenResult QtSerialPort::Open(const std::string& name, PortFailure& failure)
     port_.clearError();
     return PortOpenResult::SettingsFailed;
   }
-  QuietReadNotifier();
-  WatchHangUp();
   return PortOpenResult::Ok;
 }
 
@@ -79,13 +270,26 @@ bool QtSerialPort::IsOpen() const {
   return port_.isOpen() && !lost_;
 }
 
+bool QtSerialPort::DeviceOpen() const {
+  return port_.isOpen();
+}
+
+size_t QtSerialPort::BytesToWrite() const {
+  return static_cast<size_t>(port_.bytesToWrite());
+}
+
 size_t QtSerialPort::ReadAvailable(uint8_t* destination, size_t capacity) {
   if (!port_.isOpen()) return 0;
   capacity = std::min(capacity, kMaxRead);
-  const qint64 got = ReadPort(destination, capacity);
-  // With the notifier off, nothing else looks at the line between ticks: a
-  // read that finds nothing asks whether the device is still there.
-  if (got <= 0 && !lost_) CheckHangUp();
+  // QSerialPort collects arrivals from the event loop; ask the driver as
+  // well, so that a read sees the bytes at once with or without an event
+  // loop running. The zero timeout never waits.
+  if (!lost_ && port_.bytesAvailable() < static_cast<qint64>(capacity)) {
+    port_.waitForReadyRead(0);
+    if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
+  }
+  const qint64 got =
+      port_.read(reinterpret_cast<char*>(destination), static_cast<qint64>(capacity));
   if (lost_) Close();
   if (got <= 0) return 0;
   if (observer_)
@@ -97,133 +301,16 @@ size_t QtSerialPort::ReadAvailable(uint8_t* destination, size_t capacity) {
 void QtSerialPort::Write(const uint8_t* bytes, size_t length) {
   if (!IsOpen() || length == 0) return;
   const FrameObserver::Clock::time_point at = FrameObserver::Clock::now();
-  const size_t taken = WriteDriver(bytes, length);
-  if (taken < length) {
-    // What the driver did not take goes through QSerialPort, which sends it
-    // from the event loop as the driver makes room. flush() hands over now
-    // what the driver takes without waiting.
-    port_.write(reinterpret_cast<const char*>(bytes + taken), static_cast<qint64>(length - taken));
-    port_.flush();
-    QuietWriteNotifier();
-  }
+  port_.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(length));
+  // Hands over now what the driver takes without waiting.
+  port_.flush();
   if (observer_) observer_->OnFrame(FrameDirection::Sent, bytes, length, at);
 }
 
-qint64 QtSerialPort::ReadPort(uint8_t* destination, size_t capacity) {
-#ifdef Q_OS_UNIX
-  // Bytes QSerialPort took in before its notifier went off come first.
-  qint64 got = 0;
-  if (port_.bytesAvailable() > 0) {
-    got = std::max<qint64>(
-        0, port_.read(reinterpret_cast<char*>(destination), static_cast<qint64>(capacity)));
-    // The read turned QSerialPort's notifier on again.
-    QuietReadNotifier();
-  }
-  // Then the driver, read directly on the descriptor, which QSerialPort opened
-  // non-blocking: a read through QSerialPort turns its notifier on, and every
-  // turn on or off changes the event loop's set of watched descriptors, which
-  // wakes the loop once more each time. Directly, a tick's reads cost one
-  // system call each, in any program, with or without an event loop.
-  if (!lost_ && static_cast<size_t>(got) < capacity) {
-    ssize_t n = 0;
-    do {
-      n = ::read(static_cast<int>(port_.handle()), destination + got,
-                 capacity - static_cast<size_t>(got));
-    } while (n < 0 && errno == EINTR);
-    // Nothing waiting (EAGAIN) or a failed read: either way no bytes; a
-    // device that went away shows as hung up to the caller's check.
-    if (n > 0) got += n;
-  }
-  return got;
-#else
-  // QSerialPort collects arrivals from the event loop; ask the driver directly
-  // as well, so that a read sees the bytes at once in any program, with or
-  // without an event loop running. The zero timeout never waits.
-  if (!lost_ && port_.bytesAvailable() < static_cast<qint64>(capacity)) {
-    port_.waitForReadyRead(0);
-    if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
-  }
-  const qint64 got =
-      port_.read(reinterpret_cast<char*>(destination), static_cast<qint64>(capacity));
-  // The read turned QSerialPort's notifier on again.
-  QuietReadNotifier();
-  return got;
-#endif
-}
-
-size_t QtSerialPort::WriteDriver(const uint8_t* bytes, size_t length) {
-#ifdef Q_OS_UNIX
-  // Straight to the driver, for the same reason as the reads: through
-  // QSerialPort a write turns its write notifier on and off again. Behind
-  // bytes it still holds, these wait their turn there.
-  if (port_.bytesToWrite() > 0) return 0;
-  ssize_t n = 0;
-  do {
-    n = ::write(static_cast<int>(port_.handle()), bytes, length);
-  } while (n < 0 && errno == EINTR);
-  // A full driver (EAGAIN) or a failure: QSerialPort takes it all and, on a
-  // failure, reports it as it always has.
-  return n > 0 ? static_cast<size_t>(n) : 0;
-#else
-  (void)bytes;
-  (void)length;
-  return 0;
-#endif
-}
-
 void QtSerialPort::Close() {
-  // The watch goes before the descriptor it watches.
-  delete hangUpWatch_;
-  hangUpWatch_ = nullptr;
   if (port_.isOpen()) port_.close();
   port_.clearError();
   lost_ = false;
-}
-
-void QtSerialPort::FindNotifiers() {
-  // QSerialPort's notifiers are children of the port, made on opening.
-  for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-    if (n->type() == QSocketNotifier::Read) readNotifier_ = n;
-    if (n->type() == QSocketNotifier::Write) writeNotifier_ = n;
-  }
-}
-
-void QtSerialPort::QuietReadNotifier() {
-  // QSerialPort reads every arrival into its buffer from the event loop, one
-  // wake-up per byte at 9600 baud, although the tick takes the bytes from the
-  // driver itself. Its notifier is turned off after the open and after every
-  // read, which turn it on.
-  if (!readNotifier_) FindNotifiers();
-  if (readNotifier_ && readNotifier_->isEnabled()) readNotifier_->setEnabled(false);
-}
-
-void QtSerialPort::QuietWriteNotifier() {
-  // A write arms the write notifier, and flush() leaves it armed although
-  // the driver took every byte: one more wake-up for nothing. Bytes the
-  // driver could not take yet keep it armed, so that Qt sends them.
-  if (port_.bytesToWrite() > 0) return;
-  if (!writeNotifier_) FindNotifiers();
-  if (writeNotifier_ && writeNotifier_->isEnabled()) writeNotifier_->setEnabled(false);
-}
-
-void QtSerialPort::WatchHangUp() {
-#ifdef Q_OS_UNIX
-  // An exception notifier sleeps while bytes come and go and wakes when the
-  // descriptor hangs up or fails, so a lost device is closed from the event
-  // loop even while no tick reads.
-  hangUpWatch_ = new QSocketNotifier(port_.handle(), QSocketNotifier::Exception, this);
-  connect(hangUpWatch_, &QSocketNotifier::activated, this, [this] {
-    CheckHangUp();
-    // Woken for anything else (urgent data), it would wake again at once for
-    // as long as that lasts; the reads of the ticks still see a hang-up.
-    if (!lost_ && hangUpWatch_) hangUpWatch_->setEnabled(false);
-  });
-#endif
-}
-
-void QtSerialPort::CheckHangUp() {
-  if (lost_ || !port_.isOpen() || !HungUp(port_).value_or(false)) return;
-  MarkLost();
 }
 
 void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
@@ -231,20 +318,26 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
   ++errorReports_;
   if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
   if (lost_ || !port_.isOpen()) return;
-  if (!DeviceGone(port_)) {
-    // Nothing was lost: the bytes are already in the tick's hands.
-    port_.clearError();
-    return;
-  }
   MarkLost();
+}
+
+#endif
+
+PortFailure QtSerialPort::OpenFailure(const QString& portName, int kind,
+                                      const QString& systemText) const {
+  return DescribeOpenFailure(texts_ ? *texts_ : BuiltInTexts(), portName,
+                             static_cast<OpenFailureKind>(kind), systemText);
 }
 
 void QtSerialPort::MarkLost() {
   // The device went away (adapter pulled, the other end of a pty closed).
-  // QSerialPort would go on reporting it many thousand times a second, so the
+  // It would go on failing every read, many thousand times a second, so the
   // port counts as closed at once and is closed as soon as this report is
   // over; the page's retry rules then see an inverter that does not answer.
+#ifdef Q_OS_UNIX
   if (hangUpWatch_) hangUpWatch_->setEnabled(false);
+  if (writeWatch_) writeWatch_->setEnabled(false);
+#endif
   lost_ = true;
   ++lostCount_;
   QMetaObject::invokeMethod(

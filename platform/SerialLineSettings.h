@@ -5,6 +5,10 @@
 
 #include <QSerialPort>
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
 namespace pel {
 
 struct SerialLineSettings {
@@ -21,5 +25,14 @@ SerialLineSettings InverterLineSettings();
 // driver refuses one of them. Flow control and the modem lines stay as the
 // driver has them.
 bool ApplyLineSettings(QSerialPort& port, const SerialLineSettings& settings);
+
+#ifdef Q_OS_UNIX
+// The same settings for a terminal descriptor, made from the ones it has:
+// raw bytes both ways (no line editing, echo, signals or CR/LF rewriting),
+// receiver on, modem status lines ignored, a read returns as soon as one
+// byte is there (on a non-blocking descriptor it never waits). Flow control
+// stays as the driver has it.
+termios InverterTermios(const termios& current);
+#endif
 
 }  // namespace pel

@@ -85,7 +85,7 @@ TEST(PollRun, LineThatGoesAwayMidRunIsClosedAndTheRunGoesOnWithoutAnswers) {
   ASSERT_EQ(pty.Receive(8, 3000, true).size(), 8u);
   pty.CloseSlave();
   pty.CloseMaster();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.app->Port().Port().isOpen(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.app->Port().DeviceOpen(); }, 2000));
   const int ticks = recorder->ticks;
   EXPECT_TRUE(QTest::qWaitFor([&] { return recorder->ticks > ticks + 2; }, 2000));
   EXPECT_LT(w.app->Port().ErrorReports(), 10);

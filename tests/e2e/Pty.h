@@ -40,6 +40,8 @@ class Pty {
 
   bool ok() const { return !path_.empty(); }
   const std::string& path() const { return path_; }
+  // The test's own descriptor of the adapter's end, to look at its settings.
+  int slave() const { return slave_; }
 
   // The inverter's side: bytes onto the line.
   void Send(const std::vector<uint8_t>& bytes) {

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <numeric>
@@ -22,6 +23,16 @@
 
 namespace pel::test {
 namespace {
+
+// The kinds of the port's notifiers that are on: each one that is wakes the
+// event loop whenever its condition holds.
+std::vector<QSocketNotifier::Type> NotifiersOn(const QtSerialPort& port) {
+  std::vector<QSocketNotifier::Type> on;
+  for (const QSocketNotifier* n : port.findChildren<QSocketNotifier*>())
+    if (n->isEnabled()) on.push_back(n->type());
+  return on;
+}
+const std::vector<QSocketNotifier::Type> kOnlyHangUpWatch = {QSocketNotifier::Exception};
 
 std::vector<uint8_t> Pattern(size_t n) {
   std::vector<uint8_t> v(n);
@@ -95,36 +106,30 @@ TEST(QtSerialPort, ArrivalsBetweenReadsWakeNothing) {
   QtSerialPort port;
   PortFailure failure;
   ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
-  int wakeUps = 0;
-  QObject::connect(&port.Port(), &QSerialPort::readyRead, [&] { ++wakeUps; });
   const std::vector<uint8_t> answer = Pattern(95);
   uint8_t buf[SerialPort::kMaxRead];
-  // Right after the open, and after each read, which turns Qt's notifier on.
+  // Right after the open, and after each read.
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     pty.Send(answer);
     ASSERT_TRUE(pty.WaitQueued(answer.size()));
-    const int before = wakeUps;
+    EXPECT_EQ(NotifiersOn(port), kOnlyHangUpWatch) << "arrivals would wake the event loop";
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(wakeUps, before) << "the event loop read the arrivals";
     ASSERT_EQ(port.ReadAvailable(buf, sizeof buf), answer.size());
     EXPECT_EQ(std::vector<uint8_t>(buf, buf + answer.size()), answer);
     EXPECT_TRUE(port.IsOpen());
   }
 }
 
-// A tick's write and reads go straight to the driver and leave QSerialPort's
-// buffers and notifiers alone: through them, each read and write turned a
-// notifier on and off, and every such change woke the event loop again.
+// A tick's write and reads go straight to the driver and turn no notifier
+// on: through QSerialPort, each read and write turned one on and off, and
+// every such change woke the event loop again.
 TEST(QtSerialPort, ATickGoesStraightToTheDriver) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
   QtSerialPort port;
   PortFailure failure;
   ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
-  int throughQt = 0;
-  QObject::connect(&port.Port(), &QSerialPort::readyRead, [&] { ++throughQt; });
-  QObject::connect(&port.Port(), &QSerialPort::bytesWritten, [&] { ++throughQt; });
   const std::vector<uint8_t> request = {0x01, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x30, 0x17};
   const std::vector<uint8_t> answer = Pattern(95);
   uint8_t buf[SerialPort::kMaxRead];
@@ -136,9 +141,9 @@ TEST(QtSerialPort, ATickGoesStraightToTheDriver) {
     ASSERT_TRUE(pty.WaitQueued(answer.size()));
     ASSERT_EQ(port.ReadAvailable(buf, sizeof buf), answer.size());
     EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), 0u);
+    EXPECT_EQ(NotifiersOn(port), kOnlyHangUpWatch);
     QCoreApplication::processEvents();
   }
-  EXPECT_EQ(throughQt, 0);
   EXPECT_TRUE(port.IsOpen());
 }
 
@@ -153,11 +158,14 @@ TEST(QtSerialPort, AWriteTheDriverCannotTakeWholeArrivesWholeAndInOrder) {
   const std::vector<uint8_t> image = Pattern(512 * 1024);
   const std::vector<uint8_t> next = {0xA5, 0x5A, 0x01};
   port.Write(image.data(), image.size());
-  ASSERT_GT(port.Port().bytesToWrite(), 0) << "the driver took it all; make the write larger";
+  ASSERT_GT(port.BytesToWrite(), 0u) << "the driver took it all; make the write larger";
   port.Write(next.data(), next.size());
   std::vector<uint8_t> expected = image;
   expected.insert(expected.end(), next.begin(), next.end());
   EXPECT_EQ(pty.Receive(expected.size(), 20000, true), expected);
+  // Sent, the write notifier goes quiet again.
+  EXPECT_EQ(port.BytesToWrite(), 0u);
+  EXPECT_EQ(NotifiersOn(port), kOnlyHangUpWatch);
 }
 
 TEST(QtSerialPort, EveryFrameSentAndReceivedPassesTheObserver) {
@@ -221,16 +229,51 @@ TEST(QtSerialPort, LineSettingsAre9600EightNoneOne) {
   EXPECT_EQ(qport.parity(), QSerialPort::NoParity);
   EXPECT_EQ(qport.stopBits(), QSerialPort::OneStop);
 
-  // And an open port carries them.
+  // The same for a terminal descriptor, made from cooked settings at 19200
+  // 7E2 with hardware flow control: all but the flow control change.
+  termios cooked{};
+  cooked.c_iflag = ICRNL | INPCK | ISTRIP | IXON;
+  cooked.c_oflag = OPOST | ONLCR;
+  cooked.c_cflag = CS7 | PARENB | CSTOPB | CRTSCTS;
+  cooked.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+  cfsetispeed(&cooked, B19200);
+  cfsetospeed(&cooked, B19200);
+  const termios t = InverterTermios(cooked);
+  EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+  EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+  EXPECT_EQ(t.c_cflag & CRTSCTS, static_cast<tcflag_t>(CRTSCTS)) << "flow control is the driver's";
+  EXPECT_EQ(t.c_iflag & (ICRNL | INPCK | ISTRIP), 0u);
+  EXPECT_EQ(t.c_iflag & IXON, static_cast<tcflag_t>(IXON)) << "flow control is the driver's";
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_cc[VMIN], 1);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
+
+  // And an open port carries them (a pty forces 8N1 whatever is asked, so
+  // the rate and the raw mode are what this can show), and gives the old
+  // ones back when it closes.
   Pty pty;
   ASSERT_TRUE(pty.ok());
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  before.c_lflag |= ICANON | ECHO;
+  cfsetospeed(&before, B19200);
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &before), 0);
   QtSerialPort port;
   PortFailure failure;
   ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
-  EXPECT_EQ(port.Port().baudRate(), 9600);
-  EXPECT_EQ(port.Port().dataBits(), QSerialPort::Data8);
-  EXPECT_EQ(port.Port().parity(), QSerialPort::NoParity);
-  EXPECT_EQ(port.Port().stopBits(), QSerialPort::OneStop);
+  termios open{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &open), 0);
+  EXPECT_EQ(cfgetospeed(&open), static_cast<speed_t>(B9600));
+  EXPECT_EQ(open.c_lflag & (ICANON | ECHO), 0u);
+  port.Close();
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B19200));
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
 }
 
 TEST(QtSerialPort, OpenFailuresSayWhyAndWhatToDo) {
@@ -299,7 +342,7 @@ TEST(QtSerialPort, LineWhoseOtherEndGoesAwayIsClosedAtOnceInTheEventLoop) {
   ASSERT_EQ(port.Open(pty.path(), failure), PortOpenResult::Ok);
   pty.CloseSlave();  // only the adapter holds the line now
   pty.CloseMaster();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.Port().isOpen(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !port.DeviceOpen(); }, 2000));
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.LostCount(), 1);
   // Left alone for a while, nothing goes on reporting.
@@ -320,7 +363,7 @@ TEST(QtSerialPort, LineWhoseOtherEndGoesAwayIsClosedByTheNextRead) {
   uint8_t buf[16];
   EXPECT_EQ(port.ReadAvailable(buf, sizeof buf), 0u);
   EXPECT_FALSE(port.IsOpen());
-  EXPECT_FALSE(port.Port().isOpen());
+  EXPECT_FALSE(port.DeviceOpen());
   EXPECT_EQ(port.LostCount(), 1);
 }
 
