@@ -21,6 +21,7 @@
 #include <QTabBar>
 
 #include "Artwork.h"
+#include "FittingTabBar.h"
 #include "ui/LabelReach.h"
 
 namespace pel {
@@ -229,7 +230,7 @@ QWidget* DialogSurface::Create(const Control& c) {
       return bar;
     }
     case ControlKind::Tab: {
-      auto* tabs = new QTabBar(this);
+      auto* tabs = new FittingTabBar(this);
       tabs->setExpanding(false);
       tabs->setDrawBase(true);
       connect(tabs, &QTabBar::currentChanged, this, [this, id](int index) {
@@ -359,8 +360,10 @@ QRect DialogSurface::PlaceOf(const Control& c) const {
   int w = c.tpl.w;
   if (IsStaticText(c.tpl.kind)) {
     const std::vector<Control>& all = model_.Controls();
-    h = LabelReach(all, static_cast<size_t>(&c - all.data()),
-                   [&](size_t j) { return ShowsNow(all[j]); });
+    const size_t index = static_cast<size_t>(&c - all.data());
+    const auto shows = [&](size_t j) { return ShowsNow(all[j]); };
+    h = LabelReach(all, index, shows);
+    w = LabelSpan(all, index, shows);
   }
   if (c.tpl.kind == ControlKind::DropList) h = std::min(h, kClosedComboHeight);
   if (c.tpl.kind == ControlKind::PortEdit) w = std::max(w, kPortFieldWidth);
@@ -440,7 +443,10 @@ void DialogSurface::Sync(const Control& c, Change what) {
     case Change::Items:
       if (auto* tabs = qobject_cast<QTabBar*>(w)) {
         while (tabs->count() > 0) tabs->removeTab(tabs->count() - 1);
-        for (const std::string& item : c.items) tabs->addTab(Q(item));
+        for (const std::string& item : c.items) {
+          const int tab = tabs->addTab(Q(item));
+          tabs->setTabToolTip(tab, Q(item));  // whole where the strip cuts it
+        }
         tabs->setCurrentIndex(c.selection);
       } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
         QStringList items;

@@ -9,10 +9,12 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
 #include "Artwork.h"
+#include "CountersLine.h"
 #include "DialogSurface.h"
 #include "LineMonitorWindow.h"
 #include "link/LineInstruments.h"
@@ -83,11 +85,8 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 
 void MainWindow::AttachInstruments(LineInstruments& instruments) {
   instruments_ = &instruments;
-  counters_ = new QLabel(this);
+  counters_ = new CountersLine(this);
   counters_->setObjectName(QStringLiteral("runCounters"));
-  // Filled with the status bar's own colour, so that a new text repaints the
-  // line alone and not the status bar and the window beneath it.
-  counters_->setAutoFillBackground(true);
   monitorButton_ = new QToolButton(this);
   monitorButton_->setObjectName(QStringLiteral("lineMonitorButton"));
   connect(monitorButton_, &QToolButton::clicked, this, &MainWindow::ShowMonitor);
@@ -117,12 +116,15 @@ void MainWindow::AfterPollTick() {
 void MainWindow::RefreshCounters() {
   countersShown_.restart();
   countersTimer_->start();
-  // Once laid out, the line keeps its size: a new text then repaints the
-  // line alone instead of laying the status bar out again.
-  if (counters_->minimumSize() != counters_->maximumSize() && counters_->width() > 0)
-    counters_->setFixedSize(counters_->size());
-  const QString text = CountersText();
-  if (counters_->text() != text) counters_->setText(text);
+  FitCounters();
+  counters_->SetLine(CountersText());
+}
+
+void MainWindow::FitCounters() {
+  // The page's width, less the button and the status bar's margins and
+  // spacing: known before the window is first shown, whatever box came first.
+  const int spacing = 2 * style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) + 12;
+  counters_->SetRoom(surface_->width() - monitorButton_->sizeHint().width() - spacing);
 }
 
 LineMonitorWindow* MainWindow::Monitor() {
@@ -136,7 +138,8 @@ void MainWindow::RetranslateInstruments() {
   const ToolTextArray& words = dlg_.texts.sToolText;
   monitorButton_->setText(Q(words[tooltext::kMonitorTitle]));
   monitorButton_->setToolTip(Q(words[tooltext::kMonitorButtonTip]));
-  counters_->setText(CountersText());
+  FitCounters();
+  counters_->SetLine(CountersText());
   if (monitor_) monitor_->Retranslate();
 }
 

@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace pel {
 
+class CountersLine;
 class DialogSurface;
 class LineInstruments;
 class LineMonitorWindow;
@@ -58,6 +59,7 @@ class MainWindow : public QMainWindow {
   void ApplyIcon();
   void RetranslateInstruments();
   void RefreshCounters();
+  void FitCounters();
 
   MainDlg& dlg_;
   DialogSurface* surface_;
@@ -67,7 +69,7 @@ class MainWindow : public QMainWindow {
   bool iconSet_ = false;
   LineInstruments* instruments_ = nullptr;
   LineMonitorWindow* monitor_ = nullptr;
-  QLabel* counters_ = nullptr;
+  CountersLine* counters_ = nullptr;
   QTimer* countersTimer_ = nullptr;
   QElapsedTimer countersShown_;
   QToolButton* monitorButton_ = nullptr;

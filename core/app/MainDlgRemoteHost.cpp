@@ -43,6 +43,10 @@ FwImage& MainDlgRemoteHost::Image() {
 }
 
 void MainDlgRemoteHost::OnLinkEvent(LinkEvent event) {
+  // The state label is the Net Set page's; on any other page the user would
+  // not see that the peer has gone.
+  if (event == LinkEvent::Closed && dlg_.run.CurrentPage != page::kNetSet)
+    dlg_.ui().ShowMessage({dlg_.texts.sTitleString[42], "", MessageIcon::Warning, ""});
   if (onEvent) onEvent(event);
 }
 

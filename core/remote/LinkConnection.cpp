@@ -159,6 +159,8 @@ void LinkConnection::OnTimer1() {
   socket_.Close();
   host_.ShowMessage({texts_.sTitleString[kCodeWrong], texts_.sTitleString[kConnectError],
                      MessageIcon::Error, ""});
+  // The state no longer claims the connection it had before the login failed.
+  ShowState(kCodeWrong);
   run_.AuxCounter = 0;
   run_.PollStep = 0;
   run_.RemotePending = 0;

@@ -56,6 +56,9 @@ constexpr StartFieldRange kStartFieldRanges[] = {
     {id::kSciTime, 10, 60000},
 };
 
+// The login text has room for four digits of the service code.
+constexpr uint32_t kMaxServiceCode = 9999;
+
 // A field bound to an unsigned member: decimal digits only, at most 32 bits.
 bool ParseUnsigned(const std::string& text, uint32_t& value) {
   size_t i = 0;
@@ -210,6 +213,12 @@ bool MainDlg::ReadFieldsChecked(bool starting) {
   bool ok = true;
   std::string refused;  // the caption of the first field refused
   auto number = [&](int controlId, uint32_t& member) {
+    // The login code starts empty: no code is no number, not a refusal.
+    if (controlId == id::kNumberField &&
+        dlg.Text(controlId).find_first_not_of(' ') == std::string::npos) {
+      member = 0;
+      return;
+    }
     if (!ParseUnsigned(dlg.Text(controlId), member)) {
       if (ok) refused = CaptionOf(controlId);
       ok = false;
@@ -281,7 +290,9 @@ void MainDlg::ShowFields() {
   dlg.SetText(id::kComName, settings.ComName);
   dlg.SetText(id::kPassword, fields.PasswordText);
   dlg.SetText(id::kValueText, fields.ValueText);
-  dlg.SetText(id::kNumberField, std::to_string(fields.NumberField));
+  // A code of its own is typed blind: an unset one must not be a hidden 0.
+  dlg.SetText(id::kNumberField,
+              fields.NumberField == 0 ? std::string() : std::to_string(fields.NumberField));
   dlg.SetText(id::kSecondText, fields.SecondText);
   dlg.SetText(id::kInvAddr, std::to_string(settings.InvAddr));
   dlg.SetText(id::kThirdText, fields.ThirdText);
@@ -337,6 +348,7 @@ void MainDlg::LayoutPage() {
 
 void MainDlg::LayoutPageOf(uint8_t p) {
   ReadFields();
+  if (run.CurrentPage == page::kNetSet) netSetEntries_ = {fields.SecondText, fields.ValueText};
   // The run ends on the page it ran on: that page closes its record and says
   // what it misses before the next page is drawn.
   StopPolling();
@@ -365,6 +377,11 @@ void MainDlg::LayoutPageOf(uint8_t p) {
     pages_[p]->OnLayout(*context_);
   else
     fields.SecondText.clear();
+  // The service address and port stay as typed across layouts.
+  if (p == page::kNetSet) {
+    fields.SecondText = netSetEntries_.first;
+    fields.ValueText = netSetEntries_.second;
+  }
   ShowFields();
 
   if (run.RemoteState > 2) run.RemoteState = 2;
@@ -564,8 +581,17 @@ void MainDlg::OnTimer1() {
 void MainDlg::OnPageButton() {
   if (run.CurrentPage == page::kNetSet) {
     // Connect: "ss" in the address field makes this copy the service side.
-    if (link_ && ReadFields())
-      link_->OnConnectButton(fields.SecondText, fields.ValueText, fields.NumberField);
+    if (!link_ || !ReadFields()) return;
+    // The login carries the code as four digits at most: a longer one could
+    // never log in, which the site would learn only after five tries.
+    const bool noCode = dlg.Text(id::kNumberField).find_first_not_of(' ') == std::string::npos;
+    if (noCode || fields.NumberField > kMaxServiceCode) {
+      ui().ShowMessage(
+          {FillIn(texts.sToolText[tooltext::kServiceCodeTooLong], {texts.sTextV[page::kNetSet][4]}),
+           "", MessageIcon::Warning, ""});
+      return;
+    }
+    link_->OnConnectButton(fields.SecondText, fields.ValueText, fields.NumberField);
     return;
   }
   if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->OnPageButton(*context_);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/FrameBuf.h"
@@ -179,8 +180,10 @@ class MainDlg : public PageSet {
   FileLocations locations_;
   std::string configNote_;                  // what reading the configuration found, shown once
   std::vector<std::string> defaultedKeys_;  // keys out of range, named once the texts are loaded
-  uint8_t shownLanguage_ = 0;               // the language of the texts shown; built-in English
-  bool peerPress_ = false;                  // OnStartStop runs for the service desk
+  // The Net Set page's service address and port, kept while other pages show.
+  std::pair<std::string, std::string> netSetEntries_;
+  uint8_t shownLanguage_ = 0;  // the language of the texts shown; built-in English
+  bool peerPress_ = false;     // OnStartStop runs for the service desk
   PollWatch* watch_ = nullptr;
   std::unique_ptr<PageContext> context_;
   // The table row of every item of list 1000 and of list 1050.

@@ -66,6 +66,7 @@ ToolTextArray BuiltInToolTexts() {
       "Enter the serial port in the field \"%s\" (for example /dev/ttyUSB0); nothing was started.",
       "The language cannot be changed while a self-test or a firmware update runs. Choose it again when the run has ended.",
       "%s is held by the run of this program's main window. Stop that run (Stop or Cancel), then try again.",
+      "\"%s\" takes a code of one to four digits; nothing was sent.",
   }};
 }
 // clang-format on

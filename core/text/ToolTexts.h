@@ -91,7 +91,9 @@ constexpr size_t kPortFieldEmpty = 57;        // %s the port field's caption
 constexpr size_t kLanguageWaitsForRun = 58;   // no language change during a guarded run
 constexpr size_t kPortHeldByMainWindow = 59;  // %s the port: the main window's run holds it
 
-constexpr size_t kCount = 60;
+constexpr size_t kServiceCodeTooLong = 60;  // %s the code field's caption
+
+constexpr size_t kCount = 61;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

@@ -23,4 +23,17 @@ int LabelReach(std::span<const Control> controls, size_t index,
   return box.h;
 }
 
+int LabelSpan(std::span<const Control> controls, size_t index,
+              const std::function<bool(size_t)>& shows) {
+  const ControlTemplate& box = controls[index].tpl;
+  int width = box.w;
+  for (size_t later = index + 1; later < controls.size(); ++later) {
+    const ControlTemplate& other = controls[later].tpl;
+    if (!Overlap(box, other) || other.x <= box.x) continue;
+    if (other.y >= box.y + kStaticLineHeight || !shows(later)) continue;
+    width = std::min(width, std::max(1, other.x - box.x - kStaticGap));
+  }
+  return width;
+}
+
 }  // namespace pel

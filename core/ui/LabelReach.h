@@ -31,4 +31,15 @@ bool Overlap(const ControlTemplate& a, const ControlTemplate& b);
 int LabelReach(std::span<const Control> controls, size_t index,
                const std::function<bool(size_t)>& shows);
 
+// Dialog units between the end of a text and a control beside it, so that the
+// two never read as one phrase.
+inline constexpr int kStaticGap = 4;
+
+// The width in dialog units of static text `index`: its box, cut short
+// `kStaticGap` before the first later control that starts to its right beside
+// its first line and shows something now. A value spanning two columns keeps
+// its width only where the page leaves the caption of the second column empty.
+int LabelSpan(std::span<const Control> controls, size_t index,
+              const std::function<bool(size_t)>& shows);
+
 }  // namespace pel

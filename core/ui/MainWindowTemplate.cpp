@@ -44,7 +44,8 @@ constexpr ControlTemplate kControls[] = {
     {1212, K::Label, 241, 90, 84, 8, true},
     // row 7 (y 104)
     {1012, K::Label, 13, 104, 62, 8, true},
-    {1013, K::Label, 76, 104, 221, 8, true},
+    // Two lines: a long result wraps where the second column's caption stops it.
+    {1013, K::Label, 76, 104, 221, 16, true},
     {1020, K::Label, 175, 104, 65, 8, true},
     {1021, K::Label, 241, 104, 84, 8, true},
     // page inputs

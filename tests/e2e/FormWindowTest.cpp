@@ -16,6 +16,7 @@
 #include "WindowFixture.h"
 #include "gridform/FormTemplate.h"
 #include "link/FrameObserver.h"
+#include "ui/LabelReach.h"
 
 namespace pel::test {
 namespace {
@@ -105,7 +106,15 @@ TEST(FormWindow, BothModesFromThePrintMenuWithAScreenshotOfEach) {
     for (const FormControlTemplate& row : LayoutTemplate()) {
       const ControlTemplate& c = row.control;
       if (c.kind == ControlKind::DropList) continue;  // shown closed, one line high
-      EXPECT_EQ(form->Surface()->Widget(c.id)->geometry(), units.Rect(c.x, c.y, c.w, c.h)) << c.id;
+      const QRect placed = form->Surface()->Widget(c.id)->geometry();
+      const QRect box = units.Rect(c.x, c.y, c.w, c.h);
+      if (IsStaticText(c.kind)) {
+        // A text stops short of a control shown beside it.
+        EXPECT_EQ(placed.topLeft(), box.topLeft()) << c.id;
+        EXPECT_LE(placed.width(), box.width()) << c.id;
+        continue;
+      }
+      EXPECT_EQ(placed, box) << c.id;
     }
     EXPECT_EQ(form->Surface()->size(), QSize(units.X(kLayoutDlgWidth), units.Y(kLayoutDlgHeight)));
     // The window draws the curve below static 3007 (the picture differs

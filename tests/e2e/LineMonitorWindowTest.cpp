@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "CountersLine.h"
 #include "LineLogView.h"
 #include "LineMonitorWindow.h"
 #include "Pty.h"
@@ -139,6 +140,48 @@ TEST(LineMonitorWindow, MonitorAndStatusBarFollowTheLanguage) {
     if (l.command == cmd::kItalian) monitor->show();
   }
   monitor->hide();
+}
+
+// A box before the window first shows (here a refused configuration) once
+// gave the counters the few pixels of their first text for good.
+TEST(RunCounters, KeepTheRoomOfTheStatusBarWhateverBoxCameFirst) {
+  QTemporaryDir dir;
+  const QStringList missing = CopyShippedLanguageFiles(dir.path());
+  if (!missing.isEmpty()) GTEST_SKIP() << "missing " << missing.join(u' ').toStdString();
+  WriteBytes(dir.filePath("Pel_config.ini"), "not a configuration");
+  Window w(dir.path());
+  auto* counters = w.window().statusBar()->findChild<CountersLine*>("runCounters");
+  auto* button = w.window().statusBar()->findChild<QToolButton*>("lineMonitorButton");
+  ASSERT_TRUE(counters && button);
+  for (const int language : {cmd::kGerman, cmd::kItalian, cmd::kChinese, cmd::kEnglish}) {
+    w.command(language);
+    QApplication::processEvents();
+    const int page = w.window().Surface()->width();
+    EXPECT_GT(counters->width(), page / 2) << language;
+    EXPECT_LE(counters->geometry().right(), button->geometry().left()) << language;
+    EXPECT_EQ(counters->text(), counters->Line()) << "the idle line fits: " << language;
+  }
+}
+
+// A line longer than its room ends in an ellipsis and is whole in the tooltip.
+TEST(RunCounters, ALongerLineIsCutWithAnEllipsisAndWholeInItsTooltip) {
+  CountersLine line;
+  const QString longLine = QString::fromUtf8(
+      "Gesendet 7  Angenommen 2  Keine Antwort 1  Abgewiesen 29 (Länge 20, "
+      "verspätet 9)");
+  const struct {
+    int room;
+    QString line;
+    bool cut;
+  } cases[] = {{120, longLine, true}, {2000, longLine, false}, {120, "Sent 0", false}};
+  for (const auto& c : cases) {
+    line.SetRoom(c.room);
+    line.SetLine(c.line);
+    EXPECT_EQ(line.width(), c.room);
+    EXPECT_EQ(line.text().endsWith(QChar(0x2026)), c.cut) << line.text().toStdString();
+    EXPECT_EQ(line.toolTip(), c.cut ? c.line : QString()) << c.room;
+    EXPECT_LE(QFontMetrics(line.font()).horizontalAdvance(line.text()), c.room);
+  }
 }
 
 }  // namespace

@@ -141,8 +141,19 @@ TEST_F(RemoteSiteRun, LoginHandsTheSiteToTheDesk) {
   desk.reset();
   ASSERT_TRUE(QTest::qWaitFor([&] { return site->dlg.run.RemoteMode == 0; }, kWaitMs));
   EXPECT_EQ(site->Text(1013), "Connection Lost");
+  EXPECT_TRUE(site->ui.messages.empty()) << "the Net Set page shows it in its state";
   EXPECT_TRUE(site->dlg.dlg.At(id::kStartStop).enabled);
   EXPECT_TRUE(site->dlg.dlg.At(id::kPageButton).enabled);
+}
+
+// Away from the Net Set page the user learns of a lost link from a box.
+TEST_F(RemoteSiteRun, ALinkLostWhileAnotherPageShowsIsSaidInABox) {
+  desk->ShowPage(page::kDeviceInfo);
+  ASSERT_TRUE(Answered());
+  ASSERT_EQ(site->dlg.run.CurrentPage, page::kDeviceInfo);
+  site.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !desk->ui.messages.empty(); }, kWaitMs));
+  EXPECT_EQ(desk->ui.messages[0].text, "Connection Lost");
 }
 
 TEST_F(RemoteSiteRun, DeskRunsTheDeviceInfoPageAndSeesAllFourteenValues) {

@@ -37,6 +37,12 @@ TEST(Screenshots, EveryPageInEveryLanguage) {
       const QString file =
           QStringLiteral("%1-page%2.png").arg(language.name).arg(w.dlg().run.CurrentPage + 1);
       EXPECT_TRUE(shot.save(out.filePath(file))) << file.toStdString();
+      if (w.dlg().run.CurrentPage != page::kGridCmd) continue;
+      // The longest of the Grid CMD failures, beside the fourth point's caption.
+      w.dlg().ShowValue(1013, w.dlg().texts.sGridErrorTable[2]);
+      QApplication::processEvents();
+      const QString failed = QStringLiteral("%1-page3-failed.png").arg(language.name);
+      EXPECT_TRUE(w.window().grab().save(out.filePath(failed))) << failed.toStdString();
     }
     w.command(cmd::kAbout);
     QWidget* about = w.ui().LastDialog();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <string>
@@ -39,6 +41,39 @@ void Connect(Window& w, const QString& address, const QString& port, const QStri
   EXPECT_EQ(field->text(), code);
   QTest::mouseClick(w.as<QAbstractButton>(id::kPageButton), Qt::LeftButton);
   QApplication::processEvents();
+}
+
+// All eight tabs show at once in every language, none only behind scroll
+// arrows; a caption cut to fit is whole in its tooltip.
+TEST(ServiceEditionWindow, EveryTabFitsTheStripInEveryLanguage) {
+  QTemporaryDir dir;
+  const QStringList missing = test::CopyShippedLanguageFiles(dir.path());
+  if (!missing.isEmpty()) GTEST_SKIP() << "missing " << missing.join(u' ').toStdString();
+  Window w(dir.path(), &ServicePageEnabled);
+  const QDir out(QStringLiteral(PELLATOR_SCREENSHOT_DIR));
+  const struct {
+    int command;
+    const char* name;
+  } languages[] = {
+      {cmd::kEnglish, "en"}, {cmd::kGerman, "de"}, {cmd::kItalian, "it"}, {cmd::kChinese, "zh"}};
+  for (const auto& l : languages) {
+    w.command(l.command);
+    QApplication::processEvents();
+    QTabBar* tabs = w.tabs();
+    ASSERT_EQ(tabs->count(), 8) << l.name;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+      const QRect r = tabs->tabRect(tab);
+      EXPECT_GE(r.left(), 0) << l.name << " tab " << tab;
+      EXPECT_LE(r.right(), tabs->width() - 1) << l.name << " tab " << tab;
+      EXPECT_GT(r.width(), tabs->fontMetrics().horizontalAdvance(QStringLiteral("8 N")))
+          << l.name << " tab " << tab << " is too narrow to read";
+      EXPECT_EQ(tabs->tabToolTip(tab).toStdString(), w.dlg().dlg.At(id::kTabs).items[tab]);
+    }
+    w.clickTab(7);
+    EXPECT_EQ(w.dlg().run.CurrentPage, page::kNetSet) << l.name;
+    EXPECT_TRUE(
+        w.window().grab().save(out.filePath(QStringLiteral("service-%1-tabs.png").arg(l.name))));
+  }
 }
 
 TEST(ServiceEditionWindow, NetSetJoinsADeskAndASite) {

@@ -197,6 +197,9 @@ bool SlotInUse(const Texts& t, int page, int entry) {
   return !t.sTextV[static_cast<size_t>(page)][static_cast<size_t>(entry & ~1)].empty();
 }
 
+// Pixels that must lie between a text and the next control's text.
+constexpr int kApart = 4;
+
 // A failure names the language, page, control and text, with the room it had.
 // A text that wraps may only run into rows that the page leaves free.
 void ExpectFits(Window& w, int page, int id, const std::string& text, const std::string& where) {
@@ -207,16 +210,25 @@ void ExpectFits(Window& w, int page, int id, const std::string& text, const std:
   EXPECT_TRUE(laid.widest <= room.width && laid.lines <= room.lines)
       << where << ": \"" << text << "\" takes " << laid.lines << " line(s), widest " << laid.widest
       << " px; the control gives " << room.lines << " line(s) of " << room.width << " px";
-  if (laid.lines < 2) return;
-  const QRect drawn(
-      widget->geometry().topLeft(),
-      QSize(static_cast<int>(laid.widest) + 1, laid.lines * QFontMetrics(widget->font()).height()));
+  // Where the text is drawn, with the few pixels that keep it from reading as
+  // one phrase with its neighbour; a caption aligned right ends at its box.
+  const QRect box = widget->geometry();
+  const int drawnWidth = static_cast<int>(laid.widest) + 1;
+  const bool right = w.dlg().dlg.At(id).tpl.kind == ControlKind::LabelRight;
+  const QRect drawn(right ? box.right() - drawnWidth : box.left(), box.top(), drawnWidth + kApart,
+                    laid.lines * QFontMetrics(widget->font()).height());
   for (int entry = 0; entry < 28; ++entry) {
     const int other = LabelControl(entry);
     if (other == id || !SlotInUse(w.dlg().texts, page, entry)) continue;
-    EXPECT_FALSE(drawn.intersects(w.widget(other)->geometry()))
-        << where << ": \"" << text << "\" runs into label " << other;
+    // A value label counts where it shows something now.
+    if (entry % 2 == 1 && w.dlg().dlg.Text(other).empty()) continue;
+    const QRect theirs = w.widget(other)->geometry();
+    // Beside it: the neighbour's own text begins at its box.
+    EXPECT_FALSE(drawn.intersects(theirs))
+        << where << ": \"" << text << "\" runs into label " << other << " ("
+        << drawn.right() - theirs.left() + 1 << " px)";
   }
+  if (laid.lines < 2 && drawn.right() <= box.right()) return;
   for (const Control& c : w.dlg().dlg.Controls()) {
     QWidget* other = w.widget(c.tpl.id);
     if (qobject_cast<QLabel*>(other) && c.tpl.kind != ControlKind::IconStatic) continue;

@@ -128,6 +128,8 @@ TEST_F(RemoteLinkTest, WrongCodeIsGivenUpAfterFiveSendings) {
   EXPECT_EQ(site->host.messages[0].text, "Verification Code Wrong");
   EXPECT_EQ(site->host.messages[0].caption, "Connect Error");
   EXPECT_EQ(site->host.messages[0].icon, MessageIcon::Error);
+  // The state no longer reads "Connect To Server Ok".
+  EXPECT_EQ(site->host.State(), "Verification Code Wrong");
   EXPECT_EQ(site->run.RemoteMode, 0);
   EXPECT_EQ(site->run.RemoteState, 0u);
   EXPECT_EQ(site->run.RemotePending, 0);

@@ -51,5 +51,37 @@ TEST(LabelReach, AnEarlierControlCutsNothing) {
   EXPECT_EQ(LabelReach(controls, 1, [](size_t) { return true; }), 16);
 }
 
+// A value spanning two columns stops short of a caption shown beside it, and
+// only of one to its right on its first line.
+TEST(LabelSpan, OnlyAShownControlBesideTheFirstLineCutsTheWidth) {
+  const std::vector<ControlTemplate> around = {
+      {1, K::Label, 50, 20, 40, 8, true},  // the second column's caption, beside the first line
+      {2, K::Label, 10, 30, 60, 8, true},  // the row below
+      {3, K::Edit, 64, 17, 30, 14, true},  // an edit reaching into the first line, further right
+      {4, K::Label, 10, 20, 20, 8, true},  // at the same x: not beside, beneath
+  };
+  const struct {
+    const char* name;
+    std::set<int> shown;
+    int width;
+  } cases[] = {
+      {"nothing shown near it", {}, 60},
+      {"the caption beside it", {1}, 50 - 10 - kStaticGap},
+      {"the caption and a control further right: the nearer", {1, 3}, 50 - 10 - kStaticGap},
+      {"a control further right alone", {3}, 64 - 10 - kStaticGap},
+      {"the row below", {2}, 60},
+      {"a control at its own x", {4}, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Control> controls(1);
+    controls[0].tpl = {100, K::Label, 10, 20, 60, 16, true};
+    for (const ControlTemplate& t : around) controls.emplace_back().tpl = t;
+    EXPECT_EQ(
+        LabelSpan(controls, 0, [&](size_t j) { return c.shown.count(controls[j].tpl.id) > 0; }),
+        c.width);
+  }
+}
+
 }  // namespace
 }  // namespace pel

@@ -146,7 +146,7 @@ TEST(MainWindowTemplate, EveryControlHasItsKindPlaceAndSize) {
       {18, 1006, 1007, 1014, 1015, 0},    {32, 1201, 1202, 1207, 1208, 0},
       {48, 1008, 1009, 1016, 1017, 0},    {63, 1203, 1204, 1209, 1210, 0},
       {77, 1010, 1011, 1018, 1019, 236},  {90, 1205, 1206, 1211, 1212, 0},
-      {104, 1012, 1013, 1020, 1021, 221},
+      {104, 1012, 1013, 1020, 1021, 221},  // 1013 two lines high: a long result wraps
   };
   const Dialog d(kMainDlgWidth, kMainDlgHeight, {"Arial", 10}, MainWindowTemplate());
   for (const auto& g : grid) {
@@ -384,6 +384,62 @@ TEST_F(PollCycleTest, StartResetsThePageLabels) {
   dlg.OnStartStop();  // start again
   EXPECT_EQ(dlg.dlg.Text(1007), "");
   EXPECT_EQ(dlg.dlg.Text(1006), "State Info.:");
+}
+
+// What Net Set's Connect hands the link.
+class RecordingLink : public WindowLink {
+ public:
+  struct Press {
+    std::string address, port;
+    uint32_t code;
+  };
+  void OnConnectButton(const std::string& a, const std::string& p, uint32_t c) override {
+    presses->push_back({a, p, c});
+  }
+  void AfterTabChange() override {}
+  void AfterStartStop() override {}
+  void OnTimer1() override {}
+  void PushImage() override {}
+  std::vector<Press>* presses;
+};
+
+TEST_F(MainWindowTest, NetSetKeepsItsEntriesAndRefusesACodeTheLoginCannotCarry) {
+  std::vector<RecordingLink::Press> presses;
+  auto link = std::make_unique<RecordingLink>();
+  link->presses = &presses;
+  dlg.SetLink(std::move(link));
+  dlg.pageEnabled = &ServicePageEnabled;
+  InstallPages(dlg);
+  Start();
+  ChooseTab(page::kNetSet);
+  EXPECT_EQ(dlg.dlg.Text(id::kNumberField), "") << "no hidden code";
+  dlg.dlg.SetText(id::kSecondText, "192.168.1.20");
+  dlg.dlg.SetText(id::kValueText, "5000");
+  ChooseTab(page::kDeviceInfo);
+  ChooseTab(page::kNetSet);
+  dlg.OnStartStop();  // lays the page out again
+  EXPECT_EQ(dlg.dlg.Text(id::kSecondText), "192.168.1.20");
+  EXPECT_EQ(dlg.dlg.Text(id::kValueText), "5000");
+
+  const struct {
+    const char* code;
+    bool sent;
+  } cases[] = {{"", false}, {"123456", false}, {"10000", false}, {"9999", true}, {"42", true}};
+  for (const auto& c : cases) {
+    ui.messages.clear();
+    presses.clear();
+    dlg.dlg.SetText(id::kNumberField, c.code);
+    dlg.OnPageButton();
+    EXPECT_EQ(presses.size(), c.sent ? 1u : 0u) << c.code;
+    EXPECT_EQ(ui.messages.size(), c.sent ? 0u : 1u) << c.code;
+    if (!c.sent && !ui.messages.empty()) {
+      EXPECT_EQ(ui.messages[0].text,
+                "\"Service Code:\" takes a code of one to four digits; nothing was sent.");
+    }
+    if (c.sent && !presses.empty()) {
+      EXPECT_EQ(presses[0].address, "192.168.1.20");
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ClosingPathsAndTheConfigurationFile) {
