@@ -120,8 +120,16 @@ void DeviceInfoPage::ShowBuild(PageContext& ctx) {
 }
 
 void DeviceInfoPage::ShowLiveValues(PageContext& ctx) {
+  // The previous refresh is still open when its PV energies were never asked for.
+  if (refreshOpen_) EndRefresh();
   const FrameBuf& f = ctx.frame;
+  QuantityValues& q = quantities_;
+  q.Clear(QuantityBlock::PvEnergies);
+  namespace n = quantity;
+  auto v = [&](n::Id id) { return static_cast<long long>(q.value[id]); };
+
   const uint8_t state = Low(Reg(f, 0, 0));
+  q.Set(n::kState, state);
   ctx.ShowValue(kState, state < ctx.texts.sInvState.size() ? ctx.texts.sInvState[state]
                                                            : Format("%d", state));
 
@@ -129,38 +137,70 @@ void DeviceInfoPage::ShowLiveValues(PageContext& ctx) {
   int64_t apparent =
       (static_cast<int64_t>(Reg32(f, 0, 16)) + Reg32(f, 0, 20) + Reg32(f, 0, 24)) / 10;
   if (apparent < acPower_) apparent = acPower_;
-  ctx.ShowValue(kAcPower, Format("%d / %lld", acPower_, static_cast<long long>(apparent)));
+  q.Set(n::kAcPower, acPower_);
+  q.Set(n::kApparentPower, static_cast<double>(apparent));
+  ctx.ShowValue(kAcPower, Format("%lld / %lld", v(n::kAcPower), v(n::kApparentPower)));
 
+  q.Set(n::kVoltageR, Reg(f, 0, 14) / 10);
+  q.Set(n::kVoltageS, Reg(f, 0, 18) / 10);
+  q.Set(n::kVoltageT, Reg(f, 0, 22) / 10);
   ctx.ShowValue(kGridVolts,
-                Format("%d/%d/%d V", Reg(f, 0, 14) / 10, Reg(f, 0, 18) / 10, Reg(f, 0, 22) / 10));
-  ctx.ShowValue(kGridCurrents, Format("%.1f/%.1f/%.1f A", Reg(f, 0, 15) * 0.1, Reg(f, 0, 19) * 0.1,
-                                      Reg(f, 0, 23) * 0.1));
+                Format("%lld/%lld/%lld V", v(n::kVoltageR), v(n::kVoltageS), v(n::kVoltageT)));
+  q.Set(n::kCurrentR, Reg(f, 0, 15) * 0.1);
+  q.Set(n::kCurrentS, Reg(f, 0, 19) * 0.1);
+  q.Set(n::kCurrentT, Reg(f, 0, 23) * 0.1);
+  ctx.ShowValue(kGridCurrents, Format("%.1f/%.1f/%.1f A", q.value[n::kCurrentR],
+                                      q.value[n::kCurrentS], q.value[n::kCurrentT]));
   const uint16_t pv1Voltage = Reg(f, 0, 3);
   const uint16_t pv2Voltage = Reg(f, 0, 7);
-  ctx.ShowValue(kPvVolts, Format("%d/%d V", pv1Voltage / 10, pv2Voltage / 10));
+  q.Set(n::kPv1Voltage, pv1Voltage / 10);
+  q.Set(n::kPv2Voltage, pv2Voltage / 10);
+  ctx.ShowValue(kPvVolts, Format("%lld/%lld V", v(n::kPv1Voltage), v(n::kPv2Voltage)));
 
   const PvPair read{static_cast<int32_t>(Reg32(f, 0, 5)) / 10,
                     static_cast<int32_t>(Reg32(f, 0, 9)) / 10};
   const PvPair shown = ApportionPvPower(read, acPower_, pvInputCount_, pv1Voltage, pv2Voltage);
-  ctx.ShowValue(kPvPowers, Format("%lld/%lld W", static_cast<long long>(shown.first),
-                                  static_cast<long long>(shown.second)));
+  q.Set(n::kPv1Power, static_cast<double>(shown.first));
+  q.Set(n::kPv2Power, static_cast<double>(shown.second));
+  ctx.ShowValue(kPvPowers, Format("%lld/%lld W", v(n::kPv1Power), v(n::kPv2Power)));
 
   acEnergyToday_ = Reg32(f, 0, 26);
-  ctx.ShowValue(kAcEnergyToday, Format("%.1f kWh", acEnergyToday_ * 0.1));
+  q.Set(n::kAcEnergyToday, acEnergyToday_ * 0.1);
+  ctx.ShowValue(kAcEnergyToday, Format("%.1f kWh", q.value[n::kAcEnergyToday]));
   acEnergyTotal_ = Reg32(f, 0, 28);
-  ctx.ShowValue(kAcEnergyTotal, Format("%.1f kWh", acEnergyTotal_ * 0.1));
+  q.Set(n::kAcEnergyTotal, acEnergyTotal_ * 0.1);
+  ctx.ShowValue(kAcEnergyTotal, Format("%.1f kWh", q.value[n::kAcEnergyTotal]));
+  refreshOpen_ = true;
 }
 
 void DeviceInfoPage::ShowPvEnergies(PageContext& ctx) {
   const FrameBuf& f = ctx.frame;
-  auto show = [&](int control, int reg1, int reg2, uint32_t acEnergy) {
+  auto show = [&](int control, int reg1, int reg2, uint32_t acEnergy, quantity::Id first,
+                  quantity::Id second) {
     const PvPair e =
         ApportionPvEnergy({Reg32(f, 45, reg1), Reg32(f, 45, reg2)}, acEnergy, pvInputCount_);
-    ctx.ShowValue(control, Format("%.1f/%.1f kWh", static_cast<double>(e.first) * 0.1,
-                                  static_cast<double>(e.second) * 0.1));
+    quantities_.Set(first, static_cast<double>(e.first) * 0.1);
+    quantities_.Set(second, static_cast<double>(e.second) * 0.1);
+    ctx.ShowValue(control,
+                  Format("%.1f/%.1f kWh", quantities_.value[first], quantities_.value[second]));
   };
-  show(kPvEnergyToday, 48, 52, acEnergyToday_);
-  show(kPvEnergyTotal, 50, 54, acEnergyTotal_);
+  show(kPvEnergyToday, 48, 52, acEnergyToday_, quantity::kPv1EnergyToday,
+       quantity::kPv2EnergyToday);
+  show(kPvEnergyTotal, 50, 54, acEnergyTotal_, quantity::kPv1EnergyTotal,
+       quantity::kPv2EnergyTotal);
+  // Energies that arrive without a refresh of the live values before them
+  // (the first round after a start always has one) belong to no refresh.
+  if (refreshOpen_) EndRefresh();
+}
+
+void DeviceInfoPage::EndRefresh() {
+  refreshOpen_ = false;
+  if (onRefresh) onRefresh(quantities_);
+}
+
+void DeviceInfoPage::OnStopped(PageContext&) {
+  // A refresh whose PV energies had not come yet is kept with those left empty.
+  if (refreshOpen_) EndRefresh();
 }
 
 void DeviceInfoPage::OnPoll(PageContext& ctx) {
@@ -196,6 +236,7 @@ void DeviceInfoPage::OnPoll(PageContext& ctx) {
         ShowPvEnergies(ctx);
         Send(ctx, kReadInput, 0, kReadInputLow);
       } else if (++run.RetryCount > kRepeatsOfOptionalBlocks) {
+        EndRefresh();  // without the PV energies
         Send(ctx, kReadInput, 0, kReadInputLow);
       }
       break;

@@ -3,8 +3,10 @@
 // alternating between the two blocks of live values until the user stops it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "pages/DeviceQuantities.h"
 #include "shell/PageHandler.h"
 
 namespace pel {
@@ -28,6 +30,14 @@ class DeviceInfoPage : public PageHandler {
   static constexpr int kFwVersion = 1212;
 
   void OnPoll(PageContext& ctx) override;
+  void OnStopped(PageContext& ctx) override;
+
+  // Called once per refresh, on the thread that ticks the page: the live
+  // values and, when that block was answered after them, the PV energies.
+  // The receiver keeps what it needs; it must not hold the page up.
+  std::function<void(const QuantityValues&)> onRefresh;
+  // The last refresh's numbers.
+  const QuantityValues& Quantities() const { return quantities_; }
 
   // Steps of the page.
   static constexpr uint8_t kReadHoldingLow = 2;
@@ -43,6 +53,7 @@ class DeviceInfoPage : public PageHandler {
   void ShowBuild(PageContext& ctx);
   void ShowLiveValues(PageContext& ctx);
   void ShowPvEnergies(PageContext& ctx);
+  void EndRefresh();
 
   std::string fwVersion_;
   uint8_t pvInputCount_ = 1;
@@ -51,6 +62,8 @@ class DeviceInfoPage : public PageHandler {
   int32_t acPower_ = 0;
   uint32_t acEnergyToday_ = 0;
   uint32_t acEnergyTotal_ = 0;
+  QuantityValues quantities_;
+  bool refreshOpen_ = false;  // live values shown, their refresh not yet handed on
 };
 
 // The apportioning of PV readings that the inverter leaves at 0 or reports
