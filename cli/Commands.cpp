@@ -4,7 +4,9 @@ namespace pel::cli {
 
 std::span<const Command> Commands() {
   static const Command kCommands[] = {
-      {"info", "[--follow]", "read the inverter's identity and live values (Device Info page)",
+      {"info", "[--follow] [--csv FILE|-]",
+       "read the inverter's identity and live values (Device Info page); --csv logs every "
+       "refresh",
        RunInfo},
       {"readcmd", "", "read back the grid settings (Read CMD page)", RunReadCmd},
       {"gridcmd", "ID [VALUE] [--recall] [--read] [--points LOAD:PF,...] | --list",

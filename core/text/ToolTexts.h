@@ -93,7 +93,50 @@ constexpr size_t kPortHeldByMainWindow = 59;  // %s the port: the main window's 
 
 constexpr size_t kServiceCodeTooLong = 60;  // %s the code field's caption
 
-constexpr size_t kCount = 61;
+// The trend window, the CSV log and the names of the Device Info quantities.
+constexpr size_t kViewMenu = 61;         // the menu that holds the trend and the log
+constexpr size_t kTrendMenu = 62;        // opens the trend window (Ctrl+T)
+constexpr size_t kCsvLogMenu = 63;       // starts a CSV log of every refresh
+constexpr size_t kCsvLogStopMenu = 64;   // ends the running log
+constexpr size_t kCsvLogSaveTitle = 65;  // the save dialog's caption
+constexpr size_t kCsvFilter = 66;        // the file dialogs' filter
+constexpr size_t kCsvLogRefused = 67;    // %s the file, %s why
+constexpr size_t kCsvLogFailed = 68;     // %s the file, %s the system's reason
+constexpr size_t kCsvNotRegular = 69;    // why a log is refused
+constexpr size_t kCsvOtherColumns = 70;  // why a log is refused
+constexpr size_t kTrendTitle = 71;       // the trend window's caption
+constexpr size_t kTrendPause = 72;       // stops the view from moving
+constexpr size_t kTrendFollow = 73;      // the view follows the newest values
+constexpr size_t kTrendOpenLog = 74;     // shows a CSV log
+constexpr size_t kTrendLive = 75;        // back to the page's values
+constexpr size_t kTrendSavePng = 76;     // saves the view as a picture
+constexpr size_t kTrendPngFilter = 77;   // the save dialog's filter
+constexpr size_t kTrendPdfFilter = 78;   // the save dialog's filter
+constexpr size_t kTrendLogNotRead = 79;  // %s the file, %s why
+constexpr size_t kCsvNotALog = 80;       // why a file is not shown
+constexpr size_t kCsvBadRow = 81;        // %s the row's line number
+constexpr size_t kTrendNoData = 82;      // the chart before the first refresh
+constexpr size_t kQuantityAcPower = 83;  // the names of the quantities, in table order
+constexpr size_t kQuantityApparentPower = 84;
+constexpr size_t kQuantityVoltageR = 85;
+constexpr size_t kQuantityVoltageS = 86;
+constexpr size_t kQuantityVoltageT = 87;
+constexpr size_t kQuantityCurrentR = 88;
+constexpr size_t kQuantityCurrentS = 89;
+constexpr size_t kQuantityCurrentT = 90;
+constexpr size_t kQuantityPv1Voltage = 91;
+constexpr size_t kQuantityPv2Voltage = 92;
+constexpr size_t kQuantityPv1Power = 93;
+constexpr size_t kQuantityPv2Power = 94;
+constexpr size_t kQuantityAcEnergyToday = 95;
+constexpr size_t kQuantityAcEnergyTotal = 96;
+constexpr size_t kQuantityPv1EnergyToday = 97;
+constexpr size_t kQuantityPv2EnergyToday = 98;
+constexpr size_t kQuantityPv1EnergyTotal = 99;
+constexpr size_t kQuantityPv2EnergyTotal = 100;
+constexpr size_t kQuantityState = 101;
+
+constexpr size_t kCount = 102;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;
