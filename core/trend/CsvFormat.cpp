@@ -2,30 +2,22 @@
 
 #include <charconv>
 
-namespace pel {
+#include "text/Csv.h"
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
+namespace pel {
 
 std::string CsvColumnTitle(const LogColumn& column) {
   return column.unit.empty() ? column.name : column.name + " (" + column.unit + ")";
 }
 
-std::string CsvHeaderRow(std::span<const LogColumn> columns) {
+std::string CsvLogHeader(std::span<const LogColumn> columns) {
   std::string row = CsvField(kCsvTimeColumn);
   for (const LogColumn& c : columns) row += "," + CsvField(CsvColumnTitle(c));
   return row + "\r\n";
 }
 
-std::string CsvRow(WallTime at, std::span<const double> values,
-                   std::span<const LogColumn> columns) {
+std::string CsvLogRow(WallTime at, std::span<const double> values,
+                      std::span<const LogColumn> columns) {
   std::string row = FormatIso8601(at);
   for (size_t i = 0; i < columns.size(); ++i) {
     row += ',';

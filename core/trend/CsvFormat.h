@@ -1,8 +1,7 @@
 #pragma once
 // The CSV log's text: a header row naming the time and each column with its
-// unit, then a row per refresh. Fields are quoted as RFC 4180 has it (a field
-// with a comma, a quote or a line break is put in quotes, a quote doubled) and
-// rows end in CR LF. Numbers are written with a dot whatever the locale, with
+// unit, then a row per refresh. Fields are quoted as RFC 4180 has it
+// (text/Csv.h) and rows end in CR LF. Numbers are written with a dot whatever the locale, with
 // as many decimals as the page shows; a value that was not read is empty.
 
 #include <optional>
@@ -18,11 +17,11 @@ namespace pel {
 
 inline constexpr std::string_view kCsvTimeColumn = "Time";
 
-std::string CsvField(std::string_view text);
 // "AC power (W)", or the name alone when the column has no unit.
 std::string CsvColumnTitle(const LogColumn& column);
-std::string CsvHeaderRow(std::span<const LogColumn> columns);
-std::string CsvRow(WallTime at, std::span<const double> values, std::span<const LogColumn> columns);
+std::string CsvLogHeader(std::span<const LogColumn> columns);
+std::string CsvLogRow(WallTime at, std::span<const double> values,
+                      std::span<const LogColumn> columns);
 
 // The fields of one record, quotes removed. `text` is one whole record
 // without its line end; nullopt when its quotes do not close.

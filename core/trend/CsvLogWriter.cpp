@@ -50,7 +50,7 @@ CsvLogWriter::Opened CsvLogWriter::Open(const std::string& path, std::vector<Log
       return Opened::Failed;
     }
   }
-  if (size > 0 && FirstLine(path) + "\r\n" != CsvHeaderRow(columns)) return Opened::OtherColumns;
+  if (size > 0 && FirstLine(path) + "\r\n" != CsvLogHeader(columns)) return Opened::OtherColumns;
 
   std::FILE* file = std::fopen(path.c_str(), "ab");
   if (!file) {
@@ -72,7 +72,7 @@ CsvLogWriter::Opened CsvLogWriter::Open(const std::string& path, std::vector<Log
     if (in.get() != '\n' && !Put("\r\n")) return Opened::Failed;
     return Opened::Appended;
   }
-  if (!Put(CsvHeaderRow(columns_))) return Opened::Failed;
+  if (!Put(CsvLogHeader(columns_))) return Opened::Failed;
   return Opened::Created;
 }
 
@@ -85,7 +85,7 @@ CsvLogWriter::Opened CsvLogWriter::OpenStream(std::FILE* stream, std::vector<Log
   columns_ = std::move(columns);
   size_ = 0;
   rows_ = 0;
-  if (!Put(CsvHeaderRow(columns_))) return Opened::Failed;
+  if (!Put(CsvLogHeader(columns_))) return Opened::Failed;
   return Opened::Created;
 }
 
@@ -113,7 +113,7 @@ bool CsvLogWriter::Put(const std::string& text) {
 }
 
 bool CsvLogWriter::Write(WallTime at, std::span<const double> values) {
-  if (!Put(CsvRow(at, values, columns_))) return false;
+  if (!Put(CsvLogRow(at, values, columns_))) return false;
   ++rows_;
   return true;
 }

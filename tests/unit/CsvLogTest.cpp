@@ -15,6 +15,7 @@
 #include "pages/DeviceQuantities.h"
 #include "support/DiskFull.h"
 #include "support/ScratchDir.h"
+#include "text/Csv.h"
 #include "trend/CsvFormat.h"
 #include "trend/CsvLogReader.h"
 #include "trend/CsvLogWriter.h"
@@ -67,7 +68,7 @@ TEST(WallTimeText, ReadsTheOtherSpellingsAndRefusesATimeWithoutOffset) {
   }
 }
 
-TEST(CsvText, QuotesAsRfc4180AndSplitsBack) {
+TEST(CsvText, ARecordSplitsBackIntoTheFieldsAsQuoted) {
   struct Case {
     const char* field;
     const char* written;
@@ -92,16 +93,16 @@ TEST(CsvText, QuotesAsRfc4180AndSplitsBack) {
 TEST(CsvText, RowsWriteNumbersWithADotAndLeaveWhatWasNotReadEmpty) {
   const std::vector<LogColumn> columns = {
       {"AC power", "W", 0}, {"Current, R", "A", 1}, {"Energy", "kWh", 1}, {"State", "", 0}};
-  EXPECT_EQ(CsvHeaderRow(columns), "Time,AC power (W),\"Current, R (A)\",Energy (kWh),State\r\n");
+  EXPECT_EQ(CsvLogHeader(columns), "Time,AC power (W),\"Current, R (A)\",Energy (kWh),State\r\n");
   // A decimal comma in the process's locale changes nothing.
   const char* before = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = before ? before : "C";
   const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   const std::string row =
-      CsvRow({1750511109250, 120}, std::vector<double>{3904, 15.7, kNotRead, 1}, columns);
+      CsvLogRow({1750511109250, 120}, std::vector<double>{3904, 15.7, kNotRead, 1}, columns);
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(row, "2025-06-21T15:05:09.250+02:00,3904,15.7,,1\r\n") << "german locale: " << german;
-  EXPECT_EQ(CsvRow({0, 0}, std::vector<double>{-12.5, 0.05, 18733.4, 0}, columns),
+  EXPECT_EQ(CsvLogRow({0, 0}, std::vector<double>{-12.5, 0.05, 18733.4, 0}, columns),
             "1970-01-01T00:00:00.000+00:00,-12,0.1,18733.4,0\r\n");
 }
 
