@@ -8,11 +8,12 @@
 #   4  app  gridform
 #   3  pages  remote
 #   2  shell  firmware  (the simulator)
-#   1  link
+#   1  link  trend
 #   0  text  ui
 set(ROW_text 0)
 set(ROW_ui 0)
 set(ROW_link 1)
+set(ROW_trend 1)
 set(ROW_shell 2)
 set(ROW_firmware 2)
 set(ROW_pages 3)
@@ -20,7 +21,7 @@ set(ROW_remote 3)
 set(ROW_app 4)
 set(ROW_gridform 4)
 set(ROW_sim 2)
-set(FOLDERS text ui link shell firmware pages remote app gridform)
+set(FOLDERS text ui link trend shell firmware pages remote app gridform)
 
 include(${ROOTS_FILE})
 file(REMOVE_RECURSE ${WORK_DIR})
