@@ -757,6 +757,11 @@ int RunBatch(const std::vector<std::string>& argv, const CliOptions& options,
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A Ctrl+C while the batch was being prepared: no unit is started.
+  if (InterruptRequested()) {
+    std::fprintf(stderr, "Interrupted; no unit was started.\n");
+    return exitcode::kFailed;
+  }
   // The units' progress at every step, for this process's bars.
   setenv("PELLATOR_PROGRESS_STEP", "1", 1);
 

@@ -38,9 +38,15 @@ void OnInterrupt(int) {
   }
 }
 
+}  // namespace
+
+bool InterruptRequested() {
+  return interrupted;
+}
+
 void InstallInterruptHandlers() {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-    wakePipe[0] = wakePipe[1] = -1;
+  if (wakePipe[0] >= 0) return;  // once per process
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -50,8 +56,6 @@ void InstallInterruptHandlers() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
-
-}  // namespace
 
 // Length of the UTF-8 sequence that starts at text[i], or 0 when the bytes
 // there are no valid sequence (an inverter's text is bytes, not always UTF-8).

@@ -76,4 +76,10 @@ class CliSession {
 
 std::string JsonString(const std::string& text);
 
+// Ctrl+C and SIGTERM end a command the way it ends a run, whenever they come:
+// main installs the handlers before anything else, a session again (no-op).
+void InstallInterruptHandlers();
+// Whether Ctrl+C or SIGTERM has come since the handlers were installed.
+bool InterruptRequested();
+
 }  // namespace pel::cli

@@ -82,6 +82,9 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  // Before the first slow step: a Ctrl+C while the program starts is the
+  // same request as one during the run.
+  pel::cli::InstallInterruptHandlers();
   const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
   // Qt takes the locale from the environment; the page formats ("%.1f kWh")
   // are printed with a decimal point whatever the desktop's language.
