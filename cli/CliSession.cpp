@@ -1,7 +1,11 @@
 #include "CliSession.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,6 +29,21 @@ namespace pel::cli {
 namespace {
 
 std::atomic<bool> interrupted{false};
+#ifdef _WIN32
+// Ctrl+C, Ctrl+Break and closing the console window come on a thread of
+// their own; the loop below looks at the flag at least every tenth of a
+// second, so a period of a minute is not waited out.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  // A second request ends the program whatever it is doing.
+  if (interrupted.exchange(true)) ExitProcess(130);
+  return TRUE;
+}
+
+void InstallInterruptHandlers() {
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+#else
 // The signal handler's wake-up of the event loop: a byte into a pipe whose
 // read end the loop watches, so a period of a minute is not waited out.
 int wakePipe[2] = {-1, -1};
@@ -56,6 +75,7 @@ void InstallInterruptHandlers() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
+#endif
 
 // Length of the UTF-8 sequence that starts at text[i], or 0 when the bytes
 // there are no valid sequence (an inverter's text is bytes, not always UTF-8).
@@ -227,9 +247,17 @@ bool CliSession::RunUntil(const std::function<bool()>& done) {
     QEventLoop loop;
     QTimer::singleShot(std::max<uint32_t>(dlg_->run.PollPeriodMs, 1), Qt::PreciseTimer, &loop,
                        &QEventLoop::quit);
+#ifdef _WIN32
+    QTimer wake;
+    QObject::connect(&wake, &QTimer::timeout, &loop, [&loop] {
+      if (interrupted) loop.quit();
+    });
+    wake.start(100);
+#else
     QSocketNotifier wake(wakePipe[0], QSocketNotifier::Read);
     wake.setEnabled(wakePipe[0] >= 0);
     QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+#endif
     loop.exec();
     if (interrupted) break;
     if (dlg_->run.PollStep != 0) dlg_->OnPollMessage();

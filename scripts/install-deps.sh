@@ -11,6 +11,9 @@ packages=(
   xvfb xauth poppler-utils
   fonts-liberation fonts-dejavu-core fonts-wqy-microhei
   clang clang-format libclang-rt-14-dev
+  # The Windows cross build: mingw-w64 (posix threads), wine to run its
+  # tests, NSIS to check the installer script.
+  g++-mingw-w64-x86-64-posix wine wine64 nsis
 )
 
 missing=()

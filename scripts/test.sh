@@ -16,4 +16,8 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLATOR_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 900 -LE no-sanitize
+# Windows: the core, the simulator library and their tests cross-built with
+# mingw-w64 and run under wine (a prefix of the build's own, no display).
+bash scripts/test-windows.sh
+
 echo "All tests passed."

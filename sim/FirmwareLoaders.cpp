@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "BinaryLoader.h"
 #include "HexLoader.h"
@@ -199,8 +201,12 @@ bool WriteProgrammedImage(const ProgrammedImage& image, const std::string& path,
   const size_t n = std::min<size_t>(image.size, image.bytes.size());
   const bool written = std::fwrite(image.bytes.data(), 1, n, f) == n;
   const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    why = "cannot write " + path + ": " + std::strerror(errno);
+  // The standard library's rename replaces the file on every system (on
+  // Windows std::rename would refuse an existing one).
+  std::error_code renamed;
+  if (written && closed) std::filesystem::rename(temporary, path, renamed);
+  if (!written || !closed || renamed) {
+    why = "cannot write " + path + ": " + (renamed ? renamed.message() : std::strerror(errno));
     std::remove(temporary.c_str());
     return false;
   }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "shell/FileReplacement.h"
 #include "text/EntryScanner.h"
 #include "text/ValueConversion.h"
 
@@ -99,25 +100,17 @@ FileResult ReadLayoutFile(const std::string& path, FormData& data) {
 
 FileResult WriteLayoutFile(const std::string& path, const std::string& content) {
   const std::string temporary = path + ".new";
-  errno = 0;
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return {false, SystemReason(errno ? errno : EACCES)};
-  const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-  int error = written ? 0 : errno;
-  // A full disk often shows only when the last bytes go out.
-  if (std::fflush(f) != 0 && !error) error = errno ? errno : EIO;
-  if (std::fclose(f) != 0 && !error) error = errno ? errno : EIO;
-  if (!written && !error) error = EIO;
-  if (error) {
+  int error = 0;
+  if (!WriteFileDurably(temporary, content, error)) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(temporary, ignored)) std::remove(temporary.c_str());
+    return {false, SystemReason(error)};
+  }
+  if (!RenameOver(temporary, path, error)) {
     std::remove(temporary.c_str());
     return {false, SystemReason(error)};
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    return {false, ec.message()};
-  }
+  SyncFolderOf(path);
   return {};
 }
 

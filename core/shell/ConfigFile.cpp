@@ -4,15 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
+#include "shell/FileReplacement.h"
 #include "text/EntryScanner.h"
 
 namespace pel {
@@ -49,54 +44,6 @@ const SettingRange* RangeOf(const std::string& key) {
 std::string Failure(const std::string& path, int error) {
   return path + ": " + std::strerror(error);
 }
-
-#ifndef _WIN32
-// Writes all of `content` to a new file and makes it durable.
-bool WriteDurably(const std::string& path, const std::string& content, int& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return error = errno, false;
-  size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    error = errno;
-    ::close(fd);
-    return false;
-  }
-  if (::close(fd) != 0) return error = errno, false;
-  return true;
-}
-
-// The rename itself lives in the folder: sync it too. Not every file system
-// can sync a folder; the file's own bytes are on disk by then.
-void SyncFolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-#else
-bool WriteDurably(const std::string& path, const std::string& content, int& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return error = errno ? errno : EACCES, false;
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.flush();
-  out.close();
-  if (out.fail()) return error = errno ? errno : ENOSPC, false;
-  return true;
-}
-void SyncFolderOf(const std::string&) {}
-#endif
 
 }  // namespace
 
@@ -184,17 +131,15 @@ bool ReadConfigFile(const std::string& path, Settings& settings, ConfigNotes* no
 bool ReplaceFile(const std::string& path, const std::string& content, std::string* failure) {
   const std::string temporary = path + ".new";
   int error = 0;
-  if (!WriteDurably(temporary, content, error)) {
+  if (!WriteFileDurably(temporary, content, error)) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(temporary, ignored)) std::remove(temporary.c_str());
     if (failure) *failure = Failure(path, error);
     return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
+  if (!RenameOver(temporary, path, error)) {
     std::remove(temporary.c_str());
-    if (failure) *failure = path + ": " + ec.message();
+    if (failure) *failure = Failure(path, error);
     return false;
   }
   SyncFolderOf(path);
@@ -205,8 +150,8 @@ std::string KeepRefusedConfig(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return {};
   const std::string kept = path + ".bad";
-  std::filesystem::rename(path, kept, ec);
-  return ec ? std::string() : kept;
+  int error = 0;
+  return RenameOver(path, kept, error) ? kept : std::string();
 }
 
 bool WriteConfigFile(const std::string& path, const Settings& settings, std::string* failure) {

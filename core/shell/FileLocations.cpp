@@ -9,6 +9,13 @@
 
 #include "shell/Edition.h"
 
+#ifdef _WIN32
+#include <shlobj.h>
+#include <windows.h>
+
+#include "shell/WideText.h"
+#endif
+
 namespace pel {
 namespace {
 
@@ -35,9 +42,57 @@ void AddOnce(std::vector<std::string>& dirs, const std::string& dir) {
   dirs.push_back(dir);
 }
 
+#ifdef _WIN32
+// The environment in UTF-8: the narrow one is in the code page and loses
+// every name it cannot spell.
+std::string Env(const char* name) {
+  const std::wstring wide = WideFromUtf8(name);
+  const wchar_t* v = _wgetenv(wide.c_str());
+  return v ? Utf8FromWide(v) : "";
+}
+
+// Where the shell keeps the user's documents (moved by the user or a policy,
+// it need not be under the profile).
+std::string ShellDocumentsDir() {
+  PWSTR path = nullptr;
+  std::string dir;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)))
+    dir = Utf8FromWide(path);
+  CoTaskMemFree(path);
+  return dir;
+}
+#else
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+#endif
+
+// An installed Windows program keeps its language files and manual beside
+// it (there is no share folder); the user's own copy of a language file in
+// %APPDATA%\Pellator wins. Without any of the user's folders it stays in its
+// own, where writing then fails and is reported.
+FileLocations DecideWindowsLocations(const FileLocationInputs& in, const std::string& programDir) {
+  FileLocations out;
+  out.besideProgram = false;
+  if (Usable(in.appData))
+    out.configDir = Join(in.appData, "Pellator");
+  else if (Usable(in.userProfile))
+    out.configDir = Join(Join(Join(in.userProfile, "AppData"), "Roaming"), "Pellator");
+  else
+    out.configDir = programDir;
+
+  if (Usable(in.windowsDocumentsDir))
+    out.documentsDir = Join(in.windowsDocumentsDir, "Pellator");
+  else if (Usable(in.userProfile))
+    out.documentsDir = Join(Join(in.userProfile, "Documents"), "Pellator");
+  else
+    out.documentsDir = programDir;
+
+  AddOnce(out.languageDirs, out.configDir);
+  AddOnce(out.languageDirs, programDir);
+  AddOnce(out.manualDirs, programDir);
+  return out;
 }
 
 }  // namespace
@@ -53,6 +108,7 @@ FileLocations DecideFileLocations(const FileLocationInputs& in) {
     return out;
   }
   out.besideProgram = false;
+  if (in.rules == FolderRules::Windows) return DecideWindowsLocations(in, programDir);
   // Without a home of any kind there is nowhere better than the program
   // directory; writing there then fails and is reported as it always was.
   if (Usable(in.xdgConfigHome))
@@ -104,7 +160,7 @@ std::string DocumentsDirFromUserDirs(const std::string& text, const std::string&
     // as when the shell reads it.
     if (value == "$HOME" || value.rfind("$HOME/", 0) == 0) {
       if (!Usable(home)) continue;
-      found = Join(home + value.substr(5));
+      found = value.size() > 6 ? Join(home, value.substr(6)) : Join(home);
     } else if (Usable(value)) {
       found = Join(value);
     }
@@ -159,6 +215,14 @@ bool FolderWritable(const std::string& dir) {
 FileLocationInputs GatherFileLocationInputs(const std::string& programDir) {
   FileLocationInputs in;
   in.programDir = programDir;
+#ifdef _WIN32
+  // A copy in a folder of the user's keeps its files beside it; one under
+  // Program Files cannot write there and uses the user's folders.
+  in.programDirWritable = FolderWritable(programDir);
+  in.appData = Env("APPDATA");
+  in.userProfile = Env("USERPROFILE");
+  in.windowsDocumentsDir = ShellDocumentsDir();
+#else
   // A program installed beside its share folder is an installed one even for
   // a user who could write its folder (root): its files are the user's.
   std::error_code ec;
@@ -179,6 +243,7 @@ FileLocationInputs GatherFileLocationInputs(const std::string& programDir) {
     }
   }
   in.shareDir = ShareDirOf(programDir);
+#endif
   return in;
 }
 

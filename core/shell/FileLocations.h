@@ -1,11 +1,12 @@
 #pragma once
 // Where the program's files live. A program directory that can be written (the
-// build folder, a portable copy, Windows) keeps every file beside the program.
-// An installed program cannot write its own directory, so it keeps the
-// configuration in the user's configuration folder, what it writes for the
-// user (self-test reports, layout files, PDFs) in the documents folder, and
-// reads its language files from the install's share folder, where a copy in
-// the user's configuration folder wins.
+// build folder, a portable copy, a folder of the user's on Windows) keeps
+// every file beside the program. An installed program cannot write its own
+// directory, so it keeps the configuration in the user's configuration folder
+// (Windows: %APPDATA%\Pellator), what it writes for the user (self-test
+// reports, layout files, PDFs) in the documents folder, and reads its
+// language files from the install's share folder (Windows: the program's
+// folder), where a copy in the user's configuration folder wins.
 
 #include <cstdint>
 #include <string>
@@ -13,14 +14,28 @@
 
 namespace pel {
 
+// Whose rules place the files of a program that cannot write its folder.
+enum class FolderRules { Posix, Windows };
+#ifdef _WIN32
+inline constexpr FolderRules kSystemFolderRules = FolderRules::Windows;
+#else
+inline constexpr FolderRules kSystemFolderRules = FolderRules::Posix;
+#endif
+
 // What the decision depends on; the front end collects it from the system.
 struct FileLocationInputs {
-  std::string programDir;
+  std::string programDir{};
   bool programDirWritable = true;
-  std::string xdgConfigHome;    // empty when unset
-  std::string home;             // empty when unset
-  std::string xdgDocumentsDir;  // empty when unset; see DocumentsDirFromUserDirs
-  std::string shareDir;         // the install's share/pellator; see ShareDirOf
+  std::string xdgConfigHome{};    // empty when unset
+  std::string home{};             // empty when unset
+  std::string xdgDocumentsDir{};  // empty when unset; see DocumentsDirFromUserDirs
+  std::string shareDir{};         // the install's share/pellator; see ShareDirOf
+  FolderRules rules = kSystemFolderRules;
+  // Windows: %APPDATA%, the shell's documents folder and %USERPROFILE%, each
+  // empty when the system names none.
+  std::string appData{};
+  std::string windowsDocumentsDir{};
+  std::string userProfile{};
 };
 
 struct FileLocations {

@@ -10,6 +10,7 @@
 
 #include "pages/AutoTestPage.h"
 #include "support/DiskFull.h"
+#include "support/HostPaths.h"
 #include "support/Rig.h"
 
 namespace pel {
@@ -323,7 +324,7 @@ TEST_F(AutoTestScenario, ReportThatCannotBeWrittenStopsBeforeTheStartCommand) {
   const Message& m = rig.ui.messages[0];
   EXPECT_NE(m.text.find((rig.dir / kReportName).string()), std::string::npos);
   EXPECT_EQ(m.caption, "Error");
-  EXPECT_NE(m.detail.find("Is a directory"), std::string::npos);
+  EXPECT_NE(m.detail.find(test::kWriteOverFolderReason), std::string::npos);
   EXPECT_EQ(startCommands, 0);
   EXPECT_FALSE(rig.port.IsOpen());
   EXPECT_EQ(rig.port.written.size(), 1u);  // the identity read only
@@ -342,7 +343,7 @@ TEST_F(AutoTestScenario, ReportLostDuringTheRunIsToldOnceAndTheTestIsFollowedToI
   EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
   ASSERT_EQ(rig.ui.messages.size(), 1u);
   EXPECT_NE(rig.ui.messages[0].text.find((rig.dir / kReportName).string()), std::string::npos);
-  EXPECT_NE(rig.ui.messages[0].detail.find("Is a directory"), std::string::npos);
+  EXPECT_NE(rig.ui.messages[0].detail.find(test::kWriteOverFolderReason), std::string::npos);
   EXPECT_EQ(recorded, 0);
 }
 
@@ -409,6 +410,9 @@ TEST_F(AutoTestScenario, LossyLineRecordsEveryStepAndSaysWhichWereNotRead) {
 // whole block, the window says the report cannot be written, and the outcome
 // says the report is incomplete.
 TEST_F(AutoTestScenario, DiskFullMidRunCutsTheReportBackToTheLastWholeBlock) {
+#ifdef _WIN32
+  GTEST_SKIP() << test::kDiskFullNeedsPosix;
+#else
   const std::string whole = PassedReport("18/12/2026", "09:30:15");
   // Room for the header, two steps and half of the third.
   const size_t thirdStep = whole.find("\r\n\r\n    81>s2");
@@ -425,6 +429,7 @@ TEST_F(AutoTestScenario, DiskFullMidRunCutsTheReportBackToTheLastWholeBlock) {
   EXPECT_EQ(rig.ui.messages[0].text, "The test report cannot be written:\n" + page->ReportPath());
   EXPECT_EQ(rig.ui.messages[0].icon, MessageIcon::Error);
   EXPECT_NE(rig.ui.messages[0].detail.find("File too large"), std::string::npos);
+#endif
 }
 
 }  // namespace

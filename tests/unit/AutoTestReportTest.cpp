@@ -7,6 +7,7 @@
 #include "pages/AutoTestReport.h"
 #include "pages/AutoTestStatus.h"
 #include "support/DiskFull.h"
+#include "support/HostPaths.h"
 #include "support/ScratchDir.h"
 
 namespace pel {
@@ -108,10 +109,11 @@ TEST_F(AutoTestTexts, HeaderAndStepBlockBytes) {
 }
 
 TEST_F(AutoTestTexts, ReportFileNameStaysInTheProgramDirectory) {
-  EXPECT_EQ(ReportFilePath(texts, "/opt/pel", "AB12345678"),
-            "/opt/pel/Auto test report of AB12345678.txt");
-  EXPECT_EQ(ReportFilePath(texts, "/opt/pel", "../../x\\y\x01"),
-            "/opt/pel/Auto test report of .._.._x_y_.txt");
+  const std::string dir = test::Abs("opt/pel");
+  EXPECT_EQ(ReportFilePath(texts, dir, "AB12345678"),
+            test::In(dir, "Auto test report of AB12345678.txt"));
+  EXPECT_EQ(ReportFilePath(texts, dir, "../../x\\y\x01"),
+            test::In(dir, "Auto test report of .._.._x_y_.txt"));
 }
 
 TEST_F(AutoTestTexts, AppendCreatesThenAppendsAndReportsTheReason) {
@@ -127,6 +129,9 @@ TEST_F(AutoTestTexts, AppendCreatesThenAppendsAndReportsTheReason) {
 }
 
 TEST_F(AutoTestTexts, AppendThatFillsTheDiskIsCutBackToTheLastWholeBlock) {
+#ifdef _WIN32
+  GTEST_SKIP() << test::kDiskFullNeedsPosix;
+#else
   const std::string block(100, 'b');
   const struct {
     const char* name;
@@ -151,6 +156,7 @@ TEST_F(AutoTestTexts, AppendThatFillsTheDiskIsCutBackToTheLastWholeBlock) {
     EXPECT_EQ(reason, "File too large") << c.name;
     EXPECT_EQ(dir.Read("r.txt"), c.before) << c.name;
   }
+#endif
 }
 
 }  // namespace

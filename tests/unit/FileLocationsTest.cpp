@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "shell/FileLocations.h"
+#include "support/HostPaths.h"
 #include "support/ScratchDir.h"
 
 namespace pel {
 namespace {
 
+using test::Abs;
+using test::In;
 using test::ScratchDir;
 using Dirs = std::vector<std::string>;
 
@@ -17,63 +20,150 @@ struct LocationCase {
   const char* name;
   FileLocationInputs in;
   bool besideProgram;
-  const char* configDir;
-  const char* documentsDir;
+  std::string configDir;
+  std::string documentsDir;
   Dirs languageDirs;
   Dirs manualDirs;
 };
 
-// programDir, writable, XDG_CONFIG_HOME, HOME, documents folder, share dir.
+// A case reads as its name in the test list, not as its bytes.
+void PrintTo(const LocationCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr FolderRules kPosix = FolderRules::Posix;
+constexpr FolderRules kWindows = FolderRules::Windows;
+
+// Each system's rules, decided alike on either system: the folders are
+// absolute ones of the system the test runs on.
 const LocationCase kLocationCases[] = {
     {"WritableProgramDirKeepsEverythingBesideIt",
-     {"/opt/pel", true, "/home/t/cfg", "/home/t", "/home/t/Docs", "/opt/share/pellator"},
+     {.programDir = Abs("opt/pel"),
+      .programDirWritable = true,
+      .xdgConfigHome = Abs("home/t/cfg"),
+      .home = Abs("home/t"),
+      .xdgDocumentsDir = Abs("home/t/Docs"),
+      .shareDir = Abs("opt/share/pellator"),
+      .rules = kPosix},
      true,
-     "/opt/pel",
-     "/opt/pel",
-     {"/opt/pel"},
-     {"/opt/pel"}},
+     Abs("opt/pel"),
+     Abs("opt/pel"),
+     {Abs("opt/pel")},
+     {Abs("opt/pel")}},
     {"InstalledUsesXdgConfigHomeAndDocumentsDir",
-     {"/usr/bin", false, "/home/t/cfg", "/home/t", "/home/t/Dokumente", "/usr/share/pellator"},
+     {.programDir = Abs("usr/bin"),
+      .programDirWritable = false,
+      .xdgConfigHome = Abs("home/t/cfg"),
+      .home = Abs("home/t"),
+      .xdgDocumentsDir = Abs("home/t/Dokumente"),
+      .shareDir = Abs("usr/share/pellator"),
+      .rules = kPosix},
      false,
-     "/home/t/cfg/pellator",
-     "/home/t/Dokumente/Pellator",
-     {"/home/t/cfg/pellator", "/usr/share/pellator", "/usr/bin"},
-     {"/usr/share/pellator", "/usr/bin"}},
+     Abs("home/t/cfg/pellator"),
+     Abs("home/t/Dokumente/Pellator"),
+     {Abs("home/t/cfg/pellator"), Abs("usr/share/pellator"), Abs("usr/bin")},
+     {Abs("usr/share/pellator"), Abs("usr/bin")}},
     {"InstalledWithoutXdgFallsBackToHome",
-     {"/usr/bin", false, "", "/home/t", "", "/usr/share/pellator"},
+     {.programDir = Abs("usr/bin"),
+      .programDirWritable = false,
+      .home = Abs("home/t"),
+      .shareDir = Abs("usr/share/pellator"),
+      .rules = kPosix},
      false,
-     "/home/t/.config/pellator",
-     "/home/t/Documents/Pellator",
-     {"/home/t/.config/pellator", "/usr/share/pellator", "/usr/bin"},
-     {"/usr/share/pellator", "/usr/bin"}},
+     Abs("home/t/.config/pellator"),
+     Abs("home/t/Documents/Pellator"),
+     {Abs("home/t/.config/pellator"), Abs("usr/share/pellator"), Abs("usr/bin")},
+     {Abs("usr/share/pellator"), Abs("usr/bin")}},
     {"RelativeXdgFoldersAreIgnored",
-     {"/usr/bin", false, "cfg", "/home/t", "Docs", "/usr/share/pellator"},
+     {.programDir = Abs("usr/bin"),
+      .programDirWritable = false,
+      .xdgConfigHome = "cfg",
+      .home = Abs("home/t"),
+      .xdgDocumentsDir = "Docs",
+      .shareDir = Abs("usr/share/pellator"),
+      .rules = kPosix},
      false,
-     "/home/t/.config/pellator",
-     "/home/t/Documents/Pellator",
-     {"/home/t/.config/pellator", "/usr/share/pellator", "/usr/bin"},
-     {"/usr/share/pellator", "/usr/bin"}},
+     Abs("home/t/.config/pellator"),
+     Abs("home/t/Documents/Pellator"),
+     {Abs("home/t/.config/pellator"), Abs("usr/share/pellator"), Abs("usr/bin")},
+     {Abs("usr/share/pellator"), Abs("usr/bin")}},
     {"TrailingSeparatorsDoNotChangeTheFolders",
-     {"/usr/bin/", false, "/home/t/cfg/", "/home/t/", "", "/usr/share/pellator/"},
+     {.programDir = Abs("usr/bin/"),
+      .programDirWritable = false,
+      .xdgConfigHome = Abs("home/t/cfg/"),
+      .home = Abs("home/t/"),
+      .shareDir = Abs("usr/share/pellator/"),
+      .rules = kPosix},
      false,
-     "/home/t/cfg/pellator",
-     "/home/t/Documents/Pellator",
-     {"/home/t/cfg/pellator", "/usr/share/pellator", "/usr/bin"},
-     {"/usr/share/pellator", "/usr/bin"}},
+     Abs("home/t/cfg/pellator"),
+     Abs("home/t/Documents/Pellator"),
+     {Abs("home/t/cfg/pellator"), Abs("usr/share/pellator"), Abs("usr/bin")},
+     {Abs("usr/share/pellator"), Abs("usr/bin")}},
     {"NoHomeAtAllStaysBesideTheProgram",
-     {"/usr/bin", false, "", "", "", "/usr/share/pellator"},
+     {.programDir = Abs("usr/bin"),
+      .programDirWritable = false,
+      .shareDir = Abs("usr/share/pellator"),
+      .rules = kPosix},
      false,
-     "/usr/bin",
-     "/usr/bin",
-     {"/usr/bin", "/usr/share/pellator"},
-     {"/usr/share/pellator", "/usr/bin"}},
+     Abs("usr/bin"),
+     Abs("usr/bin"),
+     {Abs("usr/bin"), Abs("usr/share/pellator")},
+     {Abs("usr/share/pellator"), Abs("usr/bin")}},
     {"NoShareDirReadsBesideTheProgram",
-     {"/media/cd/pel", false, "", "/home/t", "", ""},
+     {.programDir = Abs("media/cd/pel"),
+      .programDirWritable = false,
+      .home = Abs("home/t"),
+      .rules = kPosix},
      false,
-     "/home/t/.config/pellator",
-     "/home/t/Documents/Pellator",
-     {"/home/t/.config/pellator", "/media/cd/pel"},
-     {"/media/cd/pel"}},
+     Abs("home/t/.config/pellator"),
+     Abs("home/t/Documents/Pellator"),
+     {Abs("home/t/.config/pellator"), Abs("media/cd/pel")},
+     {Abs("media/cd/pel")}},
+    {"WindowsCopyInAWritableFolderKeepsEverythingBesideIt",
+     {.programDir = Abs("Tools/Pellator"),
+      .programDirWritable = true,
+      .rules = kWindows,
+      .appData = Abs("Users/ann/AppData/Roaming"),
+      .windowsDocumentsDir = Abs("Users/ann/Documents"),
+      .userProfile = Abs("Users/ann")},
+     true,
+     Abs("Tools/Pellator"),
+     Abs("Tools/Pellator"),
+     {Abs("Tools/Pellator")},
+     {Abs("Tools/Pellator")}},
+    {"WindowsInstallUsesAppDataAndTheShellsDocuments",
+     {.programDir = Abs("Program Files/Pellator"),
+      .programDirWritable = false,
+      .xdgConfigHome = Abs("home/t/cfg"),  // not Windows' own: ignored
+      .home = Abs("home/t"),
+      .shareDir = Abs("Program Files/share/pellator"),
+      .rules = kWindows,
+      .appData = Abs("Users/ann/AppData/Roaming"),
+      .windowsDocumentsDir = Abs("Data/Docs of ann"),
+      .userProfile = Abs("Users/ann")},
+     false,
+     Abs("Users/ann/AppData/Roaming/Pellator"),
+     Abs("Data/Docs of ann/Pellator"),
+     {Abs("Users/ann/AppData/Roaming/Pellator"), Abs("Program Files/Pellator")},
+     {Abs("Program Files/Pellator")}},
+    {"WindowsWithoutAppDataOrDocumentsUsesTheProfile",
+     {.programDir = Abs("Program Files/Pellator"),
+      .programDirWritable = false,
+      .rules = kWindows,
+      .appData = "AppData",  // relative: ignored
+      .userProfile = Abs("Users/ann")},
+     false,
+     Abs("Users/ann/AppData/Roaming/Pellator"),
+     Abs("Users/ann/Documents/Pellator"),
+     {Abs("Users/ann/AppData/Roaming/Pellator"), Abs("Program Files/Pellator")},
+     {Abs("Program Files/Pellator")}},
+    {"WindowsWithNoUserFoldersStaysBesideTheProgram",
+     {.programDir = Abs("Program Files/Pellator/"), .programDirWritable = false, .rules = kWindows},
+     false,
+     Abs("Program Files/Pellator"),
+     Abs("Program Files/Pellator"),
+     {Abs("Program Files/Pellator")},
+     {Abs("Program Files/Pellator")}},
 };
 
 class FileLocationsCase : public testing::TestWithParam<LocationCase> {};
@@ -92,30 +182,31 @@ INSTANTIATE_TEST_SUITE_P(Table, FileLocationsCase, testing::ValuesIn(kLocationCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileLocations, ShareDirIsBesideTheBinFolder) {
-  EXPECT_EQ(ShareDirOf("/usr/bin"), "/usr/share/pellator");
-  EXPECT_EQ(ShareDirOf("/usr/local/bin/"), "/usr/local/share/pellator");
-  EXPECT_EQ(ShareDirOf("/tmp/prefix/bin/../bin"), "/tmp/prefix/share/pellator");
+  EXPECT_EQ(ShareDirOf(Abs("usr/bin")), Abs("usr/share/pellator"));
+  EXPECT_EQ(ShareDirOf(Abs("usr/local/bin/")), Abs("usr/local/share/pellator"));
+  EXPECT_EQ(ShareDirOf(Abs("tmp/prefix/bin/../bin")), Abs("tmp/prefix/share/pellator"));
 }
 
 struct UserDirsCase {
-  const char* text;
-  const char* home;
-  const char* documents;
+  std::string text;
+  std::string home;
+  std::string documents;
 };
 
 TEST(FileLocations, DocumentsFolderFromTheUserFolderList) {
+  const std::string home = Abs("home/t");
   const UserDirsCase cases[] = {
       {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
        "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
-       "/home/t", "/home/t/Dokumente"},
-      {"XDG_DOCUMENTS_DIR=\"/srv/docs/\"\r\n", "/home/t", "/srv/docs"},
-      {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/t", "/home/t"},
-      {"XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n", "/home/t", "/home/t/B"},
-      {"# XDG_DOCUMENTS_DIR=\"$HOME/Commented\"\n", "/home/t", ""},
-      {"XDG_DOCUMENTS_DIR=\"relative/docs\"\n", "/home/t", ""},
+       home, Abs("home/t/Dokumente")},
+      {"XDG_DOCUMENTS_DIR=\"" + Abs("srv/docs") + "/\"\r\n", home, Abs("srv/docs")},
+      {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", home, home},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n", home, Abs("home/t/B")},
+      {"# XDG_DOCUMENTS_DIR=\"$HOME/Commented\"\n", home, ""},
+      {"XDG_DOCUMENTS_DIR=\"relative/docs\"\n", home, ""},
       {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "", ""},
-      {"XDG_DOCUMENTS_DIR=\"$HOME/unterminated\n", "/home/t", ""},
-      {"", "/home/t", ""},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/unterminated\n", home, ""},
+      {"", home, ""},
   };
   for (const UserDirsCase& c : cases)
     EXPECT_EQ(DocumentsDirFromUserDirs(c.text, c.home), c.documents) << c.text;
@@ -153,15 +244,15 @@ TEST(FileLocations, ManualInTheWindowsLanguageElseEnglishElseNamedWhereExpected)
 
   ManualChoice none = FindManual(where, 1);
   EXPECT_FALSE(none.found);
-  EXPECT_EQ(none.path, scratch.File("share/" + english));
+  EXPECT_EQ(none.path, In(scratch.File("share"), english));
 
   scratch.Write("bin/" + english, "%PDF-");
-  EXPECT_EQ(FindManual(where, 1).path, scratch.File("bin/" + english));  // no translation
+  EXPECT_EQ(FindManual(where, 1).path, In(scratch.File("bin"), english));  // no translation
   EXPECT_TRUE(FindManual(where, 1).found);
   scratch.Write("share/" + german, "%PDF-");
-  EXPECT_EQ(FindManual(where, 1).path, scratch.File("share/" + german));
-  EXPECT_EQ(FindManual(where, 0).path, scratch.File("bin/" + english));
-  EXPECT_EQ(FindManual(where, 9).path, scratch.File("bin/" + english));  // unknown language
+  EXPECT_EQ(FindManual(where, 1).path, In(scratch.File("share"), german));
+  EXPECT_EQ(FindManual(where, 0).path, In(scratch.File("bin"), english));
+  EXPECT_EQ(FindManual(where, 9).path, In(scratch.File("bin"), english));  // unknown language
 }
 
 TEST(FileLocations, ProgramBesideItsShareFolderIsInstalledEvenWhereItCouldWrite) {
@@ -171,7 +262,13 @@ TEST(FileLocations, ProgramBesideItsShareFolderIsInstalledEvenWhereItCouldWrite)
   EXPECT_TRUE(GatherFileLocationInputs(bin).programDirWritable);  // a portable copy
   std::filesystem::create_directories(scratch.File("prefix/share/pellator"));
   scratch.Write("prefix/share/pellator/Pel_Language_English.ini", "");
+#ifdef _WIN32
+  // Windows has no share folder: only a folder that cannot be written (one
+  // under Program Files) makes an installed copy.
+  EXPECT_TRUE(GatherFileLocationInputs(bin).programDirWritable);
+#else
   EXPECT_FALSE(GatherFileLocationInputs(bin).programDirWritable);  // installed, run as root
+#endif
 }
 
 TEST(FileLocations, WritableFolderIsProbedAndLeftClean) {

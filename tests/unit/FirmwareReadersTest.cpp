@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <memory>
 #include <random>
@@ -260,15 +265,16 @@ TEST_F(FirmwareReaders, NothingOfAnEarlierImageSurvives) {
 
 TEST_F(FirmwareReaders, OnlyRegularFilesAreOpened) {
   std::filesystem::create_directory(dir / "d.mot");
+  std::vector<std::pair<const char*, FwFileCause>> cases = {
+      {"d.mot", C::NotRegularFile},
+      {"missing", C::ReadFailed},
+  };
+#ifndef _WIN32
   // Opening a FIFO would wait for a writer for ever.
   ASSERT_EQ(mkfifo((dir / "f.mot").c_str(), 0600), 0);
   std::filesystem::create_symlink(dir / "f.mot", dir / "link.mot");
-  const std::pair<const char*, FwFileCause> cases[] = {
-      {"d.mot", C::NotRegularFile},
-      {"f.mot", C::NotRegularFile},
-      {"link.mot", C::NotRegularFile},
-      {"missing", C::ReadFailed},
-  };
+  cases.insert(cases.end(), {{"f.mot", C::NotRegularFile}, {"link.mot", C::NotRegularFile}});
+#endif
   for (Kind kind : {Kind::SRecord, Kind::IntelHex, Kind::Binary}) {
     for (const auto& [name, cause] : cases) {
       SCOPED_TRACE(name);
@@ -277,6 +283,27 @@ TEST_F(FirmwareReaders, OnlyRegularFilesAreOpened) {
       EXPECT_EQ(why, At(0, cause));
     }
   }
+}
+
+// Windows has no FIFO; its file that is there but cannot be opened is one
+// that another program holds without sharing it (an editor, a virus scanner).
+TEST_F(FirmwareReaders, FileHeldByAnotherProgramIsAReadFailure) {
+#ifndef _WIN32
+  GTEST_SKIP() << "a file held without sharing is a Windows case: POSIX opens it all the same";
+#else
+  const std::string held = dir.Write("held.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n");
+  const HANDLE handle = CreateFileW(std::filesystem::path(held).c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  for (Kind kind : {Kind::SRecord, Kind::IntelHex, Kind::Binary}) {
+    FwFileFailure why;
+    EXPECT_FALSE(Read(kind, held, *fw, why));
+    EXPECT_EQ(why, At(0, C::ReadFailed));
+  }
+  CloseHandle(handle);
+  FwFileFailure why;
+  EXPECT_TRUE(Read(Kind::SRecord, held, *fw, why)) << "readable again once let go";
+#endif
 }
 
 TEST(FwFileFailure, ReadsAsOneLine) {

@@ -12,6 +12,7 @@
 #include "shell/ConfigFile.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
+#include "support/HostPaths.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedPort.h"
 #include "ui/MainWindowTemplate.h"
@@ -455,7 +456,7 @@ TEST_F(MainWindowTest, ClosingPathsAndTheConfigurationFile) {
   EXPECT_EQ(ui.messages[0].text, "Language File Not Founded.");
   dlg.OnClose();
   Settings saved;
-  ASSERT_TRUE(ReadConfigFile(dir.str() + "/Pel_config.ini", saved));
+  ASSERT_TRUE(ReadConfigFile(dir.File("Pel_config.ini"), saved));
   EXPECT_EQ(saved.SciTime, 1000u);
   EXPECT_EQ(saved.LanguageId, 1);
   EXPECT_EQ(ui.endRuns, 2);
@@ -487,7 +488,7 @@ TEST_F(MainWindowTest, AboutManualAndPlaceholder) {
   ui.messages.clear();
   dlg.OnMenuCommand(cmd::kManual);
   EXPECT_TRUE(ui.documents.empty());
-  const std::string manual = dir.str() + "/Pellator User Manual.pdf";
+  const std::string manual = dir.File("Pellator User Manual.pdf");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "User manual not found: " + manual);
   dir.Write("Pellator User Manual.pdf", "%PDF-1.4\n");
@@ -532,7 +533,7 @@ TEST_F(MainWindowTest, RefusedConfigurationIsKeptAsideAndSaidOnce) {
   const std::string refused = "Pel.sysconfig.COM[=]/dev/ttyUSB3[;]Pel.sysconfig.Invaddr[=][;]";
   dir.Write("Pel_config.ini", refused);
   dlg.OnInitDialog();
-  const std::string path = dir.str() + "/Pel_config.ini";
+  const std::string path = dir.File("Pel_config.ini");
   EXPECT_EQ(dir.Read("Pel_config.ini.bad"), refused);
   EXPECT_EQ(dlg.settings.ComName, "COM1");
   std::vector<std::string> texts_;
@@ -555,17 +556,18 @@ TEST_F(MainWindowTest, OutOfRangeSettingIsNamedOnceAndDefaulted) {
   EXPECT_NE(ui.messages[1].text.find("\"Inv Add:\", \"Period(ms):\" is out of range"),
             std::string::npos)
       << ui.messages[1].text;
-  EXPECT_FALSE(std::filesystem::exists(dir.str() + "/Pel_config.ini.bad"));
+  EXPECT_FALSE(dir.Exists("Pel_config.ini.bad"));
 }
 
 TEST_F(MainWindowTest, FailedSaveSaysWhereAndWhy) {
   Start();
   // A folder where the replacement is written makes the save fail.
-  std::filesystem::create_directory(dir.str() + "/Pel_config.ini.new");
+  std::filesystem::create_directory(dir / "Pel_config.ini.new");
   dlg.OnClose();
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text,
-            "The settings could not be saved to " + dir.str() + "/Pel_config.ini: Is a directory");
+  EXPECT_EQ(ui.messages[0].text, "The settings could not be saved to " +
+                                     dir.File("Pel_config.ini") + ": " +
+                                     test::kWriteOverFolderReason);
   EXPECT_EQ(ui.endRuns, 1);
 }
 

@@ -11,6 +11,7 @@
 
 #include "RegisterFile.h"
 #include "Simulator.h"
+#include "support/ScratchDir.h"
 
 namespace pel::sim {
 namespace {
@@ -187,29 +188,33 @@ TEST(SimInverter, RegisterFileErrorsNameTheLine) {
 // Files that would never end, have no text or are too large are refused
 // before their content is taken; a file just inside the bounds loads.
 TEST(SimInverter, RegisterFilesAreBounded) {
-  char name[] = "/tmp/pellator-regfile-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const std::filesystem::path dir = name;
+  const test::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.Dir();
   const std::string comment = "# " + std::string(kMaxRegisterLine - 2, 'x') + "\n";
   std::string atBound;
   while (atBound.size() + comment.size() <= kMaxRegisterFileBytes) atBound += comment;
   atBound += std::string(kMaxRegisterFileBytes - atBound.size(), '\n');
-  std::ofstream(dir / "at-bound.txt") << atBound;
-  std::ofstream(dir / "too-large.txt") << atBound << "\n";
-  std::ofstream(dir / "long-line.txt")
+  // Binary: a text stream on Windows would write every line end as two bytes.
+  constexpr auto kBytes = std::ios::binary;
+  std::ofstream(dir / "at-bound.txt", kBytes) << atBound;
+  std::ofstream(dir / "too-large.txt", kBytes) << atBound << "\n";
+  std::ofstream(dir / "long-line.txt", kBytes)
       << "holding 1 = 2\n# " << std::string(kMaxRegisterLine - 1, 'x');
   struct Case {
     std::string path;
     std::string error;  // empty: loads
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {(dir / "at-bound.txt").string(), ""},
       {(dir / "too-large.txt").string(), "too-large.txt: larger than 1 MiB"},
       {(dir / "long-line.txt").string(), "long-line.txt: line 2: longer than 4096 characters"},
-      {"/dev/zero", "/dev/zero: is not a regular file"},
       {dir.string(), dir.string() + ": is a directory, not a file"},
       {(dir / "missing.txt").string(), "missing.txt: cannot be read"},
   };
+#ifndef _WIN32
+  // A device that never ends; Windows has no such file to name.
+  cases.push_back({"/dev/zero", "/dev/zero: is not a regular file"});
+#endif
   for (const Case& c : cases) {
     RegisterFile file;
     std::string error;
@@ -218,7 +223,6 @@ TEST(SimInverter, RegisterFilesAreBounded) {
       EXPECT_TRUE(error.ends_with(c.error)) << error;
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SimInverter, LiveOffFreezesTheReadings) {
