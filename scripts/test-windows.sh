@@ -14,10 +14,18 @@ start=$SECONDS
 cmake -S . -B "$dir" -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DPELLATOR_GUI=OFF -DPELLATOR_GTEST_SOURCE=/usr/src/googletest >/dev/null
+stage="$(mktemp -d)"
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$stage"' EXIT
+# One wine server and its services for the whole run, started with their
+# output away from the tests': a service started by a test would hold that
+# test's output open (ctest then waits for it), and a server that quits
+# between two tests can fail the next one's start. The first start makes the
+# prefix.
+wineserver -p >/dev/null 2>&1 </dev/null
+wine wineboot >/dev/null 2>&1 </dev/null
 cmake --build "$dir" -j "$(nproc)"
 built=$SECONDS
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
-wineserver -k 2>/dev/null || true
 
 # The Qt code (window, adapters, command line) cannot be linked here: Debian
 # has no Qt for mingw. Its Windows branches are compiled against the build
@@ -27,13 +35,13 @@ qtIncludes=()
 for m in "" QtCore QtGui QtWidgets QtPrintSupport QtSerialPort QtNetwork; do
   qtIncludes+=(-isystem "$qt/$m")
 done
-git ls-files 'platform/*.cpp' 'gui/*.cpp' 'cli/*.cpp' | xargs -P "$(nproc)" -I{} \
+# Not yet written for Windows (a POSIX process runner, glob patterns):
+posixOnly='^cli/(BatchRun|PortList)\.cpp$'
+git ls-files 'platform/*.cpp' 'gui/*.cpp' 'cli/*.cpp' | grep -Ev "$posixOnly" | xargs -P "$(nproc)" -I{} \
   x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
   "${qtIncludes[@]}" -Icore -Iplatform -Igui -Icli {}
 # The installer script, against a stand-in for the deployed folder: its
 # syntax and every instruction it holds, in a third of a second.
-stage="$(mktemp -d)"
-trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/files/platforms"
 touch "$stage/files/pellator.exe" "$stage/files/pellator-cli.exe" "$stage/files/platforms/qwindows.dll"
 cp lang/*.ini "$stage/files/"
