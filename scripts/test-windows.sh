@@ -35,8 +35,8 @@ qtIncludes=()
 for m in "" QtCore QtGui QtWidgets QtPrintSupport QtSerialPort QtNetwork; do
   qtIncludes+=(-isystem "$qt/$m")
 done
-# Not yet written for Windows (a POSIX process runner, glob patterns):
-posixOnly='^cli/(BatchRun|PortList)\.cpp$'
+# Not yet written for Windows: the batch runner (POSIX processes and poll).
+posixOnly='^cli/BatchRun\.cpp$'
 git ls-files 'platform/*.cpp' 'gui/*.cpp' 'cli/*.cpp' | grep -Ev "$posixOnly" | xargs -P "$(nproc)" -I{} \
   x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
   "${qtIncludes[@]}" -Icore -Iplatform -Igui -Icli {}

@@ -60,6 +60,14 @@ std::string ReportStepBlock(const Texts& texts, const std::string& title,
 
 bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
                     std::string& reason) {
+  return AppendToReport(texts, path, text, reason,
+                        [](const char* bytes, size_t size, std::FILE* file) {
+                          return std::fwrite(bytes, 1, size, file);
+                        });
+}
+
+bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
+                    std::string& reason, const ReportWrite& write) {
   // Where the last whole block ends: a failed append is cut back to it.
   std::error_code sizeError;
   const std::uintmax_t before = std::filesystem::file_size(path, sizeError);
@@ -70,7 +78,7 @@ bool AppendToReport(const Texts& texts, const std::string& path, const std::stri
     return false;
   }
   errno = 0;
-  const size_t written = std::fwrite(text.data(), 1, text.size(), file);
+  const size_t written = write(text.data(), text.size(), file);
   int error = written == text.size() ? 0 : (errno != 0 ? errno : EIO);
   // Closing flushes; a full disk often shows only here.
   errno = 0;

@@ -2,6 +2,8 @@
 // The self-test report: a plain text file in the program's directory, one per
 // inverter, to which every run appends its header and the steps it saw end.
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "shell/Clock.h"
@@ -30,5 +32,11 @@ std::string ReportStepBlock(const Texts& texts, const std::string& title,
 // whole block, and `reason` holds the system's words for the failure.
 bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
                     std::string& reason);
+
+// The same, with the bytes going out through `write` (as std::fwrite: the
+// count it wrote, errno set when short): a test's full disk.
+using ReportWrite = std::function<size_t(const char*, size_t, std::FILE*)>;
+bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
+                    std::string& reason, const ReportWrite& write);
 
 }  // namespace pel

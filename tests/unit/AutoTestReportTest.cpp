@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "pages/AutoTestReport.h"
@@ -128,21 +132,24 @@ TEST_F(AutoTestTexts, AppendCreatesThenAppendsAndReportsTheReason) {
   EXPECT_EQ(reason, "No such file or directory");
 }
 
+// Appends of a 100-byte block to a disk that takes `room` bytes in all.
+struct FullDiskCase {
+  const char* name;
+  std::string before;  // the report before the append; empty: no file
+  size_t room;
+};
+const std::string kBlock(100, 'b');
+const FullDiskCase kFullDiskCases[] = {
+    {"block cut in the middle", std::string(50, 'h'), 120},
+    {"no room for a byte more", std::string(50, 'h'), 50},
+    {"header of a new report cut", "", 30},
+};
+
 TEST_F(AutoTestTexts, AppendThatFillsTheDiskIsCutBackToTheLastWholeBlock) {
 #ifdef _WIN32
   GTEST_SKIP() << test::kDiskFullNeedsPosix;
 #else
-  const std::string block(100, 'b');
-  const struct {
-    const char* name;
-    std::string before;  // the report before the append; empty: no file
-    size_t room;         // bytes the disk takes in all
-  } cases[] = {
-      {"block cut in the middle", std::string(50, 'h'), 120},
-      {"no room for a byte more", std::string(50, 'h'), 50},
-      {"header of a new report cut", "", 30},
-  };
-  for (const auto& c : cases) {
+  for (const FullDiskCase& c : kFullDiskCases) {
     test::ScratchDir dir;
     const std::string path = (dir / "r.txt").string();
     if (!c.before.empty()) dir.Write("r.txt", c.before);
@@ -150,13 +157,35 @@ TEST_F(AutoTestTexts, AppendThatFillsTheDiskIsCutBackToTheLastWholeBlock) {
     bool appended = true;
     {
       test::DiskFull full(c.room);
-      appended = AppendToReport(texts, path, block, reason);
+      appended = AppendToReport(texts, path, kBlock, reason);
     }
     EXPECT_FALSE(appended) << c.name;
     EXPECT_EQ(reason, "File too large") << c.name;
     EXPECT_EQ(dir.Read("r.txt"), c.before) << c.name;
   }
 #endif
+}
+
+// The same full disk made in the file layer, so that it runs where no file
+// size limit can be set (Windows): the write puts what fits and fails as a
+// full disk does.
+TEST_F(AutoTestTexts, AppendToAFullDiskIsCutBackToTheLastWholeBlock) {
+  for (const FullDiskCase& c : kFullDiskCases) {
+    test::ScratchDir dir;
+    const std::string path = (dir / "r.txt").string();
+    if (!c.before.empty()) dir.Write("r.txt", c.before);
+    const auto fullDisk = [&](const char* bytes, size_t size, std::FILE* file) {
+      const size_t left = c.room - c.before.size();
+      const size_t fits = std::min(size, left);
+      const size_t put = std::fwrite(bytes, 1, fits, file);
+      if (put < size) errno = ENOSPC;
+      return put;
+    };
+    std::string reason;
+    EXPECT_FALSE(AppendToReport(texts, path, kBlock, reason, fullDisk)) << c.name;
+    EXPECT_EQ(reason, std::strerror(ENOSPC)) << c.name;
+    EXPECT_EQ(dir.Read("r.txt"), c.before) << c.name;
+  }
 }
 
 }  // namespace
