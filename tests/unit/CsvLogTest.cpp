@@ -2,9 +2,12 @@
 // only when the columns agree, and read back into a trend store.
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <clocale>
 #include <cmath>
@@ -149,13 +152,19 @@ TEST_F(CsvLogFile, ALogWithOtherColumnsOrNoFileAtAllIsRefused) {
   EXPECT_FALSE(log.IsOpen());
   EXPECT_EQ(dir.Read("other.csv"), "Time,Something else (V)\r\n2025-06-21T13:05:09Z,1\r\n");
   EXPECT_EQ(log.Open(dir.Dir(), columns), CsvLogWriter::Opened::NotRegular);
+#ifndef _WIN32
+  // A FIFO would wait for a reader for ever; Windows has none in its file tree.
   ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
   EXPECT_EQ(log.Open(dir.File("pipe"), columns), CsvLogWriter::Opened::NotRegular);
+#endif
   EXPECT_EQ(log.Open(dir.File("no/such/folder.csv"), columns), CsvLogWriter::Opened::Failed);
   EXPECT_FALSE(log.Error().empty());
 }
 
 TEST_F(CsvLogFile, AFullDiskStopsTheLogAndLeavesOnlyWholeRows) {
+#ifdef _WIN32
+  GTEST_SKIP() << test::kDiskFullNeedsPosix;
+#else
   CsvLogWriter log;
   ASSERT_EQ(log.Open(path, columns), CsvLogWriter::Opened::Created);
   ASSERT_TRUE(log.Write({1000, 0}, Row(10)));
@@ -171,9 +180,14 @@ TEST_F(CsvLogFile, AFullDiskStopsTheLogAndLeavesOnlyWholeRows) {
   const auto content = ReadCsvLog(path);
   ASSERT_EQ(content.result, CsvLogContent::Result::Ok);
   EXPECT_EQ(content.store->Size(), 1u);
+#endif
 }
 
 TEST_F(CsvLogFile, AKilledWriterLeavesEveryRowItWroteWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the writer is a forked copy of this test killed mid-row (fork, SIGKILL), "
+                  "which Windows has no call for";
+#else
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
@@ -205,6 +219,7 @@ TEST_F(CsvLogFile, AKilledWriterLeavesEveryRowItWroteWhole) {
   }
   for (size_t i = 0; i < content.store->Size(); ++i)
     EXPECT_EQ(content.store->ValueAt(0, i), static_cast<double>(i));
+#endif
 }
 
 TEST(CsvLogRead, GivesTheColumnsTimesAndGaps) {
