@@ -65,6 +65,12 @@ bool ParameterPage::Step(PageContext& ctx) {
       }
       ctx.fields.ValueText = ctx.Text(kValueEdit);
       const bool read = ctx.Checked(kReadBox) && kParameters[static_cast<size_t>(row_)].readable;
+      // Every inverter on the line applies a broadcast and none answers it:
+      // only the address change knows how to go on from one.
+      if (ctx.SlaveAddress() == 0 && (read || !kParameters[static_cast<size_t>(row_)].address)) {
+        Finish(ctx, step::kInputError);
+        return false;
+      }
       run.PollStep = read ? 5 : 10;
       return true;
     }

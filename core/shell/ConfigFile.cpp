@@ -47,11 +47,13 @@ std::string Failure(const std::string& path, int error) {
 
 }  // namespace
 
-// Language ids 0..3; any slave address a byte holds, 0 being the broadcast
-// the Parameter page uses on purpose; a period the ticker can keep.
+// Language ids 0..3; a slave address a byte holds, but never 0: a stored
+// broadcast would make every later request reach every inverter on the line
+// (the Parameter page's address change types it in on purpose); a period the
+// ticker can keep.
 const SettingRange kSettingRanges[3] = {
     {"Language", 0, 3},
-    {"Invaddr", 0, 255},
+    {"Invaddr", 1, 255},
     {"SCItime", 10, 60000},
 };
 

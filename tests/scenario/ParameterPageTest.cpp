@@ -223,6 +223,18 @@ TEST_F(ParameterPageTest, BroadcastAddressChangeFollowsTheInverter) {
   EXPECT_EQ(bench.port.requests.at(0).address, 5);
 }
 
+TEST_F(ParameterPageTest, BroadcastIsOnlyForTheAddressChange) {
+  bench.SetInvAddr(0);
+  Write(9, "250.0");  // every inverter on the line would take it
+  EXPECT_TRUE(bench.port.requests.empty());
+  EXPECT_NE(bench.Status(), "OK");
+  bench.SelectRow(id::kParamList, 1);
+  bench.Check(id::kSecondOption, true);
+  bench.Run();
+  EXPECT_TRUE(bench.port.requests.empty());
+  EXPECT_EQ(bench.dlg.settings.InvAddr, 0u);
+}
+
 TEST_F(ParameterPageTest, BroadcastOfAddressZeroDoesNotLoopForever) {
   // 0 stays the broadcast address after the change: the second write gets no
   // answer either and the operation ends after its repeats.
