@@ -16,6 +16,7 @@
 #include "CliSession.h"
 #include "Commands.h"
 #include "QtLinkSocket.h"
+#include "TerminalText.h"
 #include "app/AttachLink.h"
 #include "app/MainDlgRemoteHost.h"
 #include "remote/LinkLogin.h"
@@ -59,8 +60,9 @@ std::optional<uint32_t> LinkCode(std::vector<std::string>& args, std::string& er
   return code;
 }
 
+// The page's status texts may carry what the inverter sent.
 void PrintLine(std::string_view text) {
-  std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
+  std::printf("%s\n", EscapedForTerminal(std::string(text)).c_str());
   std::fflush(stdout);
 }
 
@@ -78,6 +80,12 @@ int RunSite(CliOptions& options) {
     return exitcode::kUsage;
   }
   const std::string host = options.args[0];
+  // On the Net Set page "ss" makes the window the desk, listening on every
+  // address. The site command only ever connects out.
+  if (host == "ss") {
+    std::fprintf(stderr, "site: ss is no host: the site connects to a service desk\n");
+    return exitcode::kUsage;
+  }
   const std::optional<uint32_t> port = ParseUnsignedArg(options.args[1]);
   if (!port || !LinkPortValid(*port)) {
     std::fprintf(stderr, "site: LINKPORT must be a number from 1 to 9998\n");

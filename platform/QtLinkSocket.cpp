@@ -1,5 +1,6 @@
 #include "QtLinkSocket.h"
 
+#include <QHostAddress>
 #include <algorithm>
 
 namespace pel {
@@ -88,6 +89,15 @@ void QtLinkSocket::Release() {
   socket->disconnect(this);
   socket->abort();
   socket->deleteLater();
+}
+
+std::string QtLinkSocket::PeerAddress() const {
+  if (!connection_) return {};
+  // A desk listening on every address sees IPv4 peers as ::ffff:a.b.c.d.
+  const QHostAddress peer = connection_->peerAddress();
+  bool ipv4 = false;
+  const quint32 v4 = peer.toIPv4Address(&ipv4);
+  return (ipv4 ? QHostAddress(v4) : peer).toString().toStdString();
 }
 
 bool QtLinkSocket::Connected() const {

@@ -30,6 +30,7 @@ class QtLinkSocket : public QObject, public LinkSocket {
   void Send(const uint8_t* bytes, size_t length) override;
   size_t Read(uint8_t* destination, size_t capacity) override;
   void Close() override;
+  std::string PeerAddress() const override;
 
   const QTcpServer& Server() const { return server_; }
 

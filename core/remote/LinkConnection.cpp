@@ -1,6 +1,7 @@
 #include "remote/LinkConnection.h"
 
 #include "remote/LinkLogin.h"
+#include "text/Format.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -28,6 +29,11 @@ void LinkConnection::ShowState(int text) {
   host_.ShowControlText(kLinkStateLabel, texts_.sTitleString[static_cast<size_t>(text)]);
 }
 
+void LinkConnection::ShowLinkText(size_t toolText, int seconds) {
+  const std::string& format = texts_.sToolText[toolText];
+  host_.ShowControlText(kLinkStateLabel, Format(format.c_str(), peer_.c_str(), seconds));
+}
+
 void LinkConnection::OnConnectButton(const LinkFields& fields) {
   if (fields.SecondText == "ss") {
     StartListening(fields);
@@ -50,6 +56,8 @@ void LinkConnection::StartListening(const LinkFields& fields) {
   run_.RemoteMode = 2;
   run_.RemoteState = 1;
   acceptCount_ = 0;
+  wrongCodes_.clear();
+  deafTicks_ = 0;
   ShowState(kWaitForConnection);
   host_.OnLinkEvent(LinkEvent::Listening);
 }
@@ -99,6 +107,16 @@ void LinkConnection::OnAccept() {
     acceptCount_ = 0;
     return;
   }
+  peer_ = socket_.PeerAddress();
+  wrongOnConnection_ = 0;
+  const uint32_t wrong = wrongCodes_[peer_];
+  if (wrong >= kWrongCodesPerAddress) {
+    socket_.Close();
+    acceptCount_ = 0;
+    ShowLinkText(tooltext::kWrongCodeRefused);
+    return;
+  }
+  deafTicks_ = wrong;  // a new connection does not shorten the wait
   run_.RemoteState = 1;
   ShowState(kNewConnectionIn);
 }
@@ -123,8 +141,30 @@ bool LinkConnection::IsLogin(const uint8_t* message, size_t count) const {
   return IsLoginMessage(message, count, login_);
 }
 
+void LinkConnection::OnWrongCode() {
+  const uint32_t wrong = ++wrongCodes_[peer_];
+  ++wrongOnConnection_;
+  deafTicks_ = wrong;
+  if (wrong >= kWrongCodesPerAddress || wrongOnConnection_ >= kWrongCodesPerConnection) {
+    socket_.Close();
+    acceptCount_ = 0;
+    ShowLinkText(wrong >= kWrongCodesPerAddress ? tooltext::kWrongCodeRefused
+                                                : tooltext::kWrongCodeClosed);
+    return;
+  }
+  ShowLinkText(tooltext::kWrongCodeFrom, static_cast<int>(wrong));
+}
+
 void LinkConnection::OnLoginMessage(const uint8_t* message, size_t count) {
-  if (!IsLogin(message, count)) return;
+  if (run_.RemoteMode == 2) {
+    // While the address waits out its last wrong code nothing it sends is
+    // heard, a right code included: guessing costs time per try.
+    if (deafTicks_ > 0) return;
+    if (!IsLogin(message, count)) return OnWrongCode();
+    wrongCodes_.erase(peer_);
+  } else if (!IsLogin(message, count)) {
+    return;
+  }
   if (run_.RemoteMode == 2) {
     run_.RemoteState = 2;
     AnswerLogin();
@@ -150,6 +190,7 @@ void LinkConnection::AnswerLogin() {
 }
 
 void LinkConnection::OnTimer1() {
+  if (run_.RemoteMode == 2 && deafTicks_ > 0) --deafTicks_;
   if (run_.RemoteMode != 1 || run_.RemotePending != 1 || run_.RemoteState >= 2) return;
   ++run_.AuxCounter;
   if (run_.AuxCounter < kLoginTries) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "remote/LinkSocket.h"
@@ -24,6 +25,13 @@ struct LinkFields {
 constexpr int kLinkStateLabel = 1013;  // beside "State:"
 // Repetitions of the site's login, counting the first sending, before it gives up.
 constexpr uint32_t kLoginTries = 5;
+// The service side's guard against guessing the code: after the n-th wrong
+// code from an address, that address is not heard for n ticks of timer 1;
+// a connection is closed after a few wrong codes, and an address is refused
+// after more, until listening starts again. A site that gives one wrong code
+// repeats it four times in five seconds and is never refused for it.
+constexpr uint32_t kWrongCodesPerConnection = 5;
+constexpr uint32_t kWrongCodesPerAddress = 10;
 
 class LinkConnection {
  public:
@@ -48,6 +56,8 @@ class LinkConnection {
 
  private:
   void ShowState(int text);
+  void ShowLinkText(size_t toolText, int seconds = 0);
+  void OnWrongCode();
 
   RunState& run_;
   const Texts& texts_;
@@ -56,6 +66,10 @@ class LinkConnection {
   std::string login_;         // LinkLogin: holds the service code, so it never leaves memory
   uint32_t acceptCount_ = 0;  // AcceptCount
   bool connecting_ = false;
+  std::map<std::string, uint32_t> wrongCodes_;  // by peer address, since listening began
+  std::string peer_;                            // of the connection served
+  uint32_t wrongOnConnection_ = 0;
+  uint32_t deafTicks_ = 0;  // ticks of timer 1 in which no login is heard
 };
 
 }  // namespace pel

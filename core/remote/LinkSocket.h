@@ -50,6 +50,9 @@ class LinkSocket {
   virtual size_t Read(uint8_t* destination, size_t capacity) = 0;
   // Closes the connection (or the connect under way); the listener stays.
   virtual void Close() = 0;
+  // The peer's address of the connection ("" when unknown), by which the
+  // service side counts wrong service codes.
+  virtual std::string PeerAddress() const { return ""; }
 };
 
 }  // namespace pel

@@ -108,6 +108,9 @@ ToolTextArray BuiltInToolTexts() {
       "PV1 energy total",
       "PV2 energy total",
       "State",
+      "Wrong service code from %s; the next one is heard after %d s",
+      "Too many wrong service codes from %s: connection closed",
+      "%s gave too many wrong service codes and is refused until listening starts again",
   }};
 }
 // clang-format on

@@ -136,7 +136,14 @@ constexpr size_t kQuantityPv1EnergyTotal = 99;
 constexpr size_t kQuantityPv2EnergyTotal = 100;
 constexpr size_t kQuantityState = 101;
 
-constexpr size_t kCount = 102;
+constexpr size_t kWrongCodeFrom =
+    102;  // "Wrong service code from %s; the next one is heard after %d s"
+constexpr size_t kWrongCodeClosed =
+    103;  // "Too many wrong service codes from %s: connection closed"
+constexpr size_t kWrongCodeRefused =
+    104;  // "%s gave too many wrong service codes and is refused until listening starts again"
+
+constexpr size_t kCount = 105;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

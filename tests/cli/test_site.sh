@@ -78,7 +78,8 @@ grep -q "Connect To Server Fail" "$work/none.err" || fail "no 'Connect To Server
 
 # Usage errors.
 for args in "site 127.0.0.1" "site 127.0.0.1 0 --code 1" "site 127.0.0.1 9999 --code 1" \
-  "site 127.0.0.1 5000 --code 12345" "site 127.0.0.1 5000 --code x" "site 127.0.0.1 5000"; do
+  "site 127.0.0.1 5000 --code 12345" "site 127.0.0.1 5000 --code x" "site 127.0.0.1 5000" \
+  "site ss 5000 --code 1"; do
   set +e
   env -u PELLATOR_LINK_CODE "$cli" $args >/dev/null 2>"$work/usage.err"
   status=$?

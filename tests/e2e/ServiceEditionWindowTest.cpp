@@ -151,7 +151,8 @@ TEST(ServiceEditionWindow, WrongCodeIsGivenUpOnTimerOne) {
   ASSERT_FALSE(site.ui().messages.empty());
   EXPECT_EQ(site.ui().messages.back().text, "Verification Code Wrong");
   EXPECT_EQ(site.ui().messages.back().caption, "Connect Error");
-  EXPECT_EQ(desk.text(1013), "New Connection In");
+  // The desk heard the first wrong code and none during its wait after it.
+  EXPECT_EQ(desk.text(1013), "Wrong service code from 127.0.0.1; the next one is heard after 1 s");
 }
 
 }  // namespace

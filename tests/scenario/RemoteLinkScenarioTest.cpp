@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "firmware/FwChecksum.h"
+#include "remote/LinkLogin.h"
 #include "remote/MirrorLabels.h"
 #include "remote/RelayPacket.h"
 #include "remote/RemoteLink.h"
@@ -113,7 +114,8 @@ TEST_F(RemoteLinkTest, WrongCodeIsGivenUpAfterFiveSendings) {
   Connect(*site, 4321);
   EXPECT_EQ(site->run.RemoteState, 1u);
   EXPECT_EQ(service->run.RemoteState, 1u);
-  EXPECT_EQ(service->host.State(), "New Connection In");
+  EXPECT_EQ(service->host.State(),
+            "Wrong service code from 192.0.2.1; the next one is heard after 1 s");
   EXPECT_TRUE(service->socket.sent.empty());  // a wrong login gets no answer
   site->run.PollStep = 7;
   for (size_t tick = 1; tick <= 4; ++tick) {
@@ -140,8 +142,13 @@ TEST_F(RemoteLinkTest, WrongCodeIsGivenUpAfterFiveSendings) {
   EXPECT_TRUE(service->socket.sent.empty());
   // The service side saw the connection go and takes the next one.
   EXPECT_EQ(service->host.State(), "Connection Lost");
+  // The next site from that address is heard once the wait for the wrong
+  // code has passed; its repeated login gets through.
   auto next = NewCopy();
   Connect(*next, 1234);
+  EXPECT_EQ(next->run.RemoteState, 1u);
+  Tick(*service);
+  Tick(*next);
   EXPECT_EQ(next->run.RemoteState, 2u);
 }
 
@@ -698,6 +705,7 @@ TEST_F(HostileSiteTest, CommandsWaitForTheLogin) {
   EXPECT_TRUE(received.empty());  // nothing goes to a peer that has not logged in
   Send(Text("CODE=0000"));
   EXPECT_TRUE(received.empty());
+  Tick(*service);  // the wait after a wrong code
   LogIn();
   Tick(*service);
   ASSERT_EQ(received.size(), 2u);
@@ -706,6 +714,59 @@ TEST_F(HostileSiteTest, CommandsWaitForTheLogin) {
   // A later login is answered again.
   Send(Text("CODE=1234"));
   EXPECT_EQ(received.back(), Text("CODE=1234"));
+}
+
+// A peer that guesses the service code: each wrong code makes the desk deaf
+// to that address for longer, a connection is closed after five, and the
+// address is refused after ten until the desk listens again.
+TEST_F(HostileSiteTest, GuessingTheCodeSlowsAndThenIsRefused) {
+  int code = 0;
+  auto guess = [&] { Send(Text(LinkLoginText(static_cast<uint32_t>(code++)))); };
+  auto ticks = [&](int n) {
+    for (int i = 0; i < n; ++i) Tick(*service);
+  };
+  guess();
+  EXPECT_EQ(service->host.State(),
+            "Wrong service code from 192.0.2.1; the next one is heard after 1 s");
+  guess();                  // not heard: the desk is deaf for a tick
+  Send(Text("CODE=1234"));  // not even the right one
+  EXPECT_EQ(service->run.RemoteState, 1u);
+  ticks(1);
+  guess();
+  EXPECT_EQ(service->host.State(),
+            "Wrong service code from 192.0.2.1; the next one is heard after 2 s");
+  for (int n = 3; n <= 5; ++n) {
+    ticks(n - 1);
+    guess();
+  }
+  EXPECT_EQ(service->host.State(),
+            "Too many wrong service codes from 192.0.2.1: connection closed");
+  EXPECT_FALSE(raw.Connected());
+  EXPECT_TRUE(received.empty());  // no guess was ever answered
+  // A new connection from the same address waits as long as the last code.
+  for (int n = 6; n <= 10; ++n) {
+    if (!raw.Connected()) {
+      raw.Connect("127.0.0.1", 5000);
+      net.Pump();
+    }
+    ticks(n - 1);
+    guess();
+  }
+  EXPECT_EQ(service->host.State(),
+            "192.0.2.1 gave too many wrong service codes and is refused until listening starts "
+            "again");
+  raw.Connect("127.0.0.1", 5000);
+  net.Pump();
+  EXPECT_FALSE(raw.Connected());
+  // Another address is still served.
+  MemorySocket other{net};
+  other.address = "192.0.2.7";
+  other.SetEvents(this);
+  other.Connect("127.0.0.1", 5000);
+  net.Pump();
+  other.Send(Text("CODE=1234").data(), 9);
+  net.Pump();
+  EXPECT_EQ(service->run.RemoteState, 2u);
 }
 
 }  // namespace

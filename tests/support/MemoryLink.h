@@ -132,6 +132,13 @@ class MemorySocket : public LinkSocket {
     if (peer) PostClose(peer);
   }
 
+  std::string PeerAddress() const override {
+    if (!pipe_) return "";
+    const MemorySocket* peer = pipe_->server == this ? pipe_->client : pipe_->server;
+    return peer ? peer->address : "";
+  }
+
+  std::string address = "192.0.2.1";       // this end's address, as its peer sees it
   std::vector<std::vector<uint8_t>> sent;  // every send, connected or not
   std::vector<std::string> hosts;          // every connect's host
   int dropSends = 0;                       // the next sends are lost on the way
