@@ -46,6 +46,17 @@ fi
 run_cli "$o" "${p[@]}" record --mode vde --pdf /nonexistent-dir/site.pdf
 [ $status -eq 1 ] || fail "unwritable PDF gave $status"
 grep -qF "/nonexistent-dir/site.pdf" "$o.err" || fail "unwritable PDF not named"
+# A full disk (writes beyond a few kilobytes fail): exit 1, and the older
+# PDF of that name is still whole; nothing is left beside it.
+cp "$work/site.pdf" "$work/kept.pdf"
+set +e
+(trap '' XFSZ; ulimit -f 8; exec "$cli" "${p[@]}" record --mode cei --load "$work/site.dat" \
+  --pdf "$work/kept.pdf" >"$o" 2>"$o.err" </dev/null)
+status=$?
+set -e
+[ $status -eq 1 ] || { cat "$o" "$o.err"; fail "PDF on a full disk gave $status"; }
+cmp -s "$work/site.pdf" "$work/kept.pdf" || fail "the older PDF was damaged by a failed write"
+[ ! -e "$work/kept.pdf.new" ] || fail "a partial PDF was left beside the old one"
 
 # A letter: nothing written after the reads, exit 1 with the status.
 sed -i 's/Pel.Layout.edit\[=\]190.5\[;\]/Pel.Layout.edit[=]x19[;]/' "$work/site.dat"
