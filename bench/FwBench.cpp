@@ -87,7 +87,7 @@ bool TransferFigures(const fs::path& work) {
     uint64_t blocksFrom = 0;
     const pel::FwProgress& p = h.page().Progress();
     int ticks = 0;
-    while (h.dlg.run.PollStep != 0 && ticks < 10'000'000) {
+    while (h.dlg.cycle.PollStep != 0 && ticks < 10'000'000) {
       h.Tick();
       ++ticks;
       if (blocksFrom == 0 && p.total != 0) blocksFrom = h.clock.NowMs();

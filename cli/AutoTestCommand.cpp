@@ -86,9 +86,9 @@ int RunAutoTest(CliOptions& options) {
   // silent inverter or a test that never starts by itself; so the time-out
   // counts only the time in which neither the step nor the state shown moves on.
   auto shown = [&] { return dlg.dlg.Text(kTestStep) + "\n" + dlg.dlg.Text(kTestState); };
-  while (dlg.run.PollStep != 0) {
+  while (dlg.cycle.PollStep != 0) {
     const std::string before = shown();
-    if (session.RunUntil([&] { return dlg.run.PollStep == 0 || shown() != before; })) continue;
+    if (session.RunUntil([&] { return dlg.cycle.PollStep == 0 || shown() != before; })) continue;
     dlg.StopPolling();
     if (session.Interrupted())
       std::fprintf(stderr, "Interrupted; the report keeps what was written.\n");

@@ -156,7 +156,7 @@ CliSession::CliSession(const CliOptions& options) : options_(options), texts_(Bu
   // core's folder is where the pages write their documents (the self-test
   // report), as the window's is.
   locations_ = LocateFiles(QCoreApplication::applicationDirPath().toStdString());
-  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations_.documentsDir,
+  dlg_ = std::make_unique<MainDlg>(texts_, fwImage_.get(), locations_.documentsDir,
                                    MainDlg::Host{*port_, ui_, clock_});
   dlg_->UseLocations(locations_);
   dlg_->SetPollWatch(&instruments_);
@@ -224,7 +224,7 @@ void CliSession::ShowPage(uint8_t p) {
 bool CliSession::Start() {
   const size_t before = ui_.messages.size();
   dlg_->OnStartStop();
-  return dlg_->run.PollStep != 0 && ui_.messages.size() == before;
+  return dlg_->cycle.PollStep != 0 && ui_.messages.size() == before;
 }
 
 const PageOutcome& CliSession::Outcome() {
@@ -245,7 +245,7 @@ bool CliSession::RunUntil(const std::function<bool()>& done) {
     // Sleep one poll period with the event loop running, so that the serial
     // adapter keeps collecting what arrives.
     QEventLoop loop;
-    QTimer::singleShot(std::max<uint32_t>(dlg_->run.PollPeriodMs, 1), Qt::PreciseTimer, &loop,
+    QTimer::singleShot(std::max<uint32_t>(dlg_->cycle.PollPeriodMs, 1), Qt::PreciseTimer, &loop,
                        &QEventLoop::quit);
 #ifdef _WIN32
     QTimer wake;
@@ -260,7 +260,7 @@ bool CliSession::RunUntil(const std::function<bool()>& done) {
 #endif
     loop.exec();
     if (interrupted) break;
-    if (dlg_->run.PollStep != 0) dlg_->OnPollMessage();
+    if (dlg_->cycle.PollStep != 0) dlg_->OnPollMessage();
     if (done()) return true;
     if (Clock::now() >= deadline) return false;
   }

@@ -65,7 +65,6 @@ class CliSession {
   CliOptions options_;
   FileLocations locations_;
   Texts texts_;
-  FrameBuf frame_;
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
   ConsoleUi ui_;
   SystemClock clock_;

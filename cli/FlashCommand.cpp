@@ -63,7 +63,7 @@ int RunFlash(CliOptions& options) {
   using Clock = std::chrono::steady_clock;
   std::string phase;
   auto phaseStart = Clock::now();
-  uint8_t lastStep = dlg.run.PollStep;
+  uint8_t lastStep = dlg.cycle.PollStep;
   std::string lastStepText;
   auto changed = [&] {
     const std::string state = dlg.dlg.Text(kOpState);
@@ -71,15 +71,15 @@ int RunFlash(CliOptions& options) {
       phase = state;
       phaseStart = Clock::now();
     }
-    if (dlg.run.PollStep != 0) {
+    if (dlg.cycle.PollStep != 0) {
       const FwProgress& p = handler->Progress();
       const double seconds = std::chrono::duration<double>(Clock::now() - phaseStart).count();
       progress.Show(phase.empty() ? "Loading" : phase, p.done, p.total, seconds);
     }
-    const bool moved = dlg.run.PollStep != lastStep || dlg.dlg.Text(kOpStep) != lastStepText;
-    lastStep = dlg.run.PollStep;
+    const bool moved = dlg.cycle.PollStep != lastStep || dlg.dlg.Text(kOpStep) != lastStepText;
+    lastStep = dlg.cycle.PollStep;
     lastStepText = dlg.dlg.Text(kOpStep);
-    return moved || dlg.run.PollStep == 0;
+    return moved || dlg.cycle.PollStep == 0;
   };
 
   // Only the user stops a transfer: the loader's own limits end a run that
@@ -87,7 +87,7 @@ int RunFlash(CliOptions& options) {
   const double quietLimit = std::max(options.timeoutSeconds, kLongestQuietStepSeconds);
   auto lastMove = Clock::now();
   bool quietSaid = false;
-  while (dlg.run.PollStep != 0) {
+  while (dlg.cycle.PollStep != 0) {
     if (session.RunUntil(changed)) {
       lastMove = Clock::now();
       quietSaid = false;

@@ -51,10 +51,10 @@ int RunInfo(CliOptions& options) {
 
   // A refresh is complete when the page comes back from the PV energy block
   // (answered or skipped) to the live values.
-  uint8_t lastStep = session.dlg().run.PollStep;
+  uint8_t lastStep = session.dlg().cycle.PollStep;
   int refreshes = 0;
   auto refreshed = [&] {
-    const uint8_t step = session.dlg().run.PollStep;
+    const uint8_t step = session.dlg().cycle.PollStep;
     const bool complete =
         lastStep == DeviceInfoPage::kReadInputHigh && step == DeviceInfoPage::kReadInputLow;
     lastStep = step;

@@ -29,7 +29,7 @@ void PrintReport(const CliSession& session, const std::vector<Pair>& pairs,
 int RunOperation(CliSession& session, const std::function<std::vector<Pair>()>& pairs) {
   MainDlg& dlg = session.dlg();
   if (!session.Start()) return exitcode::kUsage;
-  auto ended = [&dlg] { return dlg.run.PollStep == 0; };
+  auto ended = [&dlg] { return dlg.cycle.PollStep == 0; };
   // The page gives up by itself after its repeats; only the user cuts it short.
   while (!session.RunUntil(ended)) {
     if (session.Interrupted()) {

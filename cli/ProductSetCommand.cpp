@@ -28,7 +28,7 @@ int RunProductSet(CliOptions& options) {
   dlg.dlg.SetText(id::kSecondText, model);
   if (!session.Start()) return exitcode::kUsage;
 
-  const bool ended = session.RunUntil([&] { return dlg.run.PollStep == 0; });
+  const bool ended = session.RunUntil([&] { return dlg.cycle.PollStep == 0; });
   if (!ended) {
     dlg.StopPolling();
     if (session.Interrupted())

@@ -20,7 +20,7 @@ int RunReadCmd(CliOptions& options) {
   session.ShowPage(page::kReadCmd);
   if (!session.Start()) return exitcode::kUsage;
   // This page repeats an unanswered read without limit: the time-out ends it.
-  if (!session.RunUntil([&dlg] { return dlg.run.PollStep == 0; })) {
+  if (!session.RunUntil([&dlg] { return dlg.cycle.PollStep == 0; })) {
     if (session.Interrupted()) return exitcode::kFailed;
     std::fprintf(stderr, "The inverter did not answer within %.0f s.\n",
                  session.options().timeoutSeconds);

@@ -171,7 +171,6 @@ int RunRecord(CliOptions& options) {
   Texts texts = BuiltInTexts();
   LoadLanguage(texts, programDir, settings.LanguageId);
 
-  FrameBuf frame;
   QtSerialPort port;
   LineInstruments instruments;
   AttachTrace(instruments);
@@ -183,7 +182,7 @@ int RunRecord(CliOptions& options) {
   FormKeep keep;
   const FormHandover handover{*mode == "cei" ? formmode::kCei : formmode::kVde, settings.ComName,
                               static_cast<uint8_t>(settings.InvAddr & 0xFF)};
-  LayoutDlg form(FormContext{frame, port, texts, clock, ui, saveName, keep, handover});
+  LayoutDlg form(FormContext{port, texts, clock, ui, saveName, keep, handover});
   form.OnInitDialog();
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);

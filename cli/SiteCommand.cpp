@@ -150,13 +150,13 @@ int RunSite(CliOptions& options) {
   pollTimer.setTimerType(Qt::PreciseTimer);
   QTimer timer1;
   auto follow = [&] {
-    const int poll = static_cast<int>(std::max<uint32_t>(dlg.run.PollPeriodMs, 1));
+    const int poll = static_cast<int>(std::max<uint32_t>(dlg.cycle.PollPeriodMs, 1));
     if (pollTimer.interval() != poll) pollTimer.setInterval(poll);
     const int t1 = static_cast<int>(dlg.run.Timer1PeriodMs);
     if (timer1.interval() != t1) timer1.setInterval(t1);
   };
   QObject::connect(&pollTimer, &QTimer::timeout, [&] {
-    if (dlg.run.PollStep != 0) dlg.OnPollMessage();
+    if (dlg.cycle.PollStep != 0) dlg.OnPollMessage();
     reportStatus();
     follow();
   });

@@ -24,8 +24,8 @@ constexpr int kIdentityEntries[] = {24, 12, 14,
 constexpr int kSerialEntry = 24;
 
 bool RunToEnd(CliSession& session) {
-  while (!session.RunUntil([&] { return session.dlg().run.PollStep == 0; }))
-    if (session.Interrupted() || session.dlg().run.PollStep != 0) return false;
+  while (!session.RunUntil([&] { return session.dlg().cycle.PollStep == 0; }))
+    if (session.Interrupted() || session.dlg().cycle.PollStep != 0) return false;
   return true;
 }
 
@@ -90,7 +90,7 @@ int RunSnapshot(CliOptions& options) {
   session.ShowPage(page::kDeviceInfo);
   if (!session.Start()) return exitcode::kUsage;
   const bool identified =
-      session.RunUntil([&] { return dlg.run.PollStep == DeviceInfoPage::kReadInputLow; });
+      session.RunUntil([&] { return dlg.cycle.PollStep == DeviceInfoPage::kReadInputLow; });
   dlg.StopPolling();
   if (!identified) {
     std::fprintf(stderr, "snapshot: the inverter did not give its identity within %.0f s\n",

@@ -46,8 +46,8 @@ class FormWindow::ChartArea : public QWidget {
 FormWindow::FormWindow(const Shared& shared, const FormHandover& handover, QWidget* parent,
                        uint32_t pollPeriodMs)
     : QDialog(parent),
-      form_(FormContext{shared.frame, port_, shared.texts, shared.clock, shared.ui,
-                        shared.saveDialog, shared.keep, handover}),
+      form_(FormContext{port_, shared.texts, shared.clock, shared.ui, shared.saveDialog,
+                        shared.keep, handover}),
       ticker_([this] { Tick(); }, pollPeriodMs) {
   // Caption, system menu, minimise and maximise boxes, a modal frame.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -27,7 +27,6 @@ class FormWindow : public QDialog {
  public:
   // What the form shares with the rest of the program.
   struct Shared {
-    FrameBuf& frame;
     const Texts& texts;
     Clock& clock;
     UserInterface& ui;

@@ -22,14 +22,14 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   FileLocations locations = LocateFiles(programDir);
   if (!locations.besideProgram) MakeFolder(locations.documentsDir);
   ui_.SetDocumentsDir(locations.documentsDir);
-  dlg_ = std::make_unique<MainDlg>(texts_, frame_, fwImage_.get(), locations.documentsDir, host);
+  dlg_ = std::make_unique<MainDlg>(texts_, fwImage_.get(), locations.documentsDir, host);
   dlg_->UseLocations(std::move(locations));
   dlg_->SetPollWatch(&instruments_);
   InstallPages(*dlg_);
   // Timer 1 runs while the link needs it, from the moment it listens or
   // reaches its peer until it is closed.
   AttachLink(*dlg_, link_).onEvent = [this](LinkEvent) { FollowTimer1(); };
-  ticker_ = std::make_unique<PollThread>(dlg_->run, [this] {
+  ticker_ = std::make_unique<PollThread>(dlg_->cycle, [this] {
     dlg_->OnPollMessage();
     window_->AfterPollTick();
     // A site run started by the peer's packet shortens timer 1 from here on.
@@ -43,8 +43,8 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   window_->AttachInstruments(instruments_);
   ui_.SetMainWindow(window_.get(), [this] { window_->EndRun(); });
   ui_.SetFormMaker([this](const FormHandover& handover, QWidget* parent) -> QDialog* {
-    auto* form = new FormWindow({frame_, texts_, clock_, ui_, ui_, formKeep_, port_.Observer()},
-                                handover, parent);
+    auto* form =
+        new FormWindow({texts_, clock_, ui_, ui_, formKeep_, port_.Observer()}, handover, parent);
     form->SetChartPainter([](QPainter& painter, const QRect& anchor, const LayoutDlg& dlg) {
       PaintCurveChart(painter, anchor, dlg.data, dlg.texts());
     });

@@ -47,7 +47,6 @@ class PellatorApp {
 
  private:
   Texts texts_;
-  FrameBuf frame_;
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
   LineInstruments instruments_;
   QtSerialPort port_;

@@ -6,8 +6,8 @@
 
 namespace pel {
 
-PollThread::PollThread(const RunState& run, std::function<void()> tick, QObject* parent)
-    : QObject(parent), run_(run), tick_(std::move(tick)) {}
+PollThread::PollThread(const PollCycle& cycle, std::function<void()> tick, QObject* parent)
+    : QObject(parent), cycle_(cycle), tick_(std::move(tick)) {}
 
 PollThread::~PollThread() {
   Stop();
@@ -40,9 +40,9 @@ void PollThread::Loop() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
     // Read afresh before every sleep: a new period counts from the next sleep on.
-    const uint32_t period = std::max(run_.PollPeriodMs.load(), kMinPeriodMs);
+    const uint32_t period = std::max(cycle_.PollPeriodMs.load(), kMinPeriodMs);
     if (wake_.wait_for(lock, std::chrono::milliseconds(period), [this] { return stop_; })) break;
-    if (run_.PollStep.load() != 0)
+    if (cycle_.PollStep.load() != 0)
       QMetaObject::invokeMethod(this, &PollThread::Deliver, Qt::QueuedConnection);
   }
 }

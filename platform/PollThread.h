@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "shell/RunState.h"
+#include "link/PollCycle.h"
 
 namespace pel {
 
@@ -23,7 +23,7 @@ class PollThread : public QObject {
   static constexpr uint32_t kMinPeriodMs = 5;
 
   // `tick` runs on the thread this object lives on (create it on the UI thread).
-  PollThread(const RunState& run, std::function<void()> tick, QObject* parent = nullptr);
+  PollThread(const PollCycle& cycle, std::function<void()> tick, QObject* parent = nullptr);
   ~PollThread() override;
 
   // False when the thread cannot be created.
@@ -40,7 +40,7 @@ class PollThread : public QObject {
   void Loop();
   void Deliver();
 
-  const RunState& run_;
+  const PollCycle& cycle_;
   std::function<void()> tick_;
   std::thread thread_;
   std::mutex mutex_;

@@ -191,6 +191,12 @@ void QtSerialPort::SendPending() {
   if (writeWatch_) writeWatch_->setEnabled(false);
 }
 
+void QtSerialPort::Discard() {
+  // Closing a terminal does not empty its receive queue, so a port opened
+  // after an earlier run would otherwise start with that run's late answers.
+  if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+}
+
 void QtSerialPort::Close() {
   // The notifiers go before the descriptor they watch.
   delete hangUpWatch_;
@@ -305,6 +311,12 @@ void QtSerialPort::Write(const uint8_t* bytes, size_t length) {
   // Hands over now what the driver takes without waiting.
   port_.flush();
   if (observer_) observer_->OnFrame(FrameDirection::Sent, bytes, length, at);
+}
+
+void QtSerialPort::Discard() {
+  // The driver's receive queue and what QSerialPort took in already: closing
+  // a device does not empty its queue.
+  if (port_.isOpen() && !port_.clear(QSerialPort::Input)) port_.clearError();
 }
 
 void QtSerialPort::Close() {

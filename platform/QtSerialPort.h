@@ -42,6 +42,7 @@ class QtSerialPort : public QObject, public SerialPort {
   bool IsOpen() const override;
   size_t ReadAvailable(uint8_t* destination, size_t capacity) override;
   void Write(const uint8_t* bytes, size_t length) override;
+  void Discard() override;
   void Close() override;
 
   // Every frame written and every read that found bytes is shown to it; null

@@ -72,6 +72,10 @@ void SimPort::Write(const uint8_t* bytes, size_t length) {
   line_.FromTool(bytes, length, clock_.NowMs());
 }
 
+void SimPort::Discard() {
+  if (open_) line_.DiscardPending(clock_.NowMs());
+}
+
 void SimPort::Close() {
   if (holding_) line_.Detach();
   holding_ = false;

@@ -56,6 +56,7 @@ class SimPort : public pel::SerialPort {
   bool IsOpen() const override { return open_; }
   size_t ReadAvailable(uint8_t* destination, size_t capacity) override;
   void Write(const uint8_t* bytes, size_t length) override;
+  void Discard() override;
   void Close() override;
 
   // The device went away (adapter pulled): the port closes, as the real

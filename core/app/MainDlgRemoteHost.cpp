@@ -20,6 +20,14 @@ void MainDlgRemoteHost::StartStop() {
   dlg_.OnPeerStartStop();
 }
 
+bool MainDlgRemoteHost::Running() const {
+  return dlg_.cycle.Running();
+}
+
+void MainDlgRemoteHost::DropRunStep() {
+  dlg_.cycle.GoTo(0);
+}
+
 std::string MainDlgRemoteHost::ControlText(int id) const {
   return dlg_.dlg.Has(id) ? dlg_.dlg.Text(id) : std::string();
 }

@@ -20,6 +20,8 @@ class MainDlgRemoteHost final : public RemoteHost {
 
   void SelectPage(uint8_t page) override;
   void StartStop() override;
+  bool Running() const override;
+  void DropRunStep() override;
   std::string ControlText(int id) const override;
   void ShowControlText(int id, std::string_view text) override;
   void EnableControl(int id, bool enabled) override;

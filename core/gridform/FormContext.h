@@ -1,12 +1,11 @@
 #pragma once
-// What the grid-code form sees of the program: the shared frame buffer, its
-// own serial port handle, the texts, the clock, the desktop, and what the
+// What the grid-code form sees of the program: its own serial port handle
+// (the form runs its own poll cycle on it), the texts, the clock, the desktop, and what the
 // main window handed it when it opened it. Nothing of the main window itself.
 
 #include <string>
 
 #include "gridform/FormData.h"
-#include "link/FrameBuf.h"
 #include "link/SerialPort.h"
 #include "shell/Clock.h"
 #include "shell/UserInterface.h"
@@ -23,8 +22,7 @@ class LayoutSaveDialog {
 };
 
 struct FormContext {
-  FrameBuf& frame;   // shared with the main window, which never polls meanwhile
-  SerialPort& port;  // the form's own handle, opened by its Read and Write
+  SerialPort& port;  // the form's own handle, opened by its Read and Write on its own cycle
   const Texts& texts;
   Clock& clock;
   UserInterface& ui;

@@ -41,7 +41,8 @@ void LayoutDlg::StartOrStop(uint8_t operation) {
     Finish(FormRun::PortFailed, dlg.Text(formid::kStatus));
     return;
   }
-  ctx_.frame.TxLen = 0;
+  cycle_.frame().TxLen = 0;
+  cycle_.Start(kFormPollPeriodMs);
   RetryCount = 0;
   FormStep = 1;
   outcome_ = {FormRun::Running, operation, 0, {}};
@@ -49,7 +50,7 @@ void LayoutDlg::StartOrStop(uint8_t operation) {
 
 bool LayoutDlg::OpenPort() {
   PortFailure failure;
-  const PortOpenResult result = ctx_.port.Open(ctx_.handover.FormPortName, failure);
+  const PortOpenResult result = cycle_.OpenPort(ctx_.handover.FormPortName, failure);
   const Texts& t = ctx_.texts;
   if (result != PortOpenResult::Ok && ctx_.handover.MainWindowHoldsPort) {
     // The other program the port failure would blame is this one.
@@ -76,7 +77,7 @@ bool LayoutDlg::OpenPort() {
 }
 
 void LayoutDlg::Stop() {
-  if (ctx_.port.IsOpen()) ctx_.port.Close();
+  cycle_.Stop();
   FormStep = 0;
   FormOperation = formop::kNone;
 }
@@ -94,16 +95,9 @@ void LayoutDlg::Finish(FormRun run, const std::string& status) {
 
 void LayoutDlg::OnFormPoll() {
   if (FormStep == 0) return;
-  FrameBuf& f = ctx_.frame;
-  // An answer left over from the last tick must not pass for a new one.
-  f.RxBuf()[0] = static_cast<uint8_t>(f.RxBuf()[0] + 1);
-  f.RxBuf()[1] = static_cast<uint8_t>(f.RxBuf()[1] + 2);
-  f.RxBuf()[2] = static_cast<uint8_t>(f.RxBuf()[2] + 3);
-  if (ctx_.port.IsOpen()) {
-    uint8_t scratch[SerialPort::kMaxRead];
-    const size_t got = ctx_.port.ReadAvailable(scratch, sizeof scratch);
-    std::memcpy(f.RxBuf(), scratch, std::min<size_t>(got, FrameBuf::kRxSize));
-  }
+  // Reads and judges what arrived; a request that waits to go out is not
+  // answered yet, so the sequence does not move this tick.
+  if (!cycle_.Collect()) return;
   switch (FormOperation) {
     case formop::kRead:
       FormRead();
@@ -114,34 +108,33 @@ void LayoutDlg::OnFormPoll() {
     default:
       break;
   }
-  if (f.TxLen != 0) {
-    if (ctx_.port.IsOpen()) ctx_.port.Write(f.TxBuf(), f.TxLen);
-    f.TxLen = 0;
-  }
+  cycle_.Deliver();
+  // The form sends each request once per step; a retry asks again itself.
+  if (!cycle_.Holding()) cycle_.Silence();
 }
 
 void LayoutDlg::Request(uint8_t function, uint16_t reg, uint16_t value) {
-  BuildRequest(ctx_.frame, ctx_.handover.FormInvAddr, function, reg, value);
+  BuildRequest(cycle_.frame(), ctx_.handover.FormInvAddr, function, reg, value);
 }
 
 void LayoutDlg::Retry(uint32_t limit, uint8_t failure) {
   ++RetryCount;
-  ctx_.frame.TxLen = 8;  // the request still in TxBuf goes out again
+  cycle_.frame().TxLen = 8;  // the request still in TxBuf goes out again
   if (RetryCount > limit) {
     FormStep = failure;
-    ctx_.frame.TxLen = 0;
+    cycle_.frame().TxLen = 0;
   }
 }
 
 // A whole answer to the read block asked for: function 3 and all 45
 // registers. A shorter answer would leave registers from an older frame.
 bool LayoutDlg::ReadAnswered() const {
-  const FrameBuf& f = ctx_.frame;
+  const FrameBuf& f = cycle_.frame();
   return f.RxBuf()[1] == 3 && f.RxBuf()[2] >= 2 * kBlock && CheckAnswer(f);
 }
 
 bool LayoutDlg::WriteAnswered() const {
-  const FrameBuf& f = ctx_.frame;
+  const FrameBuf& f = cycle_.frame();
   return f.RxBuf()[1] == f.TxBuf()[1] && CheckAnswer(f);
 }
 
@@ -153,7 +146,7 @@ void LayoutDlg::FormRead() {
 void LayoutDlg::FormReadStep() {
   auto take = [this](int first) {
     for (int k = 0; k < kBlock; ++k)
-      data.FormRegs[static_cast<size_t>(first + k)] = AnswerRegister(ctx_.frame, k);
+      data.FormRegs[static_cast<size_t>(first + k)] = AnswerRegister(cycle_.frame(), k);
   };
   switch (FormStep) {
     case 1:
@@ -174,7 +167,7 @@ void LayoutDlg::FormReadStep() {
     case 3:
       if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
       take(kBlock);
-      data.FirmwareTag = FirmwareTagOf(ctx_.frame.RxBuf() + kFirmwareTagByte);
+      data.FirmwareTag = FirmwareTagOf(cycle_.frame().RxBuf() + kFirmwareTagByte);
       Request(3, 2 * kBlock, kBlock);
       FormStep = 4;
       RetryCount = 0;

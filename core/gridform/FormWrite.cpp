@@ -62,7 +62,7 @@ void LayoutDlg::FormWrite() {
 }
 
 void LayoutDlg::FormWriteStep() {
-  FrameBuf& f = ctx_.frame;
+  FrameBuf& f = cycle_.frame();
   FormWriteState& w = ctx_.keep.write;
   auto take = [&](int first) {
     for (int k = 0; k < kBlock; ++k)

@@ -36,7 +36,8 @@ int Radio(int k) {
 
 LayoutDlg::LayoutDlg(const FormContext& context)
     : dlg(kLayoutDlgWidth, kLayoutDlgHeight, DialogFont{"Arial", 10}, LayoutControls()),
-      ctx_(context) {}
+      ctx_(context),
+      cycle_(ctx_.port) {}
 
 void LayoutDlg::OnInitDialog(const std::function<bool()>& startPollThread) {
   FormStep = 0;

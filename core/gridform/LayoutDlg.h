@@ -17,6 +17,7 @@
 #include "gridform/FormData.h"
 #include "gridform/FormTemplate.h"
 #include "gridform/WritePreparation.h"
+#include "link/PollCycle.h"
 #include "ui/Dialog.h"
 
 namespace pel {
@@ -94,7 +95,9 @@ class LayoutDlg {
   const FormOutcome& Outcome() const { return outcome_; }
   // Grows whenever the chart must be drawn again.
   uint32_t ChartRevision() const { return chartRevision_; }
-  bool PortOpen() const { return ctx_.port.IsOpen(); }
+  bool PortOpen() const { return cycle_.PortOpen(); }
+  // The form's own poll cycle: its port, frame buffer and waiting requests.
+  const PollCycle& Cycle() const { return cycle_; }
   uint8_t Mode() const { return ctx_.handover.FormMode; }
   const Texts& texts() const { return ctx_.texts; }
   const FormWriteState& WriteState() const { return ctx_.keep.write; }
@@ -136,6 +139,7 @@ class LayoutDlg {
   std::string DroppedList(const std::vector<DroppedField>& dropped) const;
 
   FormContext ctx_;
+  PollCycle cycle_;
   FormOutcome outcome_;
   uint32_t chartRevision_ = 0;
   // The write's own account of why it ended short, shown instead of the

@@ -1,6 +1,8 @@
 #include "link/AnswerVerdict.h"
 
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
+#include "link/RequestLedger.h"
 
 namespace pel {
 namespace {
@@ -12,21 +14,26 @@ bool CrcGood(const uint8_t* bytes, size_t covered) {
 }  // namespace
 
 bool IsModbusRequest(const uint8_t* b, size_t length) {
-  if (length != 8 || !(b[1] == 3 || b[1] == 4 || b[1] == 6)) return false;
+  if (length != 8 ||
+      !(b[1] == fn::kReadHolding || b[1] == fn::kReadInput || b[1] == fn::kWriteSingle))
+    return false;
   return CrcGood(b, 6);
 }
 
 AnswerVerdict JudgeAnswer(const FrameBuf& frame, const uint8_t* request) {
-  const uint8_t* rx = frame.RxBuf();
-  const size_t got = frame.RxLen;
+  return JudgeAnswer(frame.RxBuf(), frame.RxLen, request, frame.RxAnswersEarlier);
+}
+
+AnswerVerdict JudgeAnswer(const uint8_t* rx, size_t got, const uint8_t* request,
+                          bool answersEarlier) {
   if (got == 0) return AnswerVerdict::NoAnswer;
-  if (WholeAnswer(frame)) {
+  if (WholeAnswer(rx, got)) {
     if (!FitsRequest(rx, request))
       return rx[0] != request[0] ? AnswerVerdict::Address : AnswerVerdict::Function;
-    return frame.RxAnswersEarlier ? AnswerVerdict::Late : AnswerVerdict::Accepted;
+    return answersEarlier ? AnswerVerdict::Late : AnswerVerdict::Accepted;
   }
   // An exception answer: slave, function with its top bit, code, check bytes.
-  if (got >= 2 && (rx[1] & 0x80)) {
+  if (got >= 2 && (rx[1] & fn::kExceptionBit)) {
     if (got != 5) return AnswerVerdict::Length;
     if (!CrcGood(rx, 3)) return AnswerVerdict::Crc;
     if (rx[0] != request[0]) return AnswerVerdict::Address;
@@ -35,9 +42,32 @@ AnswerVerdict JudgeAnswer(const FrameBuf& frame, const uint8_t* request) {
   // The length the answer's own bytes promise: the echo of a write, or a
   // read's byte count with slave, function and check bytes around it.
   size_t shape = 8;
-  if (got >= 3 && rx[1] != 6 && rx[1] != 16) shape = static_cast<size_t>(rx[2]) + 5;
+  if (got >= 3 && rx[1] != fn::kWriteSingle && rx[1] != fn::kWriteMultiple)
+    shape = static_cast<size_t>(rx[2]) + 5;
   if (got != shape || shape > FrameBuf::kRxSize) return AnswerVerdict::Length;
   return AnswerVerdict::Crc;
+}
+
+size_t SplitAnswers(const uint8_t* bytes, size_t length, AnswerPiece* pieces, size_t capacity) {
+  size_t count = 0;
+  size_t at = 0;
+  while (at < length && count < capacity) {
+    const uint8_t* b = bytes + at;
+    const size_t left = length - at;
+    size_t shape = 0;
+    if (left >= 5 && (b[1] & fn::kExceptionBit) != 0) {
+      shape = CrcGood(b, 3) ? 5 : 0;
+    } else if (WholeAnswer(b, left)) {
+      shape = b[1] == fn::kWriteSingle || b[1] == fn::kWriteMultiple ? 8 : b[2] + 5u;
+    }
+    if (shape == 0) {
+      pieces[count++] = {at, left, false};
+      break;
+    }
+    pieces[count++] = {at, shape, true};
+    at += shape;
+  }
+  return count;
 }
 
 }  // namespace pel

@@ -1,10 +1,8 @@
 #pragma once
-// The one buffer every serial frame is built in and every answer collected in.
+// The buffer a poll cycle builds its frames in and collects its answers in.
 
 #include <array>
 #include <cstdint>
-
-#include "link/RequestLedger.h"
 
 namespace pel {
 
@@ -17,10 +15,8 @@ struct FrameBuf {
   uint8_t RxStart = 0;  // RxBuf position at which the next read appends
   uint8_t RxLen = 0;    // RxBuf position after the last read
 
-  // The requests on the line still waiting for their answers, and whether
-  // the answer this tick read belongs to one of them rather than to the
-  // request in TxBuf (settled once per tick, see SettleAnswer).
-  RequestLedger ledger;
+  // The answer this tick read belongs to an earlier request than the one in
+  // TxBuf (the poll cycle settles it each tick).
   bool RxAnswersEarlier = false;
 
   uint8_t* RxBuf() { return bytes.data(); }

@@ -37,7 +37,7 @@ class LineInstruments : public FrameObserver, public PollWatch {
   void OnFrame(FrameDirection direction, const uint8_t* bytes, size_t length,
                Clock::time_point at) override;
   void OnRunStart() override;
-  void OnAnswerRead(const FrameBuf& frame) override { counters_.OnAnswerRead(frame); }
+  void OnAnswerJudged(AnswerVerdict verdict) override { counters_.OnAnswerJudged(verdict); }
   void OnFrameSent(const uint8_t* bytes, size_t length) override {
     counters_.OnFrameSent(bytes, length);
   }

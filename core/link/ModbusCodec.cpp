@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "link/ModbusFunction.h"
+#include "link/RequestLedger.h"
+
 namespace pel {
 namespace {
 
@@ -87,39 +90,28 @@ void BuildRequest(FrameBuf& frame, uint8_t address, uint8_t function, uint16_t r
   frame.TxLen = 8;
 }
 
-bool WholeAnswer(const FrameBuf& frame) {
-  const uint8_t* rx = frame.RxBuf();
+bool WholeAnswer(const uint8_t* rx, size_t received) {
+  if (received < 5) return false;
   const uint8_t function = rx[1];
   size_t covered = 6;
-  if (function != 6 && function != 16) {
+  if (function != fn::kWriteSingle && function != fn::kWriteMultiple) {
     if (function > 128) return false;  // exception answer
     covered = static_cast<size_t>(rx[2]) + 3;
     if (covered > 150) return false;  // no answer carries that many bytes
   }
+  // Only bytes that arrived count: what lies beyond them in RxBuf is left
+  // from an earlier answer, however well it would complete this one.
+  if (covered + 2 > received) return false;
   const uint16_t crc = Crc16(rx, covered);
   return crc == (rx[covered] << 8 | rx[covered + 1]);
 }
 
+bool WholeAnswer(const FrameBuf& frame) {
+  return WholeAnswer(frame.RxBuf(), frame.RxLen);
+}
+
 bool CheckAnswer(const FrameBuf& frame) {
   return WholeAnswer(frame) && FitsRequest(frame.RxBuf(), frame.TxBuf()) && !frame.RxAnswersEarlier;
-}
-
-void BeginTick(FrameBuf& frame) {
-  frame.ledger.OnTick();
-  frame.RxAnswersEarlier = false;
-}
-
-void SettleAnswer(FrameBuf& frame) {
-  if (WholeAnswer(frame)) {
-    frame.RxAnswersEarlier = frame.ledger.AnswersEarlierRequest(frame.RxBuf(), frame.TxBuf());
-    return;
-  }
-  frame.RxAnswersEarlier = false;
-  frame.ledger.OnDamagedAnswer(frame.RxBuf(), frame.RxLen);
-}
-
-void NoteSent(FrameBuf& frame) {
-  frame.ledger.OnSent(frame.TxBuf(), frame.TxLen);
 }
 
 }  // namespace pel

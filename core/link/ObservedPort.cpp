@@ -25,6 +25,10 @@ void ObservedPort::Write(const uint8_t* bytes, size_t length) {
   if (sent && observer_) observer_->OnFrame(FrameDirection::Sent, bytes, length, at);
 }
 
+void ObservedPort::Discard() {
+  inner_.Discard();
+}
+
 void ObservedPort::Close() {
   inner_.Close();
 }

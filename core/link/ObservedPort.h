@@ -20,6 +20,7 @@ class ObservedPort : public SerialPort {
   bool IsOpen() const override;
   size_t ReadAvailable(uint8_t* destination, size_t capacity) override;
   void Write(const uint8_t* bytes, size_t length) override;
+  void Discard() override;
   void Close() override;
 
  private:

@@ -1,13 +1,12 @@
 #pragma once
 // What the poll cycle tells an onlooker (the run counters, the line
-// monitor): a run has begun, a tick's read has filled RxBuf and been settled
-// against the requests waiting, a frame has gone out. An onlooker only
-// watches; it changes nothing in the frame buffer.
+// monitor): a run has begun, an answer has been judged, a frame has gone
+// out. An onlooker only watches; it changes nothing in the cycle.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "link/FrameBuf.h"
+#include "link/AnswerVerdict.h"
 
 namespace pel {
 
@@ -15,9 +14,10 @@ class PollWatch {
  public:
   virtual ~PollWatch() = default;
   virtual void OnRunStart() = 0;
-  // Called once per tick, after SettleAnswer and before the page judges it;
-  // TxBuf still holds the request the read answers.
-  virtual void OnAnswerRead(const FrameBuf& frame) = 0;
+  // Every answer a read brought has been judged against the request sent
+  // last, in the order they came; a request that got nothing by the tick
+  // after it went out is judged NoAnswer once.
+  virtual void OnAnswerJudged(AnswerVerdict verdict) = 0;
   virtual void OnFrameSent(const uint8_t* bytes, size_t length) = 0;
 };
 

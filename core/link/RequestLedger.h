@@ -7,6 +7,12 @@
 // the same function. The inverter answers in order, though, so the requests
 // still waiting for their answer tell whose answer it is: the oldest waiting
 // request it fits.
+//
+// That holds only while the request it really answers is still waiting. A
+// request therefore waits far longer than one period (and longer still on a
+// line that has shown answers that late), and the poll cycle does not send a
+// request whose answer would look like the answer to another request still
+// waiting (Conflicts): then no answer can be taken for the wrong request.
 
 #include <array>
 #include <cstddef>
@@ -16,48 +22,74 @@ namespace pel {
 
 class RequestLedger {
  public:
-  // A request waits this many ticks for its answer before it is given up
-  // on: the tick after it went out and the one after that, for an answer
-  // that comes up to a period late. On a line that has shown it answers
-  // within a tick, only the tick after.
-  static constexpr uint32_t kWaitTicks = 2;
+  // How long a request waits for its answer at least: answers a few periods
+  // late at the usual periods still find their request waiting.
+  static constexpr uint32_t kMinWaitMs = 2400;
+
+  enum class Owner : uint8_t {
+    None,     // no waiting request has an answer of that shape
+    Latest,   // the request sent last (or a copy of it, which asks the same)
+    Earlier,  // a request sent before the last one
+  };
 
   // Forgets every request (a run begins or ends).
   void Clear();
-  // A poll tick has begun; its read follows.
-  void OnTick();
-  // An eight-byte Modbus request went out (anything else is not recorded).
+  // A poll tick has begun, `periodMs` after the one before; its read follows.
+  // Requests that have waited too long are given up on.
+  void OnTick(uint32_t periodMs);
+  // A Modbus request went out (anything else is not recorded).
   void OnSent(const uint8_t* request, size_t length);
-  // Called once per tick with the whole, correct answer the read brought
-  // (or nothing): settles which waiting request it answers. True when that
-  // is an earlier request than `latest`, the one the page waits for.
-  bool AnswersEarlierRequest(const uint8_t* answer, const uint8_t* latest);
-  // Called instead when the read brought bytes but no whole, correct answer.
-  // Bytes of just the length the oldest waiting request's answer has, or an
-  // exception answer to it, are that answer, damaged on the line or refused:
+  // A whole answer with a correct CRC arrived: settles which waiting request
+  // it answers; that request and the ones before it wait no more. An answer
+  // of the oldest request's slave and function that fits no request (a short
+  // read) answers that one, uselessly.
+  Owner Settle(const uint8_t* answer, size_t length);
+  // Bytes that are no whole answer arrived. Bytes of just the length the
+  // oldest waiting request's answer has are that answer, damaged on the line:
   // the request is answered and waits no more. Left waiting, it would take
   // the next request's answer for its own late one, and refuse it.
   void OnDamagedAnswer(const uint8_t* answer, size_t length);
 
+  // True when `request` must wait: another, different request whose answer
+  // has the same shape still waits for its answer.
+  bool Conflicts(const uint8_t* request, size_t length) const;
+  // True while the request sent last still waits for its answer.
+  bool LatestWaiting() const;
+  // The request sent last, answered or not; null before the first.
+  const uint8_t* Latest() const { return haveLatest_ ? latest_.data() : nullptr; }
+  // How long a request waits before it is given up on, on this line.
+  uint32_t WaitMs() const;
+  // The latest answer seen, in ms after its request went out (the request's
+  // newest copy, so never more than it really took).
+  uint32_t LatestAnswerMs() const { return slowestMs_; }
+
  private:
+  // A request and the copies of it sent one after the other (a resend asks
+  // the same, so any of its answers carries what it asked for).
   struct Sent {
     std::array<uint8_t, 8> bytes;
-    uint32_t tick;
+    uint64_t lastAtMs;  // when the newest copy went out
+    uint32_t copies;    // copies whose answer is still to come
   };
   static constexpr size_t kCapacity = 8;
   void Forget(size_t count);
 
   std::array<Sent, kCapacity> waiting_{};
   size_t count_ = 0;
-  // Whether answers come a tick late, as the last request sent once and
-  // answered showed; until one has, the cautious guess.
-  bool answersLate_ = true;
-  uint32_t tick_ = 0;
+  std::array<uint8_t, 8> latest_{};
+  bool haveLatest_ = false;
+  uint64_t nowMs_ = 0;
+  uint32_t slowestMs_ = 0;
 };
 
 // Whether `answer` (whole, correct CRC) has the shape of the answer to the
 // eight-byte `request`: the same slave; for a read the same function and two
 // bytes a register asked for; for a write the echo of the request.
 bool FitsRequest(const uint8_t* answer, const uint8_t* request);
+// Whether the answers to two requests have the same shape, so that one could
+// pass for the other.
+bool SameAnswerShape(const uint8_t* a, const uint8_t* b);
+// The length of the answer to the eight-byte Modbus `request`.
+size_t AnswerLength(const uint8_t* request);
 
 }  // namespace pel

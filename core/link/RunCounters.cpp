@@ -78,24 +78,17 @@ std::string RunCountsJson(const RunCounts& c) {
 
 void RunCounters::OnRunStart() {
   counts_ = RunCounts{};
-  awaiting_ = false;
 }
 
-void RunCounters::OnAnswerRead(const FrameBuf& frame) {
-  if (!awaiting_) return;
-  awaiting_ = false;
-  ++counts_.verdicts[static_cast<size_t>(JudgeAnswer(frame, waiting_.data()))];
+void RunCounters::OnAnswerJudged(AnswerVerdict verdict) {
+  ++counts_.verdicts[static_cast<size_t>(verdict)];
 }
 
 void RunCounters::OnFrameSent(const uint8_t* bytes, size_t length) {
-  if (!IsModbusRequest(bytes, length)) {
+  if (IsModbusRequest(bytes, length))
+    ++counts_.requestsSent;
+  else
     ++counts_.otherFramesSent;
-    awaiting_ = false;
-    return;
-  }
-  ++counts_.requestsSent;
-  std::copy(bytes, bytes + 8, waiting_.begin());
-  awaiting_ = true;
 }
 
 }  // namespace pel

@@ -1,9 +1,9 @@
 #pragma once
 // The health of the link over one polling run: Modbus requests sent, answers
 // accepted, requests left without an answer and answers refused, by cause.
-// Each request is judged once, on the tick after it went out, by the same
-// test the pages apply (AnswerVerdict). Loader and service frames have no
-// Modbus answer to judge; they are counted apart.
+// The poll cycle judges every answer that arrives, late ones too, by the
+// same test the pages apply (AnswerVerdict). Loader and service frames have
+// no Modbus answer to judge; they are counted apart.
 
 #include <array>
 #include <cstdint>
@@ -50,13 +50,11 @@ class RunCounters : public PollWatch {
   const RunCounts& Counts() const { return counts_; }
 
   void OnRunStart() override;
-  void OnAnswerRead(const FrameBuf& frame) override;
+  void OnAnswerJudged(AnswerVerdict verdict) override;
   void OnFrameSent(const uint8_t* bytes, size_t length) override;
 
  private:
   RunCounts counts_;
-  std::array<uint8_t, 8> waiting_{};  // the request whose answer the next read brings
-  bool awaiting_ = false;
 };
 
 }  // namespace pel

@@ -36,6 +36,15 @@ class SerialPort {
   virtual size_t ReadAvailable(uint8_t* destination, size_t capacity) = 0;
   // Queues the bytes for sending; never waits, reports nothing.
   virtual void Write(const uint8_t* bytes, size_t length) = 0;
+  // Drops every byte received and not yet read, the driver's included: a
+  // port just opened may hold what the line carried before, which answers
+  // nothing asked now. Bytes still on their way arrive as usual. A port
+  // without a driver buffer of its own reads and drops what waits.
+  virtual void Discard() {
+    uint8_t scratch[kMaxRead];
+    for (int reads = 0; reads < 64 && IsOpen(); ++reads)
+      if (ReadAvailable(scratch, sizeof scratch) == 0) break;
+  }
   virtual void Close() = 0;
 };
 

@@ -154,7 +154,7 @@ void AutoTestPage::CloseRecord(PageContext& ctx) {
 }
 
 void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
-  RunState& run = ctx.run;
+  PollCycle& cycle = ctx.cycle;
   const Texts& t = ctx.texts;
   const uint8_t state = ctx.frame.RxBuf()[3];
   // The inverter's step data count only once it has said it is testing.
@@ -162,11 +162,11 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
 
   if (state == kTestStateTesting) {
     if (testingAnswers_ < kTestingAnswersCap) ++testingAnswers_;
-    run.RetryCount = 0;
+    cycle.RetryCount = 0;
     ctx.ShowValue(kTestState, t.sTitleString[65]);
   } else {
     ctx.ShowValue(kTestState, t.sTitleString[66]);
-    if (++run.RetryCount > kNotTestingLimit) run.PollStep = kStartFailed;
+    if (++cycle.RetryCount > kNotTestingLimit) cycle.PollStep = kStartFailed;
   }
 
   if (status_.step != 0) {
@@ -179,13 +179,13 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
     if (lastStepWritten_ != 255) highestSeen_ = std::max(highestSeen_, status_.step);
     if (status_.result == test_result::kAllPassed) {
       passed_ = true;
-      run.PollStep = kPassed;
+      cycle.PollStep = kPassed;
     } else if (status_.result == test_result::kTestOk) {
       verdict_ = t.sTestState[5];
     } else if (status_.result == test_result::kTestStop ||
                status_.result == test_result::kTestFail) {
       verdict_ = t.sTestState[6];
-      run.PollStep = kFailed;
+      cycle.PollStep = kFailed;
     }
     // 255 (no start command sent by this run) is above every step.
     if (StepFinished(status_.result) && status_.step > lastStepWritten_) RecordStep(ctx);
@@ -214,7 +214,7 @@ void AutoTestPage::Finish(PageContext& ctx, int titleIndex) {
 // "Save as PDF", only while there is a run with a certificate.
 void AutoTestPage::ShowCertificateButton(PageContext& ctx) {
   ctx.SetText(kPageButton, ctx.texts.sToolText[tooltext::kSaveAsPdf]);
-  ctx.SetVisible(kPageButton, ctx.run.PollStep == 0 && HasCertificate(run_));
+  ctx.SetVisible(kPageButton, ctx.cycle.PollStep == 0 && HasCertificate(run_));
 }
 
 void AutoTestPage::OnLayout(PageContext& ctx) {
@@ -223,7 +223,7 @@ void AutoTestPage::OnLayout(PageContext& ctx) {
 }
 
 void AutoTestPage::OnPageButton(PageContext& ctx) {
-  if (ctx.run.PollStep != 0 || !HasCertificate(run_)) return;
+  if (ctx.cycle.PollStep != 0 || !HasCertificate(run_)) return;
   std::string path;
   if (!ctx.ui().AskSaveFile(kPdfFilter, path) || path.empty()) return;
   const bool pdfName = path.size() >= 4 && (path.ends_with(".pdf") || path.ends_with(".PDF"));
@@ -241,20 +241,18 @@ bool AutoTestPage::SaveCertificate(PageContext& ctx, const std::string& path) {
 }
 
 void AutoTestPage::OnPoll(PageContext& ctx) {
-  RunState& run = ctx.run;
-  // Over the link the site runs the test and the desk shows the site's texts.
-  if (run.RemoteMode != 0) run.RemoteState = 3;
-  switch (run.PollStep) {
+  PollCycle& cycle = ctx.cycle;
+  switch (cycle.PollStep) {
     case 1:  // read the identity
       ResetRunData();
       ShowCertificateButton(ctx);
       BuildRequest(ctx.frame, ctx.SlaveAddress(), kReadHolding, 0, kIdentityBlock);
-      run.PollStep = kAwaitIdentity;
-      run.RetryCount = 0;
+      cycle.PollStep = kAwaitIdentity;
+      cycle.RetryCount = 0;
       break;
     case kAwaitIdentity:  // identity, report header, first status read
       if (!CheckAnswer(ctx.frame)) {
-        ++run.RetryCount;
+        ++cycle.RetryCount;
         break;
       }
       if (!BeginRun(ctx)) {
@@ -265,12 +263,12 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
         return;
       }
       SendStatusRead(ctx);
-      run.PollStep = kAwaitStatus;
-      run.RetryCount = 0;
+      cycle.PollStep = kAwaitStatus;
+      cycle.RetryCount = 0;
       break;
     case kAwaitStatus:  // status answer; start command or next status read
       if (!CheckAnswer(ctx.frame)) {
-        ++run.RetryCount;
+        ++cycle.RetryCount;
         SendStatusRead(ctx);
         break;
       }
@@ -288,7 +286,7 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
     default:
       return;
   }
-  if (run.RetryCount > kFailureLimit) Finish(ctx, kCommunicationFaultTitle);
+  if (cycle.RetryCount > kFailureLimit) Finish(ctx, kCommunicationFaultTitle);
 }
 
 }  // namespace pel

@@ -39,8 +39,8 @@ std::string RegisterText(const FrameBuf& f, int start, int first, int chars) {
 
 void Send(PageContext& ctx, uint8_t function, uint16_t start, uint8_t nextStep) {
   BuildRequest(ctx.frame, ctx.SlaveAddress(), function, start, kBlock);
-  ctx.run.PollStep = nextStep;
-  ctx.run.RetryCount = 0;
+  ctx.cycle.PollStep = nextStep;
+  ctx.cycle.RetryCount = 0;
 }
 
 }  // namespace
@@ -204,10 +204,9 @@ void DeviceInfoPage::OnStopped(PageContext&) {
 }
 
 void DeviceInfoPage::OnPoll(PageContext& ctx) {
-  RunState& run = ctx.run;
-  if (run.RemoteMode != 0) run.RemoteState = 3;
+  PollCycle& cycle = ctx.cycle;
 
-  switch (run.PollStep) {
+  switch (cycle.PollStep) {
     case 1:
       Send(ctx, kReadHolding, 0, kReadHoldingLow);
       break;
@@ -221,7 +220,7 @@ void DeviceInfoPage::OnPoll(PageContext& ctx) {
       if (CheckAnswer(ctx.frame)) {
         ShowBuild(ctx);
         Send(ctx, kReadInput, 0, kReadInputLow);
-      } else if (++run.RetryCount > kRepeatsOfOptionalBlocks) {
+      } else if (++cycle.RetryCount > kRepeatsOfOptionalBlocks) {
         Send(ctx, kReadInput, 0, kReadInputLow);
       }
       break;
@@ -235,7 +234,7 @@ void DeviceInfoPage::OnPoll(PageContext& ctx) {
       if (CheckAnswer(ctx.frame)) {
         ShowPvEnergies(ctx);
         Send(ctx, kReadInput, 0, kReadInputLow);
-      } else if (++run.RetryCount > kRepeatsOfOptionalBlocks) {
+      } else if (++cycle.RetryCount > kRepeatsOfOptionalBlocks) {
         EndRefresh();  // without the PV energies
         Send(ctx, kReadInput, 0, kReadInputLow);
       }

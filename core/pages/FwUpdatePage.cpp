@@ -39,10 +39,10 @@ void FwUpdatePage::ShowProgress(PageContext& ctx) const {
 void FwUpdatePage::OnPoll(PageContext& ctx) {
   FrameBuf& f = ctx.frame;
   f.TxLen = 0;
-  const uint8_t step = ctx.run.PollStep;
+  const uint8_t step = ctx.cycle.PollStep;
   if (step == 0) return;  // a tick queued before Stop
   if (!ctx.fwImage) {
-    ctx.run.PollStep = fwresult::kReadFileFail;
+    ctx.cycle.PollStep = fwresult::kReadFileFail;
     Finish(ctx);
     return;
   }
@@ -68,13 +68,13 @@ void FwUpdatePage::OnPoll(PageContext& ctx) {
         break;
     }
   }
-  if (fwresult::IsResult(ctx.run.PollStep)) Finish(ctx);
+  if (fwresult::IsResult(ctx.cycle.PollStep)) Finish(ctx);
   ShowProgress(ctx);
   if (f.TxLen != 0) ctx.clock().WaitMs(kWaitBeforeWriteMs);
 }
 
 void FwUpdatePage::Finish(PageContext& ctx) {
-  const uint8_t result = ctx.run.PollStep;
+  const uint8_t result = ctx.cycle.PollStep;
   if (result == fwresult::kUpdateOk) progress_.done = progress_.total;
   ShowProgress(ctx);
   const std::string& text = ctx.texts.sFlashSt[result - fwresult::kSystemNotReady];
@@ -88,51 +88,51 @@ void FwUpdatePage::Finish(PageContext& ctx) {
 }
 
 void FwUpdatePage::LoadStep(PageContext& ctx, FwImage& fw) {
-  RunState& run = ctx.run;
-  run.PollPeriodMs = 1000;
-  if (run.RemoteMode == 1) {
+  PollCycle& cycle = ctx.cycle;
+  cycle.PollPeriodMs = 1000;
+  if (ctx.run.RemoteMode == 1) {
     // The inverter is here; the image comes from the peer.
     ShowState(ctx, fwupdate::kReceivingFile);
-    run.PollStep = kRemoteImage;
-    run.PollPeriodMs = 500;
-    run.AuxCounter = 0;
+    cycle.PollStep = kRemoteImage;
+    cycle.PollPeriodMs = 500;
     return;
   }
-  switch (run.RetryCount) {
+  switch (cycle.RetryCount) {
     case 0:
       progress_ = {};
       fileFailure_ = {};
       LoadFirmwareFile(ctx, fw, &fileFailure_);
-      if (fw.FwFileKind == fwkind::kNone) run.PollStep = fwresult::kReadFileFail;
+      if (fw.FwFileKind == fwkind::kNone) cycle.PollStep = fwresult::kReadFileFail;
       fw.FwOffset = 0;
       break;
     case 1:
       ComputeFwChecksum(fw);
-      if (run.RemoteMode == 0) {
-        run.PollStep = kRegister;
+      if (ctx.run.RemoteMode == 0) {
+        cycle.PollStep = kRegister;
         return;  // RetryCount stays 1: step 3 counts its ticks from there
       }
       break;
     default:  // the service side sends the image to the peer first
-      run.PollPeriodMs = 50;
+      cycle.PollPeriodMs = 50;
       ShowState(ctx, fwupdate::kSendingFile);
-      run.PollStep = kRemoteImage;
+      cycle.PollStep = kRemoteImage;
       break;
   }
   ctx.frame.TxLen = 0;
-  run.AuxCounter = 0;
-  ++run.RetryCount;
+  cycle.AuxCounter = 0;
+  ++cycle.RetryCount;
 }
 
 void FwUpdatePage::RemoteImageStep(PageContext& ctx, FwImage& fw) {
-  RunState& run = ctx.run;
-  if (run.RemoteMode == 0 || run.RemoteState >= 3) {
-    run.PollStep = kRegister;
-    run.RetryCount = 0;
+  PollCycle& cycle = ctx.cycle;
+  if (ctx.run.RemoteMode == 0 || ctx.run.RemoteState >= 3) {
+    cycle.PollStep = kRegister;
+    cycle.RetryCount = 0;
     return;
   }
-  if (run.RemoteMode == 2 && pushImage) pushImage(ctx);
-  ctx.ShowValue(kOpStep, Format("%d--%d--%d", static_cast<int>(run.AuxCounter),
+  if (ctx.run.RemoteMode == 2 && pushImage) pushImage(ctx);
+  // The blocks of the image that the link has carried so far.
+  ctx.ShowValue(kOpStep, Format("%d--%d--%d", static_cast<int>(ctx.run.AuxCounter),
                                 static_cast<int>(fw.FwImageSize / kFwBlockSize),
                                 static_cast<int>(fw.FwChecksum)));
 }

@@ -37,7 +37,6 @@ bool IsPfCurve(int index) {
 }  // namespace
 
 void GridCmdPage::OnPoll(PageContext& ctx) {
-  if (ctx.run.RemoteMode != 0) ctx.run.RemoteState = 3;
   while (Step(ctx)) {
   }
 }
@@ -59,18 +58,18 @@ void GridCmdPage::ShowPageData(PageContext& ctx) {
 
 bool GridCmdPage::Step(PageContext& ctx) {
   FrameBuf& frame = ctx.frame;
-  RunState& run = ctx.run;
+  PollCycle& cycle = ctx.cycle;
   const Texts& t = ctx.texts;
   const uint8_t address = ctx.SlaveAddress();
   // One request more, or the step's failure path once the repeats are spent.
-  auto failed = [&run] { return ++run.RetryCount > kRepeats; };
+  auto failed = [&cycle] { return ++cycle.RetryCount > kRepeats; };
   auto send = [&](uint16_t reg, uint16_t value, uint8_t next) {
     BuildRequest(frame, address, 6, reg, value);
-    run.RetryCount = 0;
-    run.PollStep = next;
+    cycle.RetryCount = 0;
+    cycle.PollStep = next;
   };
 
-  switch (run.PollStep.load()) {
+  switch (cycle.PollStep.load()) {
     case 1: {
       row_ = ctx.SelectedRow(kList);
       if (row_ < 0) {
@@ -84,7 +83,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
       if (ctx.Checked(kReadBox) && Row(row_).readOffered != 0) {
         points_.fill("");
         for (int e = 0; e < kPointEdits; ++e) ctx.SetText(kFirstPointEdit + e, "");
-        run.PollStep = 5;
+        cycle.PollStep = 5;
         return true;
       }
       ctx.ShowValue(kStepText, t.sTitleString[8]);
@@ -95,7 +94,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
         return false;
       }
       index_ = 0;
-      run.PollStep = 10;
+      cycle.PollStep = 10;
       return true;
     }
 
@@ -104,9 +103,9 @@ bool GridCmdPage::Step(PageContext& ctx) {
       ctx.fields.ValueText.clear();
       ctx.ShowFields();
       BuildRequest(frame, address, 3, Row(row_).firstRegister, Row(row_).registerCount);
-      run.RetryCount = 0;
+      cycle.RetryCount = 0;
       ctx.ShowValue(kStepText, t.sTitleString[11]);
-      run.PollStep = 6;
+      cycle.PollStep = 6;
       return false;
     case 6:
       if (AnswersRead(frame, Row(row_).registerCount)) {
@@ -135,7 +134,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
         send(kUnlockRegister + 1, code_.Register(0), 12);
         return false;
       }
-      run.PollStep = 50;  // no answer to the first one: go on without the unlock
+      cycle.PollStep = 50;  // no answer to the first one: go on without the unlock
       return true;
     case 12:
       if (AnswersRequest(frame)) {
@@ -143,7 +142,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
         return false;
       }
       if (!failed()) return false;
-      run.PollStep = 50;
+      cycle.PollStep = 50;
       return true;
     case 13:
       if (AnswersRequest(frame)) {
@@ -151,17 +150,17 @@ bool GridCmdPage::Step(PageContext& ctx) {
         return false;
       }
       if (!failed()) return false;
-      run.PollStep = 50;
+      cycle.PollStep = 50;
       return true;
     case 14:
       if (!AnswersRequest(frame) && !failed()) return false;
-      run.PollStep = 50;
+      cycle.PollStep = 50;
       return true;
 
     // Recall.
     case 50:
       if (Row(row_).recall != 1) {
-        run.PollStep = 100;
+        cycle.PollStep = 100;
         return true;
       }
       send(kRecallRegister, recall_ ? 1 : 0, 51);
@@ -169,7 +168,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
       return false;
     case 51:
       if (AnswersRequest(frame)) {
-        run.PollStep = 100;
+        cycle.PollStep = 100;
         return true;
       }
       if (failed()) Finish(ctx, step::kRecallFail);
@@ -178,7 +177,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
     // Data registers, one write each.
     case 100:
       if (index_ >= value_.count) {
-        run.PollStep = 150;
+        cycle.PollStep = 150;
         return true;
       }
       send(static_cast<uint16_t>(Row(row_).firstRegister + index_),
@@ -188,10 +187,10 @@ bool GridCmdPage::Step(PageContext& ctx) {
     case 101:
       if (AnswersRequest(frame)) {
         if (++index_ < value_.count) {
-          run.PollStep = 100;
+          cycle.PollStep = 100;
         } else {
           index_ = 0;
-          run.PollStep = 150;
+          cycle.PollStep = 150;
         }
         return true;
       }
@@ -300,7 +299,7 @@ void GridCmdPage::OnListSelection(PageContext& ctx, int listId) {
 
 void GridCmdPage::OnPageButton(PageContext& ctx) {
   // The code in use must not change under a command that is sending it.
-  if (ctx.run.PollStep != 0) return;
+  if (ctx.cycle.PollStep != 0) return;
   std::string entry;
   if (!ctx.ui().AskSecret(ctx.texts.sToolText[tooltext::kUnlockPrompt], entry)) return;
   const bool taken = code_.Set(entry);

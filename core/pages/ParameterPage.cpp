@@ -47,16 +47,15 @@ void ParameterPage::OnListSelection(PageContext& ctx, int listId) {
 }
 
 void ParameterPage::OnPoll(PageContext& ctx) {
-  if (ctx.run.RemoteMode != 0) ctx.run.RemoteState = 3;
   while (Step(ctx)) {
   }
 }
 
 bool ParameterPage::Step(PageContext& ctx) {
   FrameBuf& frame = ctx.frame;
-  RunState& run = ctx.run;
+  PollCycle& cycle = ctx.cycle;
   const Texts& t = ctx.texts;
-  switch (run.PollStep.load()) {
+  switch (cycle.PollStep.load()) {
     case 1: {
       row_ = ctx.SelectedRow(kList);
       if (row_ < 0) {
@@ -71,17 +70,17 @@ bool ParameterPage::Step(PageContext& ctx) {
         Finish(ctx, step::kInputError);
         return false;
       }
-      run.PollStep = read ? 5 : 10;
+      cycle.PollStep = read ? 5 : 10;
       return true;
     }
     case 5: {
       const ParameterRow& row = kParameters[static_cast<size_t>(row_)];
       ctx.fields.ValueText.clear();
       BuildRequest(frame, ctx.SlaveAddress(), 3, row.firstRegister, row.registerCount);
-      run.RetryCount = 0;
+      cycle.RetryCount = 0;
       ctx.ShowValue(kResult, t.sTitleString[11]);
       ctx.ShowFields();
-      run.PollStep = 6;
+      cycle.PollStep = 6;
       return false;
     }
     case 6: {
@@ -89,7 +88,7 @@ bool ParameterPage::Step(PageContext& ctx) {
       if (AnswersRead(frame, row.registerCount)) {
         ctx.fields.ValueText = FormatParameterValue(row, frame.RxBuf() + 3, 2 * row.registerCount);
         Finish(ctx, step::kOk);
-      } else if (++run.RetryCount > kRepeats) {
+      } else if (++cycle.RetryCount > kRepeats) {
         Finish(ctx, step::kReadFail);
       }
       return false;
@@ -105,15 +104,15 @@ bool ParameterPage::Step(PageContext& ctx) {
       }
       index_ = 0;
       broadcastDone_ = false;
-      run.PollStep = 150;
+      cycle.PollStep = 150;
       return true;
     }
     case 150: {
       const ParameterRow& row = kParameters[static_cast<size_t>(row_)];
       BuildRequest(frame, ctx.SlaveAddress(), 6, static_cast<uint16_t>(row.firstRegister + index_),
                    value_.registers[static_cast<size_t>(index_)]);
-      run.RetryCount = 0;
-      run.PollStep = 151;
+      cycle.RetryCount = 0;
+      cycle.PollStep = 151;
       return false;
     }
     case 151: {
@@ -123,7 +122,7 @@ bool ParameterPage::Step(PageContext& ctx) {
                              ctx.SlaveAddress() == 0 && !broadcastDone_;
       if (broadcast || AnswersRequest(frame)) {
         if (++index_ < value_.count) {
-          run.PollStep = 150;
+          cycle.PollStep = 150;
           return true;
         }
         if (broadcast) {
@@ -133,11 +132,11 @@ bool ParameterPage::Step(PageContext& ctx) {
           ctx.SetText(id::kInvAddr, std::to_string(ctx.settings.InvAddr));
           index_ = 0;
           broadcastDone_ = true;
-          run.PollStep = 150;
+          cycle.PollStep = 150;
           return true;
         }
         Finish(ctx, step::kOk);
-      } else if (++run.RetryCount > kRepeats) {
+      } else if (++cycle.RetryCount > kRepeats) {
         Finish(ctx, step::kDataFail);
       }
       return false;

@@ -78,16 +78,16 @@ void ProductSetPage::End(PageContext& ctx, bool success, int titleIndex) {
 }
 
 bool ProductSetPage::RunStep(PageContext& ctx) {
-  RunState& run = ctx.run;
+  PollCycle& cycle = ctx.cycle;
   FrameBuf& f = ctx.frame;
   const Texts& t = ctx.texts;
   const uint8_t address = ctx.SlaveAddress();
   auto next = [&](uint8_t step) {
-    run.PollStep = step;
-    run.RetryCount = 0;
+    cycle.PollStep = step;
+    cycle.RetryCount = 0;
   };
 
-  switch (run.PollStep) {
+  switch (cycle.PollStep) {
     case 1:  // which protocol: the Modbus version
       ctx.SetIcon(kStateIcon, icon::kPurpleLight);
       BuildRequest(f, address, kReadHolding, kModbusVersionRegister, 1);
@@ -97,12 +97,12 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
     case kAwaitVersion:
       if (CheckAnswer(f)) {
         modbus_ = AnswerRegister(f, 0) >= kFirstModbusWriteVersion;
-      } else if (++run.RetryCount < 2) {
+      } else if (++cycle.RetryCount < 2) {
         return false;  // once more
       } else {
         modbus_ = false;  // no answer: an older inverter
       }
-      run.PollStep = kSerialStage;
+      cycle.PollStep = kSerialStage;
       return true;
 
     case kSerialStage: {
@@ -116,7 +116,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
         ctx.ShowValue(kSetState, t.sTitleString[kSetting]);
         ctx.ShowValue(kInputNo, "");
         ctx.ShowValue(kRealNo, "");
-        run.PollStep = kModelStage;
+        cycle.PollStep = kModelStage;
         return true;
       } else {
         serial = PadSerial(serialEntry_);
@@ -130,7 +130,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
       ctx.ShowValue(kSetState, t.sTitleString[kSetting]);
       ctx.SetIcon(kStateIcon, icon::kPurpleLight);
       index_ = 0;
-      run.PollStep = modbus_ ? kWriteSerialRegister : kSendSerial;
+      cycle.PollStep = modbus_ ? kWriteSerialRegister : kSendSerial;
       return true;
     }
 
@@ -144,7 +144,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
         ctx.ShowValue(kSetState, t.sTitleString[kNoSetOk]);
         BuildReadSerial(f);
         next(kAwaitSerialRead);
-      } else if (++run.RetryCount > kRepeats) {
+      } else if (++cycle.RetryCount > kRepeats) {
         End(ctx, false, kNoSetFail);
       }
       return false;
@@ -154,10 +154,10 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
       if (read == serial_) {
         ctx.ShowValue(kSetState, t.sTitleString[kNoCheckOk]);
         ctx.ShowValue(kRealNo, read);
-        run.PollStep = kModelStage;
+        cycle.PollStep = kModelStage;
         return true;
       }
-      if (++run.RetryCount > kRepeats) {
+      if (++cycle.RetryCount > kRepeats) {
         ctx.ShowValue(kRealNo, UpToNul(read));
         End(ctx, false, kNoCheckFail);
       }
@@ -176,13 +176,13 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
     case kAwaitSerialRegister:
       if (AnswerToRequest(f)) {
         if (++index_ < kSerialRegisterCount) {
-          run.PollStep = kWriteSerialRegister;
+          cycle.PollStep = kWriteSerialRegister;
           return true;
         }
         ctx.ShowValue(kSetState, t.sTitleString[kNoSetOk]);
         BuildRequest(f, address, kReadHolding, kSerialRegister, kSerialRegisterCount);
         next(kAwaitSerialRegisters);
-      } else if (++run.RetryCount > kWriteRepeats) {
+      } else if (++cycle.RetryCount > kWriteRepeats) {
         End(ctx, false, kNoSetFail);
       }
       return false;
@@ -192,10 +192,10 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
       if (read == serial_ && CheckAnswer(f)) {
         ctx.ShowValue(kSetState, t.sTitleString[kNoCheckOk]);
         ctx.ShowValue(kRealNo, read);
-        run.PollStep = kModelStage;
+        cycle.PollStep = kModelStage;
         return true;
       }
-      if (++run.RetryCount > kRepeats) {
+      if (++cycle.RetryCount > kRepeats) {
         ctx.ShowValue(kRealNo, UpToNul(read));
         End(ctx, false, kNoCheckFail);
       }
@@ -218,9 +218,9 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
       model_ = *words;
       if (modbus_) {
         index_ = model_.both ? 0 : 1;
-        run.PollStep = kWriteModelRegister;
+        cycle.PollStep = kWriteModelRegister;
       } else {
-        run.PollStep = model_.both ? kSendModelWord0 : kSendModelWord1;
+        cycle.PollStep = model_.both ? kSendModelWord0 : kSendModelWord1;
       }
       return true;
     }
@@ -232,10 +232,10 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
 
     case kAwaitModelWord0Ack:
       if (ServiceAcknowledged(f)) {
-        run.PollStep = kSendModelWord1;
+        cycle.PollStep = kSendModelWord1;
         return true;
       }
-      if (++run.RetryCount > kRepeats) End(ctx, false, kModeSetFail);
+      if (++cycle.RetryCount > kRepeats) End(ctx, false, kModeSetFail);
       return false;
 
     case kSendModelWord1:
@@ -248,7 +248,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
         ctx.ShowValue(kSetState, t.sTitleString[kModeSetOk]);
         BuildReadModel(f);
         next(kAwaitModelRead);
-      } else if (++run.RetryCount > kRepeats) {
+      } else if (++cycle.RetryCount > kRepeats) {
         End(ctx, false, kModeSetFail);
       }
       return false;
@@ -258,7 +258,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
       ctx.ShowValue(kRealModule, read);
       if (read == modelEntry_) {
         End(ctx, true, kProductSetOk);
-      } else if (++run.RetryCount > kRepeats) {
+      } else if (++cycle.RetryCount > kRepeats) {
         End(ctx, false, kModeCheckFail);
       }
       return false;
@@ -274,13 +274,13 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
       if (AnswerToRequest(f)) {
         if (index_ == 0) {
           index_ = 1;
-          run.PollStep = kWriteModelRegister;
+          cycle.PollStep = kWriteModelRegister;
           return true;
         }
         ctx.ShowValue(kSetState, t.sTitleString[kModeSetOk]);
         BuildRequest(f, address, kReadHolding, kModelRegister, 2);
         next(kAwaitModelRegisters);
-      } else if (++run.RetryCount > kWriteRepeats) {
+      } else if (++cycle.RetryCount > kWriteRepeats) {
         End(ctx, false, kModeSetFail);
       }
       return false;
@@ -290,7 +290,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
       ctx.ShowValue(kRealModule, read);
       if (CheckAnswer(f) && read == modelEntry_) {
         End(ctx, true, kProductSetOk);
-      } else if (++run.RetryCount > kRepeats) {
+      } else if (++cycle.RetryCount > kRepeats) {
         End(ctx, false, kModeCheckFail);
       }
       return false;
@@ -302,8 +302,6 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
 }
 
 void ProductSetPage::OnPoll(PageContext& ctx) {
-  // Over the link the site runs the operation and the desk shows the site's texts.
-  if (ctx.run.RemoteMode != 0) ctx.run.RemoteState = 3;
   while (RunStep(ctx)) {
   }
 }

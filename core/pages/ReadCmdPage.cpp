@@ -33,22 +33,21 @@ std::string Percent(int value) {
 }  // namespace
 
 void ReadCmdPage::OnPoll(PageContext& ctx) {
-  if (ctx.run.RemoteMode != 0) ctx.run.RemoteState = 3;
   FrameBuf& frame = ctx.frame;
-  RunState& run = ctx.run;
+  PollCycle& cycle = ctx.cycle;
   // No retry limit: an unanswered read goes out again until the user stops.
-  switch (run.PollStep.load()) {
+  switch (cycle.PollStep.load()) {
     case 1:
       BuildRequest(frame, ctx.SlaveAddress(), 3, kSettingsBlock, kBlockLength);
-      run.RetryCount = 0;
-      run.PollStep = 3;
+      cycle.RetryCount = 0;
+      cycle.PollStep = 3;
       break;
     case 3:
       if (!CheckAnswer(frame) || frame.RxBuf()[2] < 2 * kBlockLength) break;
       ShowSettingsBlock(ctx);
       BuildRequest(frame, ctx.SlaveAddress(), 3, kControlBlock, kBlockLength);
-      run.RetryCount = 0;
-      run.PollStep = 2;
+      cycle.RetryCount = 0;
+      cycle.PollStep = 2;
       break;
     case 2:
       if (!CheckAnswer(frame) || frame.RxBuf()[2] < 2 * kBlockLength) break;

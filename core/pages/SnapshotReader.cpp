@@ -20,10 +20,10 @@ void SnapshotReader::Ask(PageContext& ctx) {
 
 void SnapshotReader::OnPoll(PageContext& ctx) {
   FrameBuf& f = ctx.frame;
-  if (ctx.run.PollStep == 1) {
+  if (ctx.cycle.PollStep == 1) {
     block_ = 0;
-    ctx.run.RetryCount = 0;
-    ctx.run.PollStep = 2;
+    ctx.cycle.RetryCount = 0;
+    ctx.cycle.PollStep = 2;
     Ask(ctx);
     return;
   }
@@ -31,7 +31,7 @@ void SnapshotReader::OnPoll(PageContext& ctx) {
   if (CheckAnswer(f) && f.RxBuf()[1] == 3) {
     for (int k = 0; k < b.count; ++k)
       registers_[b.first + static_cast<size_t>(k)] = AnswerRegister(f, k);
-    ctx.run.RetryCount = 0;
+    ctx.cycle.RetryCount = 0;
     if (++block_ == kBlocks.size()) {
       Report(true, 200, ctx.texts.sTitleString[6]);
       ctx.StopPolling();
@@ -40,7 +40,7 @@ void SnapshotReader::OnPoll(PageContext& ctx) {
     Ask(ctx);
     return;
   }
-  if (++ctx.run.RetryCount > kRepeats) {
+  if (++ctx.cycle.RetryCount > kRepeats) {
     Report(false, 207, ctx.texts.sGridErrorTable[6]);
     ctx.StopPolling();
     return;

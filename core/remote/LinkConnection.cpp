@@ -203,7 +203,7 @@ void LinkConnection::OnTimer1() {
   // The state no longer claims the connection it had before the login failed.
   ShowState(kCodeWrong);
   run_.AuxCounter = 0;
-  run_.PollStep = 0;
+  host_.DropRunStep();
   run_.RemotePending = 0;
   run_.RemoteState = 0;
   run_.RemoteMode = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // What the remote link needs of the window it serves: the main window, the
-// headless site of the CLI, or a test. The run state itself is shared by
-// reference; this is the rest.
+// headless site of the CLI, or a test. The window's run state (page shown,
+// the link's own state) is handed to the link by reference; the polling run
+// belongs to the window's poll cycle and is reached through here.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,11 @@ class RemoteHost {
   virtual void SelectPage(uint8_t page) = 0;
   // Start or Stop, as button 1001 does it.
   virtual void StartStop() = 0;
+  // True while the window's polling run goes on.
+  virtual bool Running() const = 0;
+  // The login was given up: the run's step goes back to 0 (no run goes on
+  // without the link that asked for it).
+  virtual void DropRunStep() = 0;
   // The text of a control as the window shows it ("" for one it lacks).
   virtual std::string ControlText(int id) const = 0;
   // Sets a label's text and repaints it over the background.

@@ -8,6 +8,7 @@ namespace pel {
 
 RemoteLink::RemoteLink(RunState& run, const Texts& texts, LinkSocket& socket, RemoteHost& host)
     : run_(run),
+      host_(host),
       socket_(socket),
       connection_(run, texts, socket, host),
       service_(run, texts, socket, host),
@@ -53,7 +54,7 @@ void RemoteLink::AfterTabChange() {
 
 void RemoteLink::AfterStartStop() {
   if (run_.RemoteMode == 2)
-    service_.SendPacket(relay::RunStatePacket(run_.CurrentPage, run_.PollStep != 0));
+    service_.SendPacket(relay::RunStatePacket(run_.CurrentPage, host_.Running()));
 }
 
 }  // namespace pel

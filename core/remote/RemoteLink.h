@@ -46,6 +46,7 @@ class RemoteLink : public LinkEvents {
 
  private:
   RunState& run_;
+  RemoteHost& host_;
   LinkSocket& socket_;
   LinkConnection connection_;
   ServiceRelay service_;

@@ -34,7 +34,7 @@ bool SiteRelay::Take(const relay::PacketRow& row, const uint8_t* message) {
       host_.SelectPage(message[2]);
       return true;
     case PacketType::RunState: {
-      const bool running = run_.PollStep != 0;
+      const bool running = host_.Running();
       if ((!running && message[3] == 1) || (running && message[3] == 0)) host_.StartStop();
       return true;
     }
@@ -80,7 +80,7 @@ bool SiteRelay::TakeEnd() {
   run_.RemoteState = 3;
   host_.EnableControl(id::kStartStop, true);
   // The end stops the run that waited for the image; it never starts one.
-  if (run_.PollStep != 0) host_.StartStop();
+  if (host_.Running()) host_.StartStop();
   host_.ShowControlText(
       kLinkStateLabel,
       Format("%s--%d--%d,%d", "End", static_cast<int>(fw.FwImageSize / relay::kBlockBytes),

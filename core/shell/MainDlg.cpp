@@ -43,6 +43,9 @@ const std::array<std::array<uint8_t, 9>, page::kCount> PageControls = {{
 
 namespace {
 
+// The pages whose runs the remote link mirrors as an operation of the site's.
+constexpr PageTable RemoteOperationPages = {1, 1, 1, 1, 1, 0, 1, 0};
+
 constexpr const char* kLanguageFileMissing = "Language File Not Founded.";
 
 // What Start asks of the address and the period.
@@ -82,7 +85,7 @@ bool ParseUnsigned(const std::string& text, uint32_t& value) {
 class MainDlg::ShellContext final : public PageContext {
  public:
   explicit ShellContext(MainDlg& w)
-      : PageContext({w.frame, w.run, w.texts, w.settings, w.fields, w.dlg, w.ui(), w.clock(),
+      : PageContext({w.cycle, w.run, w.texts, w.settings, w.fields, w.dlg, w.ui(), w.clock(),
                      w.fwImage, w.programDir}),
         w_(w) {}
   void StopPolling() override { w_.StopPolling(); }
@@ -97,14 +100,14 @@ class MainDlg::ShellContext final : public PageContext {
   MainDlg& w_;
 };
 
-MainDlg::MainDlg(Texts& texts_, FrameBuf& frame_, FwImage* fwImage_, std::string programDir_,
-                 Host host)
-    : texts(texts_),
-      frame(frame_),
+MainDlg::MainDlg(Texts& texts_, FwImage* fwImage_, std::string programDir_, Host host)
+    : host_(std::move(host)),
+      texts(texts_),
+      cycle(host_.port),
+      frame(cycle.frame()),
       fwImage(fwImage_),
       programDir(std::move(programDir_)),
-      dlg(kMainDlgWidth, kMainDlgHeight, DialogFont{"Arial", 10}, MainWindowTemplate()),
-      host_(std::move(host)) {
+      dlg(kMainDlgWidth, kMainDlgHeight, DialogFont{"Arial", 10}, MainWindowTemplate()) {
   // At construction the strings are empty and the numbers 0; the configuration fills them.
   settings.ComName.clear();
   settings.InvAddr = 0;
@@ -187,7 +190,7 @@ void MainDlg::LoadConfig() {
     // Named by their fields once the language is known.
     defaultedKeys_ = notes.defaultedKeys;
   }
-  run.PollPeriodMs = settings.SciTime;
+  cycle.PollPeriodMs = settings.SciTime;
   ShowFields();
 }
 
@@ -434,7 +437,7 @@ void MainDlg::OnListSelection(int listId) {
 
 bool MainDlg::OpenPort(const std::string& name) {
   PortFailure failure;
-  const PortOpenResult result = host_.port.Open(name, failure);
+  const PortOpenResult result = cycle.OpenPort(name, failure);
   auto detail = [&failure] {
     std::string d = failure.reason;
     if (!failure.remedy.empty()) d += (d.empty() ? "" : "\n") + failure.remedy;
@@ -459,32 +462,9 @@ bool MainDlg::OpenPort(const std::string& name) {
   return false;
 }
 
-size_t MainDlg::ReadAvailable(uint8_t* destination, size_t position, size_t capacity) {
-  uint8_t scratch[SerialPort::kMaxRead] = {};
-  if (!host_.port.IsOpen() || position >= capacity) return 0;
-  const size_t got = host_.port.ReadAvailable(scratch, sizeof scratch);
-  const size_t copied = std::min(got, capacity - position);
-  std::memcpy(destination + position, scratch, copied);
-  return copied;
-}
-
-void MainDlg::WriteFrame(const uint8_t* bytes, size_t length) {
-  if (host_.port.IsOpen()) host_.port.Write(bytes, length);
-}
-
-void MainDlg::ClosePort() {
-  if (host_.port.IsOpen()) host_.port.Close();
-}
-
 void MainDlg::StopPolling() {
-  if (PortOpen()) {
-    run.PollStep = 0;
-    ClosePort();
-    frame.TxLen = 0;
-  }
-  run.PollPeriodMs = 1000;
+  cycle.Stop();
   dlg.SetText(id::kStartStop, texts.sButtonVew[0][run.CurrentPage]);
-  run.PollStep = 0;
   if (pages_[run.CurrentPage]) {
     pages_[run.CurrentPage]->MarkStopped();
     pages_[run.CurrentPage]->OnStopped(*context_);
@@ -502,7 +482,7 @@ void MainDlg::OnStartStop() {
     LayoutPage();
     return;
   }
-  if (PortOpen() || run.PollStep != 0) {
+  if (PortOpen() || cycle.Running()) {
     if (!MayEndRun()) return;
     StopPolling();
     if (run.RemoteMode == 1) run.Timer1PeriodMs = 1000;
@@ -524,13 +504,8 @@ void MainDlg::OnStartStop() {
     }
     dlg.SetText(id::kStartStop, texts.sButtonVew[1][run.CurrentPage]);
     if (pages_[run.CurrentPage]) pages_[run.CurrentPage]->MarkRunning();
-    run.PollStep = 1;
-    run.RetryCount = 0;
+    cycle.Start(settings.SciTime);
     run.AuxCounter = 0;
-    frame.RxStart = 0;
-    frame.ledger.Clear();
-    if (watch_) watch_->OnRunStart();
-    run.PollPeriodMs = settings.SciTime;
     if (run.RemoteMode == 1) run.Timer1PeriodMs = 200;
     ResetPageLabels();
   }
@@ -538,39 +513,18 @@ void MainDlg::OnStartStop() {
 }
 
 void MainDlg::OnPollMessage() {
-  uint8_t* rx = frame.RxBuf();
-  BeginTick(frame);
-  if (run.RemoteMode == 2) {
-    if (run.RemoteState == 3) return;
-  } else {
-    if (frame.RxStart > 160) frame.RxStart = 0;
-    frame.RxLen = frame.RxStart;
-    std::memset(rx + frame.RxStart, 0xFF, 10);
-    if (PortOpen()) {
-      frame.RxLen =
-          static_cast<uint8_t>(frame.RxLen + ReadAvailable(rx, frame.RxLen, FrameBuf::kRxSize));
-    }
-    if (run.RemoteMode == 2 && run.RemoteState == 3) return;
-  }
-  SettleAnswer(frame);
-  if (watch_) watch_->OnAnswerRead(frame);
-  frame.RxStart = 0;
+  // On the service side the inverter is at the peer: no port to read, and
+  // while the peer runs the operation, nothing to do here.
+  const bool serviceSide = run.RemoteMode == 2;
+  if (serviceSide && run.RemoteState == 3) return;
+  if (!cycle.Collect(!serviceSide)) return;
   PageHandler* handler = pages_[run.CurrentPage].get();
   if (!handler) return;
+  // Over the link the site runs the operation and the desk shows the site's
+  // texts: a run of a page the link mirrors is a remote operation under way.
+  if (run.RemoteMode != 0 && RemoteOperationPages[run.CurrentPage]) run.RemoteState = 3;
   handler->OnPoll(*context_);
-  if (frame.TxLen == 0) return;
-  // What still waits when a new request goes out belongs to an earlier one;
-  // a page that collects an answer over several ticks keeps its bytes.
-  if (frame.RxStart == 0) DiscardWaiting();
-  WriteFrame(frame.TxBuf(), frame.TxLen);
-  NoteSent(frame);
-  if (watch_ && PortOpen()) watch_->OnFrameSent(frame.TxBuf(), frame.TxLen);
-}
-
-void MainDlg::DiscardWaiting() {
-  uint8_t scratch[SerialPort::kMaxRead];
-  for (int reads = 0; reads < 4 && PortOpen(); ++reads)
-    if (host_.port.ReadAvailable(scratch, sizeof scratch) == 0) break;
+  cycle.Deliver();
 }
 
 void MainDlg::OnTimer1() {
@@ -636,7 +590,7 @@ void MainDlg::OnMenuCommand(int command) {
       // The form cannot have the port while this window's run holds it.
       form.MainWindowHoldsPort = PortOpen();
       form.FormInvAddr = SlaveAddress();
-      if (command == cmd::kFormCei) run.PollPeriodMs = settings.SciTime;
+      if (command == cmd::kFormCei) cycle.PollPeriodMs = settings.SciTime;
       form.FormMode = command == cmd::kFormVde ? formmode::kVde : formmode::kCei;
       ui().RunForm(form);
       break;
@@ -674,7 +628,7 @@ void MainDlg::OnEscape() {
 }
 
 bool MainDlg::GuardedRunActive() const {
-  return run.PollStep != 0 &&
+  return cycle.Running() &&
          (run.CurrentPage == page::kFwUpdate || run.CurrentPage == page::kAutoTest);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/FrameBuf.h"
+#include "link/PollCycle.h"
 #include "link/PollWatch.h"
 #include "link/SerialPort.h"
 #include "shell/Clock.h"
@@ -64,7 +65,7 @@ class MainDlg : public PageSet {
     std::function<bool()> startPollThread = [] { return true; };
   };
 
-  MainDlg(Texts& texts, FrameBuf& frame, FwImage* fwImage, std::string programDir, Host host);
+  MainDlg(Texts& texts, FwImage* fwImage, std::string programDir, Host host);
   ~MainDlg() override;
   MainDlg(const MainDlg&) = delete;
   MainDlg& operator=(const MainDlg&) = delete;
@@ -74,17 +75,17 @@ class MainDlg : public PageSet {
   // What the pages see of this window.
   PageContext& Context() { return *context_; }
   // An onlooker of the poll cycle (the run counters), or none.
-  void SetPollWatch(PollWatch* watch) { watch_ = watch; }
+  void SetPollWatch(PollWatch* watch) { cycle.SetWatch(watch); }
 
   // Where the configuration, the language files and the manual live; by
   // default everything beside the program. Set before OnInitDialog.
   void UseLocations(FileLocations locations) { locations_ = std::move(locations); }
   const FileLocations& Locations() const { return locations_; }
 
-  // Joins the remote link on `socket` (which outlives this window): the Net
-  // Set page's Connect button, timer 1 and the hooks of Start/Stop, the tab
-  // change and the image push then reach it.
-  // The link to a second copy of the tool (the program's app/AttachLink.h).
+  // Joins the link to a second copy of the tool, made by app/AttachLink.h
+  // over a socket that outlives this window: the Net Set page's Connect
+  // button, timer 1 and the hooks of Start/Stop, the tab change and the
+  // image push then reach it.
   void SetLink(std::unique_ptr<WindowLink> link) { link_ = std::move(link); }
   // The FW Update page's step 2 on the service side.
   void PushRemoteImage();
@@ -126,21 +127,22 @@ class MainDlg : public PageSet {
   int SelectedGridCommand() const { return SelectedRow(id::kGridCmdList); }
   int SelectedParameter() const { return SelectedRow(id::kParamList); }
 
-  // The window's own port: open with the failure messages, read, write, close.
+  // Opens the window's port on its cycle, with the failure messages.
   bool OpenPort(const std::string& name);
-  size_t ReadAvailable(uint8_t* destination, size_t position, size_t capacity);
-  void WriteFrame(const uint8_t* bytes, size_t length);
-  void ClosePort();
-  // Drops the bytes already received and not yet read.
-  void DiscardWaiting();
   // A run that must not end by accident: a firmware transfer or a self-test.
   bool GuardedRunActive() const;
   // Before such a run is ended by Cancel, Escape, Exit or the close button:
   // asks the user; true when the run may end (none runs, or the user said yes).
   bool MayEndRun();
-  bool PortOpen() const { return host_.port.IsOpen(); }
+  bool PortOpen() const { return cycle.PortOpen(); }
 
+ private:
+  Host host_;
+
+ public:
   Texts& texts;
+  // The window's poll cycle on its port, and the cycle's frame buffer.
+  PollCycle cycle;
   FrameBuf& frame;
   FwImage* fwImage;
   const std::string programDir;
@@ -176,7 +178,6 @@ class MainDlg : public PageSet {
   void FillList(int listId, const std::vector<ListItem>& items);
   class ShellContext;
 
-  Host host_;
   FileLocations locations_;
   std::string configNote_;                  // what reading the configuration found, shown once
   std::vector<std::string> defaultedKeys_;  // keys out of range, named once the texts are loaded
@@ -184,7 +185,6 @@ class MainDlg : public PageSet {
   std::pair<std::string, std::string> netSetEntries_;
   uint8_t shownLanguage_ = 0;  // the language of the texts shown; built-in English
   bool peerPress_ = false;     // OnStartStop runs for the service desk
-  PollWatch* watch_ = nullptr;
   std::unique_ptr<PageContext> context_;
   // The table row of every item of list 1000 and of list 1050.
   std::vector<uint8_t> paramRows_;

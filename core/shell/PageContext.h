@@ -1,9 +1,8 @@
 #pragma once
-// What a page sees of the window it sits in: the frame buffer, the run, the
-// texts, the settings and fields it reads, its own controls, the user
-// interface and the clock. The main window fills one; a second window (the
-// grid-code form) fills one of the same shape over its own dialog, and the
-// remote link hooks into the run state here rather than into the pages.
+// What a page sees of the window it sits in: its poll cycle, the window's run
+// state (read only: the page shown and the remote link's state belong to the
+// window and the link), the texts, the settings and fields it reads, its own
+// controls, the user interface and the clock.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "link/FrameBuf.h"
+#include "link/PollCycle.h"
 #include "shell/Clock.h"
 #include "shell/Fields.h"
 #include "shell/RunState.h"
@@ -32,8 +32,8 @@ struct ListItem {
 class PageContext {
  public:
   struct Parts {
-    FrameBuf& frame;
-    RunState& run;
+    PollCycle& cycle;
+    const RunState& run;
     const Texts& texts;
     Settings& settings;
     Fields& fields;
@@ -45,7 +45,8 @@ class PageContext {
   };
 
   explicit PageContext(const Parts& parts)
-      : frame(parts.frame),
+      : cycle(parts.cycle),
+        frame(parts.cycle.frame()),
         run(parts.run),
         texts(parts.texts),
         settings(parts.settings),
@@ -59,8 +60,9 @@ class PageContext {
   PageContext(const PageContext&) = delete;
   PageContext& operator=(const PageContext&) = delete;
 
-  FrameBuf& frame;
-  RunState& run;
+  PollCycle& cycle;
+  FrameBuf& frame;  // the cycle's
+  const RunState& run;
   const Texts& texts;
   Settings& settings;
   Fields& fields;

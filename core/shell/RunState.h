@@ -1,7 +1,7 @@
 #pragma once
-// The state of the poll cycle and of the remote link.
+// The window's state: the page shown and the remote link's state. The poll
+// cycle's own state (step, retries, period) is its own (link/PollCycle.h).
 
-#include <atomic>
 #include <cstdint>
 
 namespace pel {
@@ -21,13 +21,9 @@ constexpr int kCount = 8;
 struct RunState {
   uint8_t CurrentTab = 0;
   uint8_t CurrentPage = 0;
-  // 0: no polling run; 1: just started; other values are the page's own steps.
-  // Read by the ticker thread, hence atomic.
-  std::atomic<uint8_t> PollStep{0};
-  uint32_t RetryCount = 0;
-  uint32_t AuxCounter = 0;
-  // Sleep of the ticker between two ticks; read afresh before every sleep.
-  std::atomic<uint32_t> PollPeriodMs{1000};
+
+  // The remote link's, written by the link and the window only.
+  uint32_t AuxCounter = 0;  // login tries; image blocks pushed to the site
 
   uint8_t RemoteMode = 0;    // 0 none, 1 site side, 2 service side
   uint32_t RemoteState = 0;  // 0 no link, 1 login pending, 2 ready, 3 remote operation running

@@ -187,13 +187,12 @@ TEST(FormWindow, ReadFromTheSimulatorFillsTheWindowThroughTheSharedObserver) {
   inv.Set(sim::Bank::Holding, 93, 19500);  // PF 0.95 overexcited
 
   Texts texts = BuiltInTexts();
-  FrameBuf frame;
   SystemClock clock;
   QtUserInterface ui(UiMode::Recording);
   FormKeep keep;
   FrameCounter frames;
   // A short period: the read is driven by the real ticker, each tick whole.
-  FormWindow form({frame, texts, clock, ui, ui, keep, &frames},
+  FormWindow form({texts, clock, ui, ui, keep, &frames},
                   FormHandover{formmode::kCei, pty.path(), 1}, nullptr, 20);
   form.show();
   QTest::mouseClick(Control<QPushButton>(&form, formid::kRead), Qt::LeftButton);

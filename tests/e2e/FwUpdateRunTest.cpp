@@ -139,18 +139,18 @@ TEST_F(FwUpdateRun, BarFillsBlockByBlockAndTheInverterHoldsTheFile) {
   // Loading, the loader's wake-up and the erase come first (seconds); then
   // the bar counts the blocks the loader receives.
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return bar->maximum() > 1 || w.dlg().run.PollStep == 0; }, 20000));
-  ASSERT_NE(w.dlg().run.PollStep, 0) << w.text(1011).toStdString();
+      QTest::qWaitFor([&] { return bar->maximum() > 1 || w.dlg().cycle.PollStep == 0; }, 20000));
+  ASSERT_NE(w.dlg().cycle.PollStep, 0) << w.text(1011).toStdString();
   EXPECT_EQ(bar->maximum(), kBlocksSent);
   EXPECT_EQ(w.text(1011), "Programming");
 
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         look();
-        return bar->value() >= kBlocksSent / 2 || w.dlg().run.PollStep == 0;
+        return bar->value() >= kBlocksSent / 2 || w.dlg().cycle.PollStep == 0;
       },
       20000));
-  ASSERT_NE(w.dlg().run.PollStep, 0) << w.text(1011).toStdString();
+  ASSERT_NE(w.dlg().cycle.PollStep, 0) << w.text(1011).toStdString();
   EXPECT_TRUE(bar->isVisible());
   const double share = static_cast<double>(bar->value()) / kBlocksSent;
   EXPECT_NEAR(FilledShare(bar), share, 0.1) << "value " << bar->value();
@@ -160,13 +160,13 @@ TEST_F(FwUpdateRun, BarFillsBlockByBlockAndTheInverterHoldsTheFile) {
   w.clickTab(0);
   EXPECT_EQ(w.tabs()->currentIndex(), fwTab);
   EXPECT_EQ(w.dlg().run.CurrentPage, page::kFwUpdate);
-  EXPECT_NE(w.dlg().run.PollStep, 0);
+  EXPECT_NE(w.dlg().cycle.PollStep, 0);
   EXPECT_TRUE(bar->isVisible());
 
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         look();
-        return w.dlg().run.PollStep == 0;
+        return w.dlg().cycle.PollStep == 0;
       },
       20000));
   EXPECT_EQ(w.text(1010), "Op State:");

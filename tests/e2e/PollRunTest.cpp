@@ -20,9 +20,9 @@ class RecordingPage : public PageHandler {
  public:
   void OnPoll(PageContext& dlg) override {
     ++ticks;
-    if (dlg.run.PollStep == 1) {
+    if (dlg.cycle.PollStep == 1) {
       BuildRequest(dlg.frame, 1, 3, 0, 10);
-      dlg.run.PollStep = 2;
+      dlg.cycle.PollStep = 2;
       return;
     }
     received.insert(received.end(), dlg.frame.RxBuf(), dlg.frame.RxBuf() + dlg.frame.RxLen);
@@ -64,7 +64,7 @@ TEST(PollRun, StartSendsTheRequestTheAnswerReachesThePageStopClosesThePort) {
   QTest::mouseClick(start, Qt::LeftButton);
   EXPECT_EQ(start->text(), "Start");
   EXPECT_FALSE(w.app->Port().IsOpen());
-  EXPECT_EQ(w.dlg().run.PollStep, 0);
+  EXPECT_EQ(w.dlg().cycle.PollStep, 0);
   const int ticks = recorder->ticks;
   QTest::qWait(100);
   EXPECT_LE(recorder->ticks, ticks + 1) << "at most one tick posted before Stop";

@@ -10,12 +10,14 @@
 #include <QTimer>
 
 #include "PollThread.h"
+#include "support/ScriptedPort.h"
 
 namespace pel::test {
 namespace {
 
 TEST(PollThread, TicksReachTheUiThreadOnlyWhilePolling) {
-  RunState run;
+  ScriptedPort port;
+  PollCycle run(port);
   run.PollPeriodMs = 10;
   int ticks = 0;
   bool onUiThread = true;
@@ -37,7 +39,8 @@ TEST(PollThread, TicksReachTheUiThreadOnlyWhilePolling) {
 }
 
 TEST(PollThread, StopEndsALongSleepAtOnceAndANewPeriodCountsFromTheNextSleep) {
-  RunState run;
+  ScriptedPort port;
+  PollCycle run(port);
   run.PollPeriodMs = 3600 * 1000;
   run.PollStep = 1;
   int ticks = 0;
@@ -55,7 +58,8 @@ TEST(PollThread, StopEndsALongSleepAtOnceAndANewPeriodCountsFromTheNextSleep) {
 }
 
 TEST(PollThread, PeriodZeroDoesNotSpin) {
-  RunState run;
+  ScriptedPort port;
+  PollCycle run(port);
   run.PollPeriodMs = 0;
   run.PollStep = 1;
   int ticks = 0;
@@ -72,7 +76,8 @@ TEST(PollThread, PeriodZeroDoesNotSpin) {
 }
 
 TEST(PollThread, ATickThatRunsAnEventLoopGetsNoTickInsideIt) {
-  RunState run;
+  ScriptedPort port;
+  PollCycle run(port);
   run.PollPeriodMs = 5;
   run.PollStep = 1;
   int depth = 0, deepest = 0, ticks = 0;

@@ -75,7 +75,7 @@ TEST_F(ProductionPagesRun, ProductSetLightsGreenThenRed) {
   Type(w.as<QLineEdit>(1028), "P1U2M3S4");
   auto* set = w.as<QPushButton>(1001);
   QTest::mouseClick(set, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.dlg().run.PollStep == 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.dlg().cycle.PollStep == 0; }, 10000));
   EXPECT_EQ(w.text(1015), "Product Set OK");
   EXPECT_EQ(w.text(1013), "AB12300000");
   EXPECT_EQ(w.dlg().dlg.At(1024).icon, 132);
@@ -84,7 +84,7 @@ TEST_F(ProductionPagesRun, ProductSetLightsGreenThenRed) {
   Type(w.as<QLineEdit>(1003), "");
   Type(w.as<QLineEdit>(1028), "P1U2M3SG");  // G is no digit of a model code
   QTest::mouseClick(set, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.dlg().run.PollStep == 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.dlg().cycle.PollStep == 0; }, 10000));
   EXPECT_EQ(w.text(1015), "Mode Type Wrong");
   EXPECT_EQ(w.dlg().dlg.At(1024).icon, 130);
   Picture("en-page7-productset-fail.png");

@@ -71,10 +71,10 @@ TEST_F(QtLinkSocketTest, TwoCopiesRelayPageRunTextsAndImageOverTcp) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return service->run.RemotePending == 2; }, kWaitMs));
   EXPECT_EQ(site->run.CurrentPage, 5);
 
-  service->run.PollStep = 2;  // Update, and the firmware page waits in step 2
+  service->host.PollStep = 2;  // Update, and the firmware page waits in step 2
   service->link.AfterStartStop();
   ASSERT_TRUE(QTest::qWaitFor([&] { return service->run.RemotePending == 2; }, kWaitMs));
-  EXPECT_NE(site->run.PollStep, 0);
+  EXPECT_NE(site->host.PollStep, 0);
 
   FwImage& image = *service->host.image;
   std::mt19937 random(11);
@@ -90,7 +90,7 @@ TEST_F(QtLinkSocketTest, TwoCopiesRelayPageRunTextsAndImageOverTcp) {
   EXPECT_TRUE(std::equal(image.bytes.begin(), image.bytes.begin() + 64 * 128,
                          site->host.image->bytes.begin()));
   EXPECT_EQ(site->run.RemoteState, 3u);
-  EXPECT_EQ(site->run.PollStep, 0);
+  EXPECT_EQ(site->host.PollStep, 0);
   EXPECT_EQ(site->host.State().rfind("End--64--", 0), 0u) << site->host.State();
 
   for (const int id : kMirroredLabels) site->host.texts[id] = "site " + std::to_string(id);

@@ -43,7 +43,7 @@ struct Copy {
       : sim(options),
         port(sim.line(), clock),
         texts(BuiltInTexts()),
-        dlg(texts, frame, fw.get(), dir.str(), {port, ui, clock}) {
+        dlg(texts, fw.get(), dir.str(), {port, ui, clock}) {
     InstallPages(dlg);
     AttachLink(dlg, socket);
     dlg.OnInitDialog();
@@ -71,7 +71,7 @@ struct Copy {
     FAIL() << "page " << int(p) << " has no tab";
   }
   void Tick() {
-    clock.Advance(dlg.run.PollPeriodMs);
+    clock.Advance(dlg.cycle.PollPeriodMs);
     dlg.OnPollMessage();
   }
   void Timer1() {
@@ -87,9 +87,9 @@ struct Copy {
   sim::Simulator sim;
   sim::SimPort port;
   Texts texts;
-  FrameBuf frame;
   std::unique_ptr<FwImage> fw = std::make_unique<FwImage>();
   MainDlg dlg;
+  FrameBuf& frame = dlg.frame;
 };
 
 sim::SimulatorOptions Steady() {
@@ -168,7 +168,7 @@ TEST_F(RemoteSiteRun, DeskRunsTheDeviceInfoPageAndSeesAllFourteenValues) {
   EXPECT_EQ(desk->dlg.run.RemotePending, 1);
   EXPECT_FALSE(desk->port.IsOpen());  // the desk has no inverter
   ASSERT_TRUE(Answered());
-  ASSERT_NE(site->dlg.run.PollStep, 0);
+  ASSERT_NE(site->dlg.cycle.PollStep, 0);
   EXPECT_TRUE(site->port.IsOpen());
   EXPECT_EQ(site->dlg.run.Timer1PeriodMs, 200u);
 
@@ -192,7 +192,7 @@ TEST_F(RemoteSiteRun, DeskRunsTheDeviceInfoPageAndSeesAllFourteenValues) {
 
   desk->dlg.OnStartStop();
   ASSERT_TRUE(Answered());
-  EXPECT_EQ(site->dlg.run.PollStep, 0);
+  EXPECT_EQ(site->dlg.cycle.PollStep, 0);
   EXPECT_FALSE(site->port.IsOpen());
   EXPECT_EQ(site->dlg.run.Timer1PeriodMs, 1000u);
 }
@@ -205,15 +205,15 @@ TEST_F(RemoteSiteRun, DeskRunsTheSelfTestAndShowsTheSitesOutcome) {
   ASSERT_EQ(site->dlg.run.CurrentPage, page::kAutoTest);
   desk->dlg.OnStartStop();
   ASSERT_TRUE(Answered());
-  ASSERT_NE(site->dlg.run.PollStep, 0);
+  ASSERT_NE(site->dlg.cycle.PollStep, 0);
 
   // Both copies tick as their tickers would; the test runs at the site only.
   int ticks = 0;
-  for (; site->dlg.run.PollStep != 0 && ticks < 20000; ++ticks) {
+  for (; site->dlg.cycle.PollStep != 0 && ticks < 20000; ++ticks) {
     site->Tick();
     desk->Tick();
   }
-  ASSERT_EQ(site->dlg.run.PollStep, 0) << "the site's test did not end";
+  ASSERT_EQ(site->dlg.cycle.PollStep, 0) << "the site's test did not end";
   EXPECT_EQ(site->Text(1013), "Auto Test Passed");
   EXPECT_EQ(desk->dlg.run.RemoteState, 3u);
   EXPECT_NE(desk->Text(1013), "Communication fault");
@@ -284,7 +284,7 @@ TEST_F(RemoteSiteRun, ImageIsPushedThenProgrammedAtTheSite) {
   EXPECT_EQ(got.FwImageSize, 0x8400u);
   EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.begin() + 0x8400, sent.bytes.begin()));
   EXPECT_EQ(site->dlg.run.RemoteState, 3u);
-  EXPECT_EQ(site->dlg.run.PollStep, 0);
+  EXPECT_EQ(site->dlg.cycle.PollStep, 0);
   EXPECT_TRUE(site->dlg.dlg.At(id::kStartStop).enabled);
   const int ck = sent.FwChecksum;
   EXPECT_EQ(site->Text(1013), "End--264--" + std::to_string(ck) + "," + std::to_string(ck));
@@ -297,11 +297,11 @@ TEST_F(RemoteSiteRun, ImageIsPushedThenProgrammedAtTheSite) {
   EXPECT_EQ(desk->ui.questions.size(), 1u);
   EXPECT_TRUE(site->ui.questions.empty());
   ASSERT_TRUE(Answered());
-  EXPECT_EQ(site->dlg.run.PollStep, 0);
+  EXPECT_EQ(site->dlg.cycle.PollStep, 0);
   desk->dlg.OnStartStop();
   ASSERT_TRUE(Answered());
-  ASSERT_NE(site->dlg.run.PollStep, 0);
-  for (int n = 0; n < 5000 && site->dlg.run.PollStep != 0; ++n) {
+  ASSERT_NE(site->dlg.cycle.PollStep, 0);
+  for (int n = 0; n < 5000 && site->dlg.cycle.PollStep != 0; ++n) {
     site->Tick();
     if (n % 10 == 0) site->Timer1();  // its status texts go to the desk meanwhile
   }

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pel::test::FakeClock clock;
   pel::test::ScriptedPort port;
   pel::Texts texts = pel::BuiltInTexts();
-  auto frame = std::make_unique<pel::FrameBuf>();
-  pel::MainDlg dlg(texts, *frame, nullptr, dir.str(), {port, ui, clock});
+  pel::MainDlg dlg(texts, nullptr, dir.str(), {port, ui, clock});
+  pel::FrameBuf* frame = &dlg.frame;
   dlg.SetPage(pel::page::kDeviceInfo, std::make_unique<DeviceInfoPage>());
   dlg.OnInitDialog();
   dlg.OnStartStop();
@@ -89,10 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     port.written.clear();
 
     dlg.OnPollMessage();
-    Check(RequestOfStepIsInTxBuf(dlg.run.PollStep, frame->TxBuf()));
+    Check(RequestOfStepIsInTxBuf(dlg.cycle.PollStep, frame->TxBuf()));
     Check(frame->TxLen == 8);
-    Check(port.written.size() == 1 && port.written[0].size() == 8 &&
-          std::equal(port.written[0].begin(), port.written[0].end(), frame->TxBuf()));
+    // The request goes out, or waits while an answer to another request of
+    // the same shape is still to come.
+    Check(dlg.cycle.Holding()
+              ? port.written.empty()
+              : port.written.size() == 1 && port.written[0].size() == 8 &&
+                    std::equal(port.written[0].begin(), port.written[0].end(), frame->TxBuf()));
   }
   return 0;
 }

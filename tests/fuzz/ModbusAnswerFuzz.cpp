@@ -1,7 +1,8 @@
 // One answer in RxBuf for WholeAnswer and CheckAnswer. Input byte 0, when
 // odd, asks for the right CRC behind the answer; the rest is the start of
-// RxBuf (0xFF after it, as the poll cycle fills it). WholeAnswer must agree
-// with the protocol's rule and never look past RxBuf: TxBuf is poisoned where
+// RxBuf (0xFF after it, as the poll cycle fills it), and the bytes received.
+// WholeAnswer must agree with the protocol's rule over the bytes received and
+// never look past RxBuf: TxBuf is poisoned where
 // the sanitizer runs. CheckAnswer must then accept it exactly when it also
 // answers the read the answer's own bytes describe.
 
@@ -27,13 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto frame = std::make_unique<pel::FrameBuf>();
   uint8_t* rx = frame->RxBuf();
   std::fill(rx, rx + pel::FrameBuf::kRxSize, 0xFF);
-  std::copy_n(data + 1, std::min<size_t>(size - 1, pel::FrameBuf::kRxSize), rx);
+  size_t received = std::min<size_t>(size - 1, pel::FrameBuf::kRxSize);
+  std::copy_n(data + 1, received, rx);
   if (withCrc) pel::fuzz::PutCrc(rx);
 
   const size_t covered = pel::fuzz::CoveredLength(rx);
+  // A CRC put behind the answer arrived with it.
+  if (withCrc && covered != 0) received = std::max(received, covered + 2);
+  frame->RxLen = static_cast<uint8_t>(received);
   const uint16_t crc = pel::fuzz::BitwiseCrc(rx, covered);
-  const bool expected =
-      covered != 0 && rx[covered] == (crc & 0xFF) && rx[covered + 1] == (crc >> 8);
+  // Only bytes that arrived count, however well the 0xFF behind them fit.
+  const bool expected = covered != 0 && covered + 2 <= received && rx[covered] == (crc & 0xFF) &&
+                        rx[covered + 1] == (crc >> 8);
 
   ASAN_POISON_MEMORY_REGION(frame->TxBuf(), pel::FrameBuf::kTxSize);
   const bool whole = pel::WholeAnswer(*frame);

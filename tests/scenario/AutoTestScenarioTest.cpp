@@ -176,7 +176,7 @@ TEST_F(AutoTestScenario, NeverStartingShowsWaitingUntilThe21stAnswer) {
   rig.sim.selfTest().options.neverStart = true;
   Start();
   std::vector<std::string> states;
-  while (rig.dlg.run.PollStep != 0 && states.size() < 100) {
+  while (rig.dlg.cycle.PollStep != 0 && states.size() < 100) {
     rig.Tick();
     states.push_back(rig.Text(kTestState));
   }
@@ -266,7 +266,7 @@ TEST_F(AutoTestScenario, StepsAreWrittenOnceAndOnlyInRisingOrder) {
   });
   std::vector<std::string> captions;
   Start();
-  while (rig.dlg.run.PollStep != 0 && captions.size() < 100) {
+  while (rig.dlg.cycle.PollStep != 0 && captions.size() < 100) {
     rig.Tick();
     captions.push_back(rig.Text(kTestStep));
   }
@@ -353,7 +353,7 @@ TEST_F(AutoTestScenario, CancelKeepsWhatWasWritten) {
   rig.ui.yesNoAnswer = true;  // "Stop anyway?"
   rig.dlg.OnStartStop();
   ASSERT_EQ(rig.ui.questions.size(), 1u);
-  EXPECT_EQ(rig.dlg.run.PollStep, 0);
+  EXPECT_EQ(rig.dlg.cycle.PollStep, 0);
   EXPECT_EQ(rig.Text(id::kStartStop), "Test");
   EXPECT_NE(Report().find("59.S2 1.15Un Volt"), std::string::npos);
 }

@@ -97,7 +97,7 @@ TEST_F(DeviceInfoScenario, EveryValueReadsAsThePageFormatsIt) {
   EXPECT_EQ(h.Text(kPvToday), "32.3/10.8 kWh");  // 40.0 kWh read, 43.1 estimated
   EXPECT_EQ(h.Text(kPvTotal), "10000.0/10000.0 kWh");
   // Steps 4 and 5 keep alternating.
-  EXPECT_EQ(h.dlg.run.PollStep, DeviceInfoPage::kReadInputLow);
+  EXPECT_EQ(h.dlg.cycle.PollStep, DeviceInfoPage::kReadInputLow);
   EXPECT_EQ(h.frame.TxBuf()[1], 4);
 }
 
@@ -158,7 +158,7 @@ TEST_F(DeviceInfoScenario, EdgeCasesOfTheDisplay) {
 TEST_F(DeviceInfoScenario, SilentInverterKeepsAskingForTheFirstBlock) {
   h.sim.inverter().address = 9;  // nobody answers address 1
   Run(12);
-  EXPECT_EQ(h.dlg.run.PollStep, DeviceInfoPage::kReadHoldingLow);
+  EXPECT_EQ(h.dlg.cycle.PollStep, DeviceInfoPage::kReadHoldingLow);
   EXPECT_EQ(h.simPort.writes, 12u);
   const uint8_t first[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x2D};
   EXPECT_TRUE(std::equal(first, first + 6, h.frame.TxBuf()));
@@ -170,17 +170,17 @@ TEST_F(DeviceInfoScenario, OptionalBlocksAreSkippedAfterThreeRepeats) {
   // Answer nothing from register 45 on: the build block and the PV energies.
   h.sim.line().Add(std::make_unique<IgnoreReadsFrom45>());
   Run(2);  // request, identity
-  ASSERT_EQ(h.dlg.run.PollStep, DeviceInfoPage::kReadHoldingHigh);
+  ASSERT_EQ(h.dlg.cycle.PollStep, DeviceInfoPage::kReadHoldingHigh);
   h.Ticks(3);  // three repeats of the build block
-  EXPECT_EQ(h.dlg.run.PollStep, DeviceInfoPage::kReadHoldingHigh);
+  EXPECT_EQ(h.dlg.cycle.PollStep, DeviceInfoPage::kReadHoldingHigh);
   EXPECT_EQ(h.frame.TxBuf()[1], 3);
   h.Tick();  // the fourth failure moves on to the live values
-  EXPECT_EQ(h.dlg.run.PollStep, DeviceInfoPage::kReadInputLow);
+  EXPECT_EQ(h.dlg.cycle.PollStep, DeviceInfoPage::kReadInputLow);
   EXPECT_EQ(h.frame.TxBuf()[1], 4);
   EXPECT_EQ(h.Text(kFw), "S.123");
   EXPECT_EQ(h.Text(kModbus), "");
   h.Ticks(1 + 4);  // live values, then four failures of the PV energies
-  EXPECT_EQ(h.dlg.run.PollStep, DeviceInfoPage::kReadInputLow);
+  EXPECT_EQ(h.dlg.cycle.PollStep, DeviceInfoPage::kReadInputLow);
   EXPECT_EQ(h.Text(kState), "Normal");
   EXPECT_EQ(h.Text(kPvToday), "");
 }
@@ -213,7 +213,7 @@ TEST_F(DeviceInfoScenario, StopClosesThePortAndTheNextStartBeginsAgain) {
   EXPECT_EQ(h.Text(id::kStartStop), "Start");
   h.dlg.OnStartStop();  // start again: the first request once more
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, DeviceInfoPage::kReadHoldingLow);
+  EXPECT_EQ(h.dlg.cycle.PollStep, DeviceInfoPage::kReadHoldingLow);
   EXPECT_EQ(h.frame.TxBuf()[1], 3);
   EXPECT_EQ(h.frame.TxBuf()[3], 0);
 }
@@ -222,12 +222,12 @@ TEST_F(DeviceInfoScenario, AVanishedPortEndsInRetriesNotACrash) {
   SetKnownRegisters(h.sim.inverter());
   Run(3);
   h.simPort.Vanish();
-  const uint8_t step = h.dlg.run.PollStep;
+  const uint8_t step = h.dlg.cycle.PollStep;
   h.Ticks(5);
-  EXPECT_EQ(h.dlg.run.PollStep,
+  EXPECT_EQ(h.dlg.cycle.PollStep,
             step == DeviceInfoPage::kReadHoldingHigh ? DeviceInfoPage::kReadInputLow : step);
   h.dlg.OnStartStop();
-  EXPECT_EQ(h.dlg.run.PollStep, 0);
+  EXPECT_EQ(h.dlg.cycle.PollStep, 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void StartTransfer(FwHarness& h) {
   file += "S9030000FC\r\n";
   h.Update(h.Write("fw.mot", file));
   h.Ticks(6);
-  ASSERT_NE(h.dlg.run.PollStep, 0);
+  ASSERT_NE(h.dlg.cycle.PollStep, 0);
 }
 
 struct EndCase {
@@ -53,11 +53,11 @@ TEST(FieldSafety, EndingATransferAsksFirstAndANoKeepsItRunning) {
   for (const EndCase& c : kEnds) {
     FwHarness h(test::FwUpdateRig(QuietLoaders()));
     StartTransfer(h);
-    const uint8_t step = h.dlg.run.PollStep;
+    const uint8_t step = h.dlg.cycle.PollStep;
     c.press(h.dlg);
     ASSERT_EQ(h.ui.questions.size(), 1u) << c.what;
     EXPECT_EQ(h.ui.questions[0].text, h.texts.sToolText[tooltext::kStopFirmwareUpdate]) << c.what;
-    EXPECT_EQ(h.dlg.run.PollStep, step) << c.what;
+    EXPECT_EQ(h.dlg.cycle.PollStep, step) << c.what;
     EXPECT_TRUE(h.port.IsOpen()) << c.what;
     EXPECT_EQ(h.ui.endRuns, 0) << c.what;
     // The transfer goes on to its end.
@@ -73,7 +73,7 @@ TEST(FieldSafety, AYesEndsTheTransferTheWayThatWasPressed) {
     h.ui.yesNoAnswer = true;
     c.press(h.dlg);
     EXPECT_EQ(h.ui.questions.size(), 1u) << c.what;
-    EXPECT_EQ(h.dlg.run.PollStep, 0) << c.what;
+    EXPECT_EQ(h.dlg.cycle.PollStep, 0) << c.what;
     EXPECT_FALSE(h.port.IsOpen()) << c.what;
     EXPECT_EQ(h.ui.endRuns, c.endsWindow ? 1 : 0) << c.what;
   }
@@ -83,9 +83,9 @@ TEST(FieldSafety, NothingIsAskedWhenNoGuardedRunIsUnderWay) {
   FwHarness h(test::FwUpdateRig());
   h.ShowPage(page::kDeviceInfo);
   h.dlg.OnStartStop();
-  ASSERT_NE(h.dlg.run.PollStep, 0);
+  ASSERT_NE(h.dlg.cycle.PollStep, 0);
   h.dlg.OnStartStop();  // Stop of the live view
-  EXPECT_EQ(h.dlg.run.PollStep, 0);
+  EXPECT_EQ(h.dlg.cycle.PollStep, 0);
   h.dlg.OnEscape();
   EXPECT_TRUE(h.ui.questions.empty());
   EXPECT_EQ(h.ui.endRuns, 1);
@@ -94,10 +94,10 @@ TEST(FieldSafety, NothingIsAskedWhenNoGuardedRunIsUnderWay) {
 TEST(FieldSafety, ALanguageChangeWaitsForTheTransfer) {
   FwHarness h(test::FwUpdateRig(QuietLoaders()));
   StartTransfer(h);
-  const uint8_t step = h.dlg.run.PollStep;
+  const uint8_t step = h.dlg.cycle.PollStep;
   const std::string stopCaption = h.Text(id::kStartStop);
   h.dlg.OnMenuCommand(cmd::kGerman);
-  EXPECT_EQ(h.dlg.run.PollStep, step);
+  EXPECT_EQ(h.dlg.cycle.PollStep, step);
   EXPECT_EQ(h.dlg.settings.LanguageId, 0);
   EXPECT_EQ(h.Text(id::kStartStop), stopCaption);
   // The menu still marks the language in use.
@@ -115,7 +115,7 @@ void StartSelfTest(FwHarness& h) {
   h.ShowPage(page::kAutoTest);
   h.dlg.OnStartStop();
   h.Ticks(12);
-  ASSERT_NE(h.dlg.run.PollStep, 0);
+  ASSERT_NE(h.dlg.cycle.PollStep, 0);
 }
 
 struct GuardedRun {
@@ -140,21 +140,21 @@ TEST(FieldSafety, ATabClickAsksAsTheOtherStopsAskAndANoKeepsTheRun) {
   for (const GuardedRun& r : kGuardedRuns) {
     FwHarness h(test::FwUpdateRig(QuietLoaders()));
     r.start(h);
-    const uint8_t step = h.dlg.run.PollStep;
+    const uint8_t step = h.dlg.cycle.PollStep;
     h.dlg.dlg.SetSelection(id::kTabs, TabOf(h.dlg, page::kParameter));
     h.dlg.OnTabChange();
     ASSERT_EQ(h.ui.questions.size(), 1u) << r.what;
     EXPECT_EQ(h.ui.questions[0].text, h.texts.sToolText[r.question]) << r.what;
     EXPECT_EQ(h.dlg.run.CurrentPage, r.page) << r.what;
     EXPECT_EQ(h.dlg.dlg.Selection(id::kTabs), TabOf(h.dlg, r.page)) << r.what;
-    EXPECT_EQ(h.dlg.run.PollStep, step) << r.what;
+    EXPECT_EQ(h.dlg.cycle.PollStep, step) << r.what;
     EXPECT_TRUE(h.port.IsOpen()) << r.what;
 
     h.ui.yesNoAnswer = true;
     h.dlg.dlg.SetSelection(id::kTabs, TabOf(h.dlg, page::kParameter));
     h.dlg.OnTabChange();
     EXPECT_EQ(h.ui.questions.size(), 2u) << r.what;
-    EXPECT_EQ(h.dlg.run.PollStep, 0) << r.what;
+    EXPECT_EQ(h.dlg.cycle.PollStep, 0) << r.what;
     EXPECT_FALSE(h.port.IsOpen()) << r.what;
     EXPECT_EQ(h.dlg.run.CurrentPage, page::kParameter) << r.what;
   }
@@ -193,7 +193,7 @@ TEST(FieldSafety, ALanguageChosenDuringAGuardedRunIsRefusedWithAWord) {
     h.dlg.OnMenuCommand(cmd::kItalian);
     ASSERT_EQ(h.ui.messages.size(), 1u) << r.what;
     EXPECT_EQ(h.ui.messages[0].text, h.texts.sToolText[tooltext::kLanguageWaitsForRun]) << r.what;
-    EXPECT_NE(h.dlg.run.PollStep, 0) << r.what;
+    EXPECT_NE(h.dlg.cycle.PollStep, 0) << r.what;
     EXPECT_EQ(h.dlg.settings.LanguageId, 0) << r.what;
   }
 }
@@ -218,7 +218,7 @@ TEST(FieldSafety, AFieldThatFailsValidationStopsStart) {
     h.ShowPage(page::kDeviceInfo);
     h.dlg.dlg.SetText(c.field, c.text);
     h.dlg.OnStartStop();
-    EXPECT_EQ(h.dlg.run.PollStep, 0) << c.what;
+    EXPECT_EQ(h.dlg.cycle.PollStep, 0) << c.what;
     EXPECT_FALSE(h.port.IsOpen()) << c.what;
     EXPECT_TRUE(h.port.written.empty()) << c.what;
     ASSERT_EQ(h.ui.messages.size(), 1u) << c.what;
@@ -238,7 +238,7 @@ TEST(FieldSafety, AnEmptyPortFieldIsNamedAndOpensNothing) {
     h.ShowPage(page::kDeviceInfo);
     h.dlg.dlg.SetText(id::kComName, blank);
     h.dlg.OnStartStop();
-    EXPECT_EQ(h.dlg.run.PollStep, 0);
+    EXPECT_EQ(h.dlg.cycle.PollStep, 0);
     EXPECT_FALSE(h.port.IsOpen());
     ASSERT_EQ(h.ui.messages.size(), 1u);
     EXPECT_EQ(h.ui.messages[0].text,

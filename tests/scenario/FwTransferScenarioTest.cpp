@@ -185,15 +185,15 @@ TEST_F(SRecordTransfer, ImageGoesAroundTheLoadersOwnRange) {
 TEST_F(SRecordTransfer, PeriodsOfThePhases) {
   test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.mot", File()));
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, h.dlg.settings.SciTime);
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, h.dlg.settings.SciTime);
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, 1000u);  // loading
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, 1000u);  // loading
   h.RunToStep(5);
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, 500u);
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, 500u);
   h.RunToStep(8);
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, 40u);
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, 40u);
   h.RunToEnd();
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, 1000u);  // stopped
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, 1000u);  // stopped
 }
 
 TEST_F(SRecordTransfer, ApplicationWithoutRegister31IsReachedByItsText) {
@@ -340,9 +340,9 @@ TEST_F(HexTransfer, PeriodsOfThePhases) {
   test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.hex", File()));
   h.RunToStep(5);
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, 1000u);
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, 1000u);
   h.RunToStep(51);
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, 20u);
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, 20u);
 }
 
 TEST_F(HexTransfer, SilentInverterGetsTenWritesThenThePrepareFrame) {
@@ -391,7 +391,7 @@ TEST_F(HexTransfer, SplitAcknowledgementsAreCollectedAcrossTicks) {
   // Collect the first block's acknowledgement tick by tick: its first piece
   // asks the next tick to append the rest.
   bool sawPiece = false;
-  while (h.dlg.run.PollStep == 51) {
+  while (h.dlg.cycle.PollStep == 51) {
     h.Tick();
     if (h.frame.RxStart != 0) sawPiece = true;
   }
@@ -419,11 +419,11 @@ TEST_F(HexTransfer, CancelStopsAtOnceAndTheNextUpdateStartsFromTheFile) {
   h.Update(path);
   h.RunToStep(51);
   h.Ticks(30);
-  ASSERT_GE(h.dlg.run.PollStep, 50);
+  ASSERT_GE(h.dlg.cycle.PollStep, 50);
   const size_t written = h.port.written.size();
   h.ui.yesNoAnswer = true;  // "Stop anyway?"
   h.dlg.OnStartStop();      // Cancel
-  EXPECT_EQ(h.dlg.run.PollStep, 0);
+  EXPECT_EQ(h.dlg.cycle.PollStep, 0);
   EXPECT_FALSE(h.port.IsOpen());
   EXPECT_EQ(h.Text(id::kStartStop), "Update");
   h.Tick();

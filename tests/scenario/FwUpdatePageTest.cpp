@@ -62,9 +62,9 @@ TEST(FwUpdatePage, LoadingSetsTheImageFiguresAndTheTexts) {
     EXPECT_EQ(h.Text(kOpStep), "");
     EXPECT_EQ(h.Text(kProjectName), std::filesystem::canonical(path).string());
     EXPECT_EQ(h.dlg.settings.FirmwarePath, path);
-    EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kLoad);
+    EXPECT_EQ(h.dlg.cycle.PollStep, FwUpdatePage::kLoad);
     h.Tick();  // the checksum, then the loader's turn
-    EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRegister);
+    EXPECT_EQ(h.dlg.cycle.PollStep, FwUpdatePage::kRegister);
     EXPECT_TRUE(h.port.written.empty());
   }
 }
@@ -147,17 +147,17 @@ TEST(FwUpdatePage, TabStaysWhileATransferRuns) {
   test::Rig h(test::FwUpdateRig());
   h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n"));
   h.Ticks(3);
-  ASSERT_NE(h.dlg.run.PollStep, 0);
+  ASSERT_NE(h.dlg.cycle.PollStep, 0);
   const int fwTab = h.dlg.dlg.Selection(id::kTabs);
   h.dlg.dlg.SetSelection(id::kTabs, 0);
   h.dlg.OnTabChange();
   EXPECT_EQ(h.dlg.run.CurrentPage, page::kFwUpdate);
   EXPECT_EQ(h.dlg.dlg.Selection(id::kTabs), fwTab);
-  EXPECT_NE(h.dlg.run.PollStep, 0);
+  EXPECT_NE(h.dlg.cycle.PollStep, 0);
 
   h.ui.yesNoAnswer = true;  // "Stop anyway?"
   h.dlg.OnStartStop();      // Cancel
-  EXPECT_EQ(h.dlg.run.PollStep, 0);
+  EXPECT_EQ(h.dlg.cycle.PollStep, 0);
   h.dlg.dlg.SetSelection(id::kTabs, 0);
   h.dlg.OnTabChange();
   EXPECT_EQ(h.dlg.run.CurrentPage, page::kDeviceInfo);
@@ -171,8 +171,8 @@ TEST(FwUpdatePage, ServiceSideSendsTheImageToThePeerFirst) {
   h.page().pushImage = [&pushes](PageContext&) { ++pushes; };
   h.Update(h.Write("a.mot", SRec('1', {0, 0}, {1}) + "S9030000FC\r\n"));
   h.Ticks(3);  // load, checksum, then over to the push
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, 50u);
+  EXPECT_EQ(h.dlg.cycle.PollStep, FwUpdatePage::kRemoteImage);
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, 50u);
   EXPECT_EQ(h.Result(), "Sending FW file...");
   h.Tick();
   EXPECT_EQ(pushes, 1);
@@ -185,15 +185,15 @@ TEST(FwUpdatePage, SiteSideWaitsForTheImageThenProgramsIt) {
   h.dlg.run.RemoteState = 2;
   h.Update("");  // nothing is loaded here
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
-  EXPECT_EQ(h.dlg.run.PollPeriodMs, 500u);
+  EXPECT_EQ(h.dlg.cycle.PollStep, FwUpdatePage::kRemoteImage);
+  EXPECT_EQ(h.dlg.cycle.PollPeriodMs, 500u);
   EXPECT_EQ(h.Result(), "Receiving File...");
   EXPECT_TRUE(h.ui.messages.empty());
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRemoteImage);
+  EXPECT_EQ(h.dlg.cycle.PollStep, FwUpdatePage::kRemoteImage);
   h.dlg.run.RemoteState = 3;  // the relay has the whole image
   h.Tick();
-  EXPECT_EQ(h.dlg.run.PollStep, FwUpdatePage::kRegister);
+  EXPECT_EQ(h.dlg.cycle.PollStep, FwUpdatePage::kRegister);
 }
 
 TEST(FwUpdatePage, RefusedFileSaysWhyUnderReadFwFileFail) {

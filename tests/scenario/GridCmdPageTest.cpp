@@ -175,7 +175,7 @@ TEST_F(GridCmdPageTest, CurveReadFillsThePointEdits) {
   EXPECT_EQ(Point(0), "");
   EXPECT_FALSE(bench.dlg.dlg.At(id::kFirstPointEdit + 3).enabled);
   bench.Tick();
-  EXPECT_EQ(bench.dlg.run.PollStep, 0);
+  EXPECT_EQ(bench.dlg.cycle.PollStep, 0);
   const std::array<std::string, 8> shown = {"20", "1.00", "50", "1.00", "100", "-0.95", "", ""};
   for (int e = 0; e < 8; ++e) EXPECT_EQ(Point(e), shown[static_cast<size_t>(e)]) << e;
   EXPECT_TRUE(bench.dlg.dlg.At(id::kFirstPointEdit + 3).enabled);

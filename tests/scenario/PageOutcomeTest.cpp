@@ -111,7 +111,7 @@ TEST(PageOutcome, StopBeforeAResultLeavesNoResult) {
   test::Rig h(test::FwUpdateRig(QuietLoaders()));
   h.Update(h.Write("fw.mot", SmallSRecordFile()));
   h.Ticks(3);
-  ASSERT_NE(h.dlg.run.PollStep, 0);
+  ASSERT_NE(h.dlg.cycle.PollStep, 0);
   h.ui.yesNoAnswer = true;  // "Stop anyway?"
   h.dlg.OnStartStop();      // the user's Stop
   EXPECT_EQ(h.page().Outcome().state, State::Idle);

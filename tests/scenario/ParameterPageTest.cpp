@@ -254,7 +254,7 @@ TEST_F(ParameterPageTest, StopDuringAReadEndsTheRun) {
   silent.Tick();
   silent.Tick();
   silent.dlg.OnStartStop();  // Stop
-  EXPECT_EQ(silent.dlg.run.PollStep, 0);
+  EXPECT_EQ(silent.dlg.cycle.PollStep, 0);
   silent.Tick();
   EXPECT_EQ(silent.port.requests.size(), 2u);
   EXPECT_EQ(silent.dlg.dlg.Text(id::kStartStop), "Operate");

@@ -105,7 +105,7 @@ TEST_F(ReadCmdPageTest, UnansweredReadGoesOutAgainUntilStopped) {
   EXPECT_EQ(bench.port.requests.size(), 12u);
   for (const test::Request& r : bench.port.requests) EXPECT_EQ(r, (test::Request{1, 3, 90, 45}));
   bench.dlg.OnStartStop();
-  EXPECT_EQ(bench.dlg.run.PollStep, 0);
+  EXPECT_EQ(bench.dlg.cycle.PollStep, 0);
   EXPECT_FALSE(bench.dlg.PortOpen());
 }
 

@@ -117,7 +117,7 @@ TEST_F(RemoteLinkTest, WrongCodeIsGivenUpAfterFiveSendings) {
   EXPECT_EQ(service->host.State(),
             "Wrong service code from 192.0.2.1; the next one is heard after 1 s");
   EXPECT_TRUE(service->socket.sent.empty());  // a wrong login gets no answer
-  site->run.PollStep = 7;
+  site->host.PollStep = 7;
   for (size_t tick = 1; tick <= 4; ++tick) {
     Tick(*site);
     EXPECT_EQ(site->socket.sent.size(), tick + 1);
@@ -136,7 +136,7 @@ TEST_F(RemoteLinkTest, WrongCodeIsGivenUpAfterFiveSendings) {
   EXPECT_EQ(site->run.RemoteState, 0u);
   EXPECT_EQ(site->run.RemotePending, 0);
   EXPECT_EQ(site->run.AuxCounter, 0u);
-  EXPECT_EQ(site->run.PollStep, 0);
+  EXPECT_EQ(site->host.PollStep, 0);
   EXPECT_FALSE(site->socket.Connected());
   EXPECT_EQ(site->host.events.back(), LinkEvent::LoginGivenUp);
   EXPECT_TRUE(service->socket.sent.empty());
@@ -311,12 +311,12 @@ TEST_F(RemoteLinkTest, PendingPacketIsRepeatedEverySecondUntilAnswered) {
 TEST_F(RemoteLinkTest, StartAndStopReachTheSite) {
   Join();
   service->run.CurrentPage = 0;
-  service->run.PollStep = 1;  // the service side's Start
+  service->host.PollStep = 1;  // the service side's Start
   service->link.AfterStartStop();
   EXPECT_EQ(service->socket.sent.back(), (Bytes{0x05, 0x02, 0x00, 0x01, 0x00}));
   net.Pump();
   EXPECT_EQ(site->host.startStops, 1);
-  EXPECT_NE(site->run.PollStep, 0);
+  EXPECT_NE(site->host.PollStep, 0);
   EXPECT_EQ(site->run.Timer1PeriodMs, 200u);
   EXPECT_EQ(site->socket.sent.back(), (Bytes{0x05, 0x00, 0x01, 0x01, 0x00}));
   EXPECT_EQ(service->run.RemotePending, 2);
@@ -325,11 +325,11 @@ TEST_F(RemoteLinkTest, StartAndStopReachTheSite) {
   net.Pump();
   EXPECT_EQ(site->host.startStops, 1);
   EXPECT_EQ(service->run.RemotePending, 2);
-  service->run.PollStep = 0;  // Stop
+  service->host.PollStep = 0;  // Stop
   service->link.AfterStartStop();
   net.Pump();
   EXPECT_EQ(site->host.startStops, 2);
-  EXPECT_EQ(site->run.PollStep, 0);
+  EXPECT_EQ(site->host.PollStep, 0);
   EXPECT_EQ(site->run.Timer1PeriodMs, 1000u);
   EXPECT_EQ(service->run.RemotePending, 2);
 }
@@ -366,10 +366,10 @@ TEST_F(RemoteLinkTest, ImageIsPushedWholeAndCheckedAtTheSite) {
   service->run.CurrentPage = 5;
   service->link.AfterTabChange();
   net.Pump();
-  service->run.PollStep = 2;  // Update pressed; the firmware page waits in step 2
+  service->host.PollStep = 2;  // Update pressed; the firmware page waits in step 2
   service->link.AfterStartStop();
   net.Pump();
-  ASSERT_NE(site->run.PollStep, 0);
+  ASSERT_NE(site->host.PollStep, 0);
   const size_t before = service->socket.sent.size();
   int ticks = 0;
   while (service->run.RemoteState != 3 && ticks < 2000) {
@@ -386,7 +386,7 @@ TEST_F(RemoteLinkTest, ImageIsPushedWholeAndCheckedAtTheSite) {
   EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.begin() + 0x8400, image.bytes.begin()));
   EXPECT_EQ(got.bytes[0x8400], 0xEE);
   EXPECT_EQ(site->run.RemoteState, 3u);
-  EXPECT_EQ(site->run.PollStep, 0);  // the run that waited for the image is stopped
+  EXPECT_EQ(site->host.PollStep, 0);  // the run that waited for the image is stopped
   EXPECT_EQ(site->host.startStops, 2);
   EXPECT_TRUE(site->host.Enabled(kStartStop));
   EXPECT_FALSE(site->host.Enabled(kPageButton));
@@ -405,7 +405,7 @@ TEST_F(RemoteLinkTest, ImageWithAnotherChecksumIsRefusedAtEveryEnd) {
   image.FwImageSize = 1024;
   ComputeFwChecksum(image);
   image.FwChecksum ^= 0x01;  // the site will compute another one
-  service->run.PollStep = 2;
+  service->host.PollStep = 2;
   service->link.AfterStartStop();
   net.Pump();
   for (int i = 0; i < 1 + 8 + 1; ++i) {
@@ -424,7 +424,7 @@ TEST_F(RemoteLinkTest, ImageWithAnotherChecksumIsRefusedAtEveryEnd) {
   service->link.PushImage();
   EXPECT_EQ(service->run.RemoteState, 2u);
   EXPECT_EQ(site->run.RemoteState, 2u);
-  EXPECT_NE(site->run.PollStep, 0);  // the site's run keeps waiting
+  EXPECT_NE(site->host.PollStep, 0);  // the site's run keeps waiting
 }
 
 // A service desk that speaks the packets byte by byte, as a peer we did not
@@ -537,7 +537,7 @@ TEST_F(HostileDeskTest, ImageIsTakenOnlyWhenEveryBlockArrivedInOrder) {
   };
   for (const Case& c : cases) {
     site->run.RemoteState = 2;
-    site->run.PollStep = 2;
+    site->host.PollStep = 2;
     FwImage& fw = *site->host.image;
     for (size_t i = 0; i < 512; ++i) fw.bytes[i] = static_cast<uint8_t>(3 * i);
     fw.FwImageSize = 512;
@@ -549,7 +549,7 @@ TEST_F(HostileDeskTest, ImageIsTakenOnlyWhenEveryBlockArrivedInOrder) {
     const auto end = Ask(Of(relay::ImageEnd()));
     EXPECT_EQ(end, (Bytes{0x05, 0x00, static_cast<uint8_t>(c.taken), 0x05, 0x00})) << c.name;
     EXPECT_EQ(site->run.RemoteState, c.taken ? 3u : 2u) << c.name;
-    EXPECT_EQ(site->run.PollStep == 0, c.taken) << c.name;
+    EXPECT_EQ(site->host.PollStep == 0, c.taken) << c.name;
   }
   EXPECT_EQ(site->host.State(), "End--4--" + std::to_string(site->host.image->FwChecksum) + "," +
                                     std::to_string(site->host.image->FwChecksum));
@@ -592,7 +592,7 @@ TEST_F(HostileDeskTest, ImageEndNeverStartsAnIdleSite) {
   ASSERT_TRUE(Ok(Of(relay::ImageBlock(*source, 1))));
   EXPECT_TRUE(Ok(Of(relay::ImageEnd())));
   EXPECT_EQ(site->host.startStops, 0);
-  EXPECT_EQ(site->run.PollStep, 0);
+  EXPECT_EQ(site->host.PollStep, 0);
 }
 
 TEST_F(HostileDeskTest, OddPacketsAreRefusedWithTheirBytes) {
@@ -680,7 +680,7 @@ TEST_F(HostileSiteTest, ControlTextsReachOnlyTheValueLabels) {
 TEST_F(HostileSiteTest, OnlyTheMatchingAnswerReleasesThePendingPacket) {
   LogIn();
   service->run.CurrentPage = 1;
-  service->run.PollStep = 1;
+  service->host.PollStep = 1;
   service->link.AfterStartStop();  // bytes 3 and 4: 01 00
   net.Pump();
   const Bytes notIt[] = {

@@ -21,19 +21,21 @@ class FakeRemoteHost : public RemoteHost {
     pagesSelected.push_back(page);
     // The layout stops a run there and takes a remote operation back to ready.
     run_.CurrentPage = page;
-    run_.PollStep = 0;
+    PollStep = 0;
     if (run_.RemoteState > 2) run_.RemoteState = 2;
   }
   void StartStop() override {
     ++startStops;
-    if (run_.PollStep != 0) {
-      run_.PollStep = 0;
+    if (PollStep != 0) {
+      PollStep = 0;
       if (run_.RemoteMode == 1) run_.Timer1PeriodMs = 1000;
     } else {
-      run_.PollStep = 1;
+      PollStep = 1;
       if (run_.RemoteMode == 1) run_.Timer1PeriodMs = 200;
     }
   }
+  bool Running() const override { return PollStep != 0; }
+  void DropRunStep() override { PollStep = 0; }
   std::string ControlText(int id) const override {
     auto it = texts.find(id);
     return it == texts.end() ? std::string() : it->second;
@@ -60,6 +62,7 @@ class FakeRemoteHost : public RemoteHost {
   std::vector<LinkEvent> events;
   std::vector<uint8_t> pagesSelected;
   int startStops = 0;
+  uint8_t PollStep = 0;  // the window's polling run
   std::unique_ptr<FwImage> image = std::make_unique<FwImage>();
 
  private:

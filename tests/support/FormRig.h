@@ -46,7 +46,7 @@ class FormRig {
         port(simPort, clock),
         texts(BuiltInTexts()),
         form(FormContext{
-            frame, port, texts, clock, ui, save, keep, {mode, "COM1", 1, mainWindowHoldsPort}}) {
+            port, texts, clock, ui, save, keep, {mode, "COM1", 1, mainWindowHoldsPort}}) {
     form.OnInitDialog();
   }
 
@@ -97,7 +97,6 @@ class FormRig {
   FakeUi ui;
   FakeSaveDialog save;
   Texts texts;
-  FrameBuf frame;
   FormKeep keep;
   ScratchDir dir;
   LayoutDlg form;

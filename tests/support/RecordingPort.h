@@ -57,6 +57,7 @@ class RecordingPort : public SerialPort {
     if (lost && lost(r, requests.size())) return;
     inner_.Write(bytes, length);
   }
+  void Discard() override { inner_.Discard(); }
   void Close() override { inner_.Close(); }
 
   // Writes (function 6) as (register, value) pairs, in the order sent.

@@ -60,7 +60,7 @@ class Rig {
         simPort(sim.line(), clock),
         port(simPort, clock),
         texts(BuiltInTexts()),
-        dlg(texts, frame, fw.get(), dir.str(), {port, ui, clock}) {
+        dlg(texts, fw.get(), dir.str(), {port, ui, clock}) {
     InstallPages(dlg);
     dlg.OnInitDialog();
     ui.messages.clear();  // no language file in the fresh directory
@@ -97,7 +97,7 @@ class Rig {
   // One poll period passes, then the tick.
   void Tick() {
     clock.Advance(options_.fixedPeriodMs != 0 ? options_.fixedPeriodMs
-                                              : dlg.run.PollPeriodMs.load());
+                                              : dlg.cycle.PollPeriodMs.load());
     dlg.OnPollMessage();
   }
   void Ticks(int n) {
@@ -107,15 +107,15 @@ class Rig {
   // runs after `limit`.
   int RunToEnd(int limit = 100000) {
     for (int n = 0; n < limit; ++n) {
-      if (dlg.run.PollStep == 0) return n;
+      if (dlg.cycle.PollStep == 0) return n;
       Tick();
     }
-    return dlg.run.PollStep == 0 ? limit : -1;
+    return dlg.cycle.PollStep == 0 ? limit : -1;
   }
   // Ticks until `step` is reached (or the run ends); returns the ticks used.
   int RunToStep(uint8_t step, int limit = 100000) {
     for (int n = 0; n < limit; ++n) {
-      if (dlg.run.PollStep == step || dlg.run.PollStep == 0) return n;
+      if (dlg.cycle.PollStep == step || dlg.cycle.PollStep == 0) return n;
       Tick();
     }
     return -1;
@@ -153,9 +153,9 @@ class Rig {
   sim::SimPort simPort;
   RecordingPort port;
   Texts texts;
-  FrameBuf frame;
   std::unique_ptr<FwImage> fw = std::make_unique<FwImage>();
   MainDlg dlg;
+  FrameBuf& frame = dlg.frame;
 };
 
 }  // namespace pel::test

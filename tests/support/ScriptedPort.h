@@ -36,6 +36,12 @@ class ScriptedPort : public SerialPort {
   void Write(const uint8_t* bytes, size_t length) override {
     written.emplace_back(bytes, bytes + length);
   }
+  // Bytes queued before the port opened stay for the test that asks for
+  // stale bytes; a discard drops what waits, as a driver's flush does.
+  void Discard() override {
+    ++discards;
+    incoming.clear();
+  }
   void Close() override { open = false; }
 
   void Queue(const std::vector<uint8_t>& bytes) {
@@ -45,6 +51,7 @@ class ScriptedPort : public SerialPort {
   PortOpenResult openResult = PortOpenResult::Ok;
   bool open = false;
   int reads = 0;
+  int discards = 0;
   std::deque<uint8_t> incoming;
   std::vector<std::vector<uint8_t>> written;
   std::vector<std::string> openedNames;

@@ -55,14 +55,8 @@ TEST(LayoutDlgTest, TemplateHoldsEveryControlOnceInsideTheWindow) {
 TEST(LayoutDlgTest, TickerThatCannotStartIsReportedAndTheTemplateCaptionStays) {
   FormRig rig;
   rig.ui.messages.clear();
-  LayoutDlg form(FormContext{rig.frame,
-                             rig.port,
-                             rig.texts,
-                             rig.clock,
-                             rig.ui,
-                             rig.save,
-                             rig.keep,
-                             {formmode::kCei, "COM2", 3}});
+  LayoutDlg form(FormContext{
+      rig.port, rig.texts, rig.clock, rig.ui, rig.save, rig.keep, {formmode::kCei, "COM2", 3}});
   int starts = 0;
   form.OnInitDialog([&] {
     ++starts;

@@ -25,7 +25,7 @@ class ProbePage : public PageHandler {
  public:
   void OnPoll(PageContext& dlg) override {
     ++calls;
-    stepSeen = dlg.run.PollStep;
+    stepSeen = dlg.cycle.PollStep;
     rxLenSeen = dlg.frame.RxLen;
     std::memcpy(rxSeen, dlg.frame.RxBuf(), sizeof rxSeen);
     if (collectFrom >= 0) dlg.frame.RxStart = static_cast<uint8_t>(collectFrom);
@@ -39,8 +39,7 @@ class ProbePage : public PageHandler {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  MainWindowTest()
-      : texts(BuiltInTexts()), dlg(texts, frame, nullptr, dir.str(), {port, ui, clock}) {}
+  MainWindowTest() : texts(BuiltInTexts()), dlg(texts, nullptr, dir.str(), {port, ui, clock}) {}
 
   void Start() {
     dlg.OnInitDialog();
@@ -57,8 +56,8 @@ class MainWindowTest : public ::testing::Test {
   test::FakeClock clock;
   test::ScriptedPort port;
   Texts texts;
-  FrameBuf frame;
   MainDlg dlg;
+  FrameBuf& frame = dlg.frame;
 };
 
 TEST_F(MainWindowTest, SixTabsAndTheGridCommandListSkipsCommand13) {
@@ -227,14 +226,14 @@ TEST_F(MainWindowTest, StartOpensThePortAndATabChangeStopsTheRun) {
   dlg.dlg.SetText(id::kComName, "/dev/ttyUSB0");
   dlg.OnStartStop();
   EXPECT_EQ(port.openedNames, std::vector<std::string>{"/dev/ttyUSB0"});
-  EXPECT_EQ(dlg.run.PollStep, 1);
-  EXPECT_EQ(dlg.run.PollPeriodMs, 495u);
+  EXPECT_EQ(dlg.cycle.PollStep, 1);
+  EXPECT_EQ(dlg.cycle.PollPeriodMs, 495u);
   EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Stop");
 
   ChooseTab(3);  // Auto Test
   EXPECT_FALSE(port.open);
-  EXPECT_EQ(dlg.run.PollStep, 0);
-  EXPECT_EQ(dlg.run.PollPeriodMs, 1000u);
+  EXPECT_EQ(dlg.cycle.PollStep, 0);
+  EXPECT_EQ(dlg.cycle.PollPeriodMs, 1000u);
   EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Test");
 }
 
@@ -262,7 +261,7 @@ TEST_F(MainWindowTest, TabChangeIsRefusedDuringAFirmwareTransfer) {
   InstallPages(dlg);  // the FW Update page holds the window while it runs
   Start();
   ChooseTab(4);  // FW Update
-  dlg.run.PollStep = 7;
+  dlg.cycle.PollStep = 7;
   dlg.dlg.SetSelection(id::kTabs, 0);
   dlg.OnTabChange();
   EXPECT_EQ(dlg.dlg.Selection(id::kTabs), 4);
@@ -277,7 +276,7 @@ TEST_F(MainWindowTest, FailedOpenShowsTheMessageAndStartsNothing) {
   EXPECT_EQ(ui.messages[0].text, "COM Open Fail");
   EXPECT_EQ(ui.messages[0].caption, "Error");
   EXPECT_EQ(ui.messages[0].detail, "No such device.");
-  EXPECT_EQ(dlg.run.PollStep, 0);
+  EXPECT_EQ(dlg.cycle.PollStep, 0);
 }
 
 TEST_F(MainWindowTest, AddressAndPeriodThatAreNoNumbersAreRefusedWhenRead) {
@@ -309,10 +308,10 @@ TEST_F(MainWindowTest, OpenButUnconfiguredPortIsClosedByTheNextStart) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "COM Setting Fail!!");
   EXPECT_TRUE(port.open);
-  EXPECT_EQ(dlg.run.PollStep, 0);
+  EXPECT_EQ(dlg.cycle.PollStep, 0);
   dlg.OnStartStop();  // takes the stop path
   EXPECT_FALSE(port.open);
-  EXPECT_EQ(dlg.run.PollStep, 0);
+  EXPECT_EQ(dlg.cycle.PollStep, 0);
 }
 
 class PollCycleTest : public MainWindowTest {
@@ -500,7 +499,7 @@ TEST_F(MainWindowTest, AboutManualAndPlaceholder) {
 
 TEST_F(MainWindowTest, PrintMenuRunsTheFormWithTheFieldsAsTyped) {
   Start();
-  const uint32_t periodBefore = dlg.run.PollPeriodMs;
+  const uint32_t periodBefore = dlg.cycle.PollPeriodMs;
   const struct {
     int command;
     uint8_t mode;
@@ -508,7 +507,7 @@ TEST_F(MainWindowTest, PrintMenuRunsTheFormWithTheFieldsAsTyped) {
   } cases[] = {{cmd::kFormVde, formmode::kVde, false}, {cmd::kFormCei, formmode::kCei, true}};
   for (const auto& c : cases) {
     ui.forms.clear();
-    dlg.run.PollPeriodMs = periodBefore;
+    dlg.cycle.PollPeriodMs = periodBefore;
     // Typed but not yet read into the settings: the menu reads the fields first.
     dlg.dlg.SetText(id::kComName, "/dev/ttyUSB3");
     dlg.dlg.SetText(id::kInvAddr, "258");  // the slave address is its low byte
@@ -518,8 +517,8 @@ TEST_F(MainWindowTest, PrintMenuRunsTheFormWithTheFieldsAsTyped) {
     EXPECT_EQ(ui.forms[0].FormMode, c.mode);
     EXPECT_EQ(ui.forms[0].FormPortName, "/dev/ttyUSB3");
     EXPECT_EQ(ui.forms[0].FormInvAddr, 2);
-    EXPECT_EQ(dlg.run.PollPeriodMs, c.periodTaken ? 730u : periodBefore) << c.command;
-    EXPECT_EQ(dlg.run.PollStep, 0) << "opening the form starts no polling run";
+    EXPECT_EQ(dlg.cycle.PollPeriodMs, c.periodTaken ? 730u : periodBefore) << c.command;
+    EXPECT_EQ(dlg.cycle.PollStep, 0) << "opening the form starts no polling run";
   }
 }
 

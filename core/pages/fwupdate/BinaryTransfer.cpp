@@ -47,21 +47,21 @@ void BinaryTransferStep(Transfer& t) {
   static constexpr uint8_t kReadyFrame[3] = {0x03, bincmd::kReady, bincmd::kReady};
   PageContext& ctx = t.ctx;
   FwImage& fw = t.fw;
-  RunState& run = ctx.run;
+  PollCycle& cycle = ctx.cycle;
   FrameBuf& f = ctx.frame;
   const uint8_t* rx = f.RxBuf();
   uint8_t* tx = f.TxBuf();
-  switch (run.PollStep) {
+  switch (cycle.PollStep) {
     case FwUpdatePage::kRegister:
-      run.PollStep = kEnter;
-      run.RetryCount = 0;
+      cycle.PollStep = kEnter;
+      cycle.RetryCount = 0;
       break;
     case kEnter:
-      run.PollPeriodMs = 1000;
-      ++run.RetryCount;
-      if (CheckAnswer(f) || run.RetryCount == 6) {
-        run.PollStep = kSendErase;
-        run.RetryCount = 0;
+      cycle.PollPeriodMs = 1000;
+      ++cycle.RetryCount;
+      if (CheckAnswer(f) || cycle.RetryCount == 6) {
+        cycle.PollStep = kSendErase;
+        cycle.RetryCount = 0;
       } else {
         const bool pidb = EndsWithPidb(fw);
         WriteLoaderRegister(ctx, pidb ? kEnterPidbLoader : kEnterSRecordLoader);
@@ -70,11 +70,11 @@ void BinaryTransferStep(Transfer& t) {
       }
       break;
     case kSendErase:
-      if (++run.RetryCount == 3) {
+      if (++cycle.RetryCount == 3) {
         BuildBinShortFrame(f, bincmd::kErase, nullptr, 0);
         ShowState(ctx, kEraseFlash);
-        run.PollStep = kErase;
-        run.RetryCount = 0;
+        cycle.PollStep = kErase;
+        cycle.RetryCount = 0;
       }
       break;
     case kErase:
@@ -85,11 +85,11 @@ void BinaryTransferStep(Transfer& t) {
         BuildBinShortFrame(f, bincmd::kHeader, header, sizeof header);
         fw.FwOffset = 0;
         fw.FwBlockIndex = 0;
-        run.PollPeriodMs = 20;
+        cycle.PollPeriodMs = 20;
         ShowState(ctx, kProgramming);
         t.progress = {0, fw.FwBlockCount};
-        run.PollStep = kFrameAck;
-        run.RetryCount = 0;
+        cycle.PollStep = kFrameAck;
+        cycle.RetryCount = 0;
         t.readyTicks = 0;
       } else {
         Wait(t, kEraseWait);
@@ -98,8 +98,8 @@ void BinaryTransferStep(Transfer& t) {
     case kFrameAck:
       if (CheckBinAck(f)) {
         BuildBinShortFrame(f, bincmd::kNext, nullptr, 0);
-        run.PollStep = kNextAck;
-        run.RetryCount = 0;
+        cycle.PollStep = kNextAck;
+        cycle.RetryCount = 0;
       } else if (tx[0] != bincmd::kLongFrame) {  // the header
         Wait(t, kHeaderWait);
       } else {  // a block
@@ -114,14 +114,14 @@ void BinaryTransferStep(Transfer& t) {
         break;
       }
       // The readiness may have come with the acknowledgement: judge it now.
-      run.PollStep = kReady;
-      run.RetryCount = 0;
+      cycle.PollStep = kReady;
+      cycle.RetryCount = 0;
       [[fallthrough]];
     case kReady:
       if (Holds(rx, kReadyFrame) || Holds(rx + 2, kReadyFrame)) {
         if (fw.FwBlockIndex >= fw.FwBlockCount) {
           BuildBinLongFrame(f, bincmd::kEnd, nullptr, 0);
-          run.PollStep = kEndAck;
+          cycle.PollStep = kEndAck;
         } else {
           const uint32_t offset = kFwBinBlockSize * fw.FwBlockIndex;
           const uint32_t length = std::min(kFwBinBlockSize, fw.FwImageSize - offset);
@@ -131,9 +131,9 @@ void BinaryTransferStep(Transfer& t) {
                     (fw.FwBlockIndex + 1) * 100 / fw.FwBlockCount);
           ++fw.FwBlockIndex;
           t.progress.done = fw.FwBlockIndex;
-          run.PollStep = kFrameAck;
+          cycle.PollStep = kFrameAck;
         }
-        run.RetryCount = 0;
+        cycle.RetryCount = 0;
         t.readyTicks = 0;
         break;
       }
@@ -148,13 +148,13 @@ void BinaryTransferStep(Transfer& t) {
       // otherwise keep the run going for ever: the detour through "next"
       // starts RetryCount afresh, so the ticks of the whole wait count too.
       if (++t.readyTicks > kReadyTickLimit)
-        run.PollStep = fwresult::kTxFileFail;
+        cycle.PollStep = fwresult::kTxFileFail;
       else
         Wait(t, kReadyWait);
       break;
     case kEndAck:
       if (CheckBinAck(f)) {
-        run.PollStep = fwresult::kUpdateOk;
+        cycle.PollStep = fwresult::kUpdateOk;
       } else {
         Wait(t, kEndWait);
       }

@@ -31,14 +31,14 @@ constexpr WaitRow kWaits[] = {
 };
 
 void Await(Transfer& t) {
-  Wait(t, RowOf(kWaits, t.ctx.run.PollStep));
+  Wait(t, RowOf(kWaits, t.ctx.cycle.PollStep));
 }
 
 void SendEnd(Transfer& t) {
   BuildLoaderFrame(t.ctx.frame, hexcmd::kEnd, 0);
   ShowState(t.ctx, kEndChecking);
-  t.ctx.run.PollStep = kEndAck;
-  t.ctx.run.RetryCount = 0;
+  t.ctx.cycle.PollStep = kEndAck;
+  t.ctx.cycle.RetryCount = 0;
 }
 
 }  // namespace
@@ -46,21 +46,21 @@ void SendEnd(Transfer& t) {
 void HexTransferStep(Transfer& t) {
   PageContext& ctx = t.ctx;
   FwImage& fw = t.fw;
-  RunState& run = ctx.run;
+  PollCycle& cycle = ctx.cycle;
   FrameBuf& f = ctx.frame;
   uint8_t* tx = f.TxBuf();
-  switch (run.PollStep) {
+  switch (cycle.PollStep) {
     case FwUpdatePage::kRegister:
-      run.PollStep = kEnter;
-      run.RetryCount = 0;
+      cycle.PollStep = kEnter;
+      cycle.RetryCount = 0;
       break;
     case kEnter:
-      run.PollPeriodMs = 1000;
-      ++run.RetryCount;
-      if (CheckAnswer(f) || run.RetryCount == 11) {
+      cycle.PollPeriodMs = 1000;
+      ++cycle.RetryCount;
+      if (CheckAnswer(f) || cycle.RetryCount == 11) {
         BuildLoaderFrame(f, hexcmd::kPrepare, 0);
-        run.PollStep = kPrepare;
-        run.RetryCount = 0;
+        cycle.PollStep = kPrepare;
+        cycle.RetryCount = 0;
       } else {
         WriteLoaderRegister(ctx, kEnterHexLoader);
         ShowState(ctx, kWaitSystemReady);
@@ -70,8 +70,8 @@ void HexTransferStep(Transfer& t) {
       if (f.RxBuf()[2] == hexcmd::kAck) {
         BuildLoaderFrame(f, hexcmd::kErase, 0);
         ShowState(ctx, kEraseFlash);
-        run.PollStep = kErase;
-        run.RetryCount = 0;
+        cycle.PollStep = kErase;
+        cycle.RetryCount = 0;
       } else {
         Await(t);
       }
@@ -82,8 +82,8 @@ void HexTransferStep(Transfer& t) {
         Put16(tx + 7, fw.FwBlockCount);
         BuildLoaderFrame(f, hexcmd::kStart, 6);
         ShowState(ctx, kProgramming);
-        run.PollStep = kStart;
-        run.RetryCount = 0;
+        cycle.PollStep = kStart;
+        cycle.RetryCount = 0;
       } else {
         Await(t);
       }
@@ -92,10 +92,10 @@ void HexTransferStep(Transfer& t) {
       if (CheckLoaderAck(f)) {
         fw.FwOffset = 0;
         fw.FwBlockIndex = 0;
-        run.PollPeriodMs = 20;
+        cycle.PollPeriodMs = 20;
         ShowState(ctx, kProgramming);
         t.progress = {0, fw.FwBlockCount};
-        run.PollStep = kSendBlock;
+        cycle.PollStep = kSendBlock;
       } else {
         Await(t);
       }
@@ -107,7 +107,7 @@ void HexTransferStep(Transfer& t) {
       }
       const uint32_t offset = kFwBlockSize * fw.FwBlockIndex;
       if (offset + kFwBlockSize > kFwImageCapacity) {
-        run.PollStep = fwresult::kTxFileFail;
+        cycle.PollStep = fwresult::kTxFileFail;
         break;
       }
       Put16(tx + 3, fw.FwBlockIndex);
@@ -116,15 +116,15 @@ void HexTransferStep(Transfer& t) {
       fw.FwOffset = offset;
       ShowBlock(ctx, fw.FwBlockIndex + 1, fw.FwBlockCount,
                 (fw.FwBlockIndex + 1) * 100 / fw.FwBlockCount);
-      run.PollStep = kBlockAck;
-      run.RetryCount = 0;
+      cycle.PollStep = kBlockAck;
+      cycle.RetryCount = 0;
       break;
     }
     case kBlockAck:
       if (CheckLoaderAck(f)) {
         ++fw.FwBlockIndex;
         t.progress.done = fw.FwBlockIndex;
-        run.PollStep = fw.FwBlockIndex >= fw.FwBlockCount ? kSendEnd : kSendBlock;
+        cycle.PollStep = fw.FwBlockIndex >= fw.FwBlockCount ? kSendEnd : kSendBlock;
       } else {
         Await(t);
       }
@@ -134,7 +134,7 @@ void HexTransferStep(Transfer& t) {
       break;
     case kEndAck:
       if (CheckLoaderAck(f)) {
-        run.PollStep = fwresult::kUpdateOk;
+        cycle.PollStep = fwresult::kUpdateOk;
       } else {
         Await(t);
       }

@@ -30,7 +30,7 @@ constexpr WaitRow kWaits[] = {
 };
 
 void Await(Transfer& t) {
-  Wait(t, RowOf(kWaits, t.ctx.run.PollStep));
+  Wait(t, RowOf(kWaits, t.ctx.cycle.PollStep));
 }
 
 // Blocks the S-record loader receives: those below 0x400 and those from 0x8000 on.
@@ -65,49 +65,49 @@ bool ImageFits(PageContext& ctx, const FwImage& fw) {
 void SRecordTransferStep(Transfer& t) {
   PageContext& ctx = t.ctx;
   FwImage& fw = t.fw;
-  RunState& run = ctx.run;
+  PollCycle& cycle = ctx.cycle;
   FrameBuf& f = ctx.frame;
   const uint8_t* rx = f.RxBuf();
   uint8_t* tx = f.TxBuf();
-  switch (run.PollStep) {
+  switch (cycle.PollStep) {
     case FwUpdatePage::kRegister:
       if (!ImageFits(ctx, fw)) {
-        run.PollStep = fwresult::kUpdateFail;
+        cycle.PollStep = fwresult::kUpdateFail;
         break;
       }
-      ++run.RetryCount;
+      ++cycle.RetryCount;
       ShowState(ctx, kWaitSystemReady);
-      if (run.RetryCount <= 4) {  // entered at 1: three register writes
+      if (cycle.RetryCount <= 4) {  // entered at 1: three register writes
         if (CheckAnswer(f)) {
-          run.PollStep = kWakeUp;
-          run.RetryCount = 0;
+          cycle.PollStep = kWakeUp;
+          cycle.RetryCount = 0;
         } else {
           WriteLoaderRegister(ctx, kEnterSRecordLoader);
         }
       } else {
         std::memcpy(tx, kLoaderText, 6);
         f.TxLen = 6;
-        run.PollStep = kWakeUp;
-        run.RetryCount = 0;
+        cycle.PollStep = kWakeUp;
+        cycle.RetryCount = 0;
       }
       break;
     case kWakeUp:
-      run.PollPeriodMs = 500;
-      ++run.RetryCount;
-      if (run.RetryCount == 3) {
+      cycle.PollPeriodMs = 500;
+      ++cycle.RetryCount;
+      if (cycle.RetryCount == 3) {
         f.TxLen = 6;  // the first six bytes of the frame again
-      } else if (run.RetryCount == 6) {
+      } else if (cycle.RetryCount == 6) {
         SendByte(f, kAttention);
-        run.PollStep = kHello;
-        run.RetryCount = 0;
+        cycle.PollStep = kHello;
+        cycle.RetryCount = 0;
       }
       break;
     case kHello:
       if (rx[0] == kOk) {
         ShowState(ctx, kEraseFlash);
         SendByte(f, kEraseCommand);
-        run.PollStep = kErase;
-        run.RetryCount = 0;
+        cycle.PollStep = kErase;
+        cycle.RetryCount = 0;
       } else {
         Await(t);
       }
@@ -118,14 +118,14 @@ void SRecordTransferStep(Transfer& t) {
         Put32(tx + 4, fw.FwImageSize);
         f.TxLen = 8;
         fw.FwOffset = 0;
-        run.PollPeriodMs = 40;
+        cycle.PollPeriodMs = 40;
         ShowState(ctx, kEraseOk);
         ShowState(ctx, kProgramming);
         t.progress = {0, BlocksToSend(fw.FwImageSize)};
-        run.PollStep = kWaitRelease;
-        run.RetryCount = 0;
+        cycle.PollStep = kWaitRelease;
+        cycle.RetryCount = 0;
       } else if (rx[0] == kRefused) {
-        run.PollStep = fwresult::kEraseFail;
+        cycle.PollStep = fwresult::kEraseFail;
       } else {
         Await(t);
       }
@@ -133,9 +133,9 @@ void SRecordTransferStep(Transfer& t) {
     case kWaitRelease:
       if (rx[0] == kRelease) {
         SendByte(f, kRelease);
-        run.PollStep = fw.FwOffset == fw.FwImageSize ? kSumCheck : kSendBlock;
+        cycle.PollStep = fw.FwOffset == fw.FwImageSize ? kSumCheck : kSendBlock;
       } else if (rx[0] == kRefused) {
-        run.PollStep = fwresult::kSystemReturnError;
+        cycle.PollStep = fwresult::kSystemReturnError;
       } else {
         Await(t);
       }
@@ -144,24 +144,24 @@ void SRecordTransferStep(Transfer& t) {
       uint32_t at = fw.FwOffset;
       if (at == kFwSkipStart) at = kFwSkipEnd;
       if (at + kFwBlockSize > kFwImageCapacity) {
-        run.PollStep = fwresult::kTxFileFail;
+        cycle.PollStep = fwresult::kTxFileFail;
         break;
       }
       std::memcpy(tx, fw.bytes.data() + at, kFwBlockSize);
       f.TxLen = kFwBlockSize;
       fw.FwOffset = at + kFwBlockSize;
-      run.RetryCount = 0;
+      cycle.RetryCount = 0;
       ShowBlock(ctx, fw.FwOffset / kFwBlockSize, fw.FwImageSize / kFwBlockSize,
                 static_cast<uint32_t>(uint64_t{fw.FwOffset} * 100 / fw.FwImageSize));
       ++t.progress.done;
-      run.PollStep = kWaitRelease;
+      cycle.PollStep = kWaitRelease;
       break;
     }
     case kSumCheck:
       // The loader answers the 8-bit sum of what it holds. A byte must have
       // arrived: the 0xFF that fills an empty buffer is no answer.
       if (f.RxLen > 0 && rx[0] + fw.FwChecksum == 255) {
-        run.PollStep = fwresult::kUpdateOk;
+        cycle.PollStep = fwresult::kUpdateOk;
       } else {
         Await(t);
       }

@@ -10,12 +10,12 @@ constexpr uint16_t kLoaderRegister = 31;
 }  // namespace
 
 void Wait(Transfer& t, const WaitRow& row) {
-  RunState& run = t.ctx.run;
-  if (++run.RetryCount > row.failAfter) {
-    run.PollStep = row.failResult;
-  } else if (row.resendEvery != 0 && run.RetryCount % row.resendEvery == 0) {
+  PollCycle& cycle = t.ctx.cycle;
+  if (++cycle.RetryCount > row.failAfter) {
+    cycle.PollStep = row.failResult;
+  } else if (row.resendEvery != 0 && cycle.RetryCount % row.resendEvery == 0) {
     t.ctx.frame.TxLen = row.resendLength;
-    if (row.resendStep != 0) run.PollStep = row.resendStep;
+    if (row.resendStep != 0) cycle.PollStep = row.resendStep;
   }
 }
 

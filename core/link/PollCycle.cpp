@@ -1,0 +1,156 @@
+#include "link/PollCycle.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "link/AnswerVerdict.h"
+
+namespace pel {
+
+PortOpenResult PollCycle::OpenPort(const std::string& name, PortFailure& failure) {
+  const PortOpenResult result = port_.Open(name, failure);
+  if (port_.IsOpen()) port_.Discard();
+  frame_.RxStart = 0;
+  frame_.RxLen = 0;
+  frame_.RxAnswersEarlier = false;
+  return result;
+}
+
+void PollCycle::ClosePort() {
+  if (port_.IsOpen()) port_.Close();
+}
+
+void PollCycle::DiscardWaiting() {
+  uint8_t scratch[SerialPort::kMaxRead];
+  for (int reads = 0; reads < 4 && port_.IsOpen(); ++reads)
+    if (port_.ReadAvailable(scratch, sizeof scratch) == 0) break;
+}
+
+void PollCycle::Write(const uint8_t* bytes, size_t length) {
+  if (port_.IsOpen()) port_.Write(bytes, length);
+}
+
+void PollCycle::Start(uint32_t periodMs) {
+  PollStep = 1;
+  RetryCount = 0;
+  AuxCounter = 0;
+  frame_.RxStart = 0;
+  frame_.RxAnswersEarlier = false;
+  ledger_.Clear();
+  held_ = false;
+  awaitingAnswer_ = false;
+  judgedSinceSent_ = false;
+  PollPeriodMs = periodMs;
+  if (watch_) watch_->OnRunStart();
+}
+
+void PollCycle::Stop() {
+  if (port_.IsOpen()) {
+    PollStep = 0;
+    ClosePort();
+    frame_.TxLen = 0;
+  }
+  PollPeriodMs = kIdlePeriodMs;
+  PollStep = 0;
+  ledger_.Clear();
+  frame_.RxAnswersEarlier = false;
+  held_ = false;
+  awaitingAnswer_ = false;
+}
+
+bool PollCycle::Collect(bool readPort) {
+  ledger_.OnTick(PollPeriodMs);
+  frame_.RxAnswersEarlier = false;
+  if (readPort) {
+    uint8_t* rx = frame_.RxBuf();
+    if (frame_.RxStart > 160) frame_.RxStart = 0;
+    frame_.RxLen = frame_.RxStart;
+    std::memset(rx + frame_.RxStart, 0xFF, 10);
+    if (port_.IsOpen() && frame_.RxLen < FrameBuf::kRxSize) {
+      uint8_t scratch[SerialPort::kMaxRead] = {};
+      const size_t got = port_.ReadAvailable(scratch, sizeof scratch);
+      const size_t copied = std::min<size_t>(got, FrameBuf::kRxSize - frame_.RxLen);
+      std::memcpy(rx + frame_.RxLen, scratch, copied);
+      frame_.RxLen = static_cast<uint8_t>(frame_.RxLen + copied);
+    }
+    Judge();
+  }
+  frame_.RxStart = 0;
+  if (!held_) return true;
+  // The request left on an earlier tick goes out once nothing still
+  // waiting could answer in its place; its answer is for the next tick.
+  if (!ledger_.Conflicts(frame_.TxBuf(), frame_.TxLen)) Transmit();
+  return false;
+}
+
+void PollCycle::Judge() {
+  const uint8_t* latest = ledger_.Latest();
+  // Loader and service dialogues judge their own answers; so does a page
+  // that collects an answer over several ticks.
+  if (!awaitingAnswer_ || latest == nullptr || frame_.RxStart != 0) return;
+  uint8_t* rx = frame_.RxBuf();
+  const size_t received = frame_.RxLen;
+  std::array<AnswerPiece, 16> pieces;
+  const size_t count = SplitAnswers(rx, received, pieces.data(), pieces.size());
+  if (count == 0) {
+    if (!judgedSinceSent_ && watch_) watch_->OnAnswerJudged(AnswerVerdict::NoAnswer);
+    judgedSinceSent_ = true;
+    return;
+  }
+  judgedSinceSent_ = true;
+  size_t chosen = count;  // the piece the page gets: the answer to its request
+  for (size_t i = 0; i < count; ++i) {
+    const AnswerPiece& p = pieces[i];
+    const uint8_t* bytes = rx + p.start;
+    RequestLedger::Owner owner = RequestLedger::Owner::None;
+    if (p.whole) {
+      owner = ledger_.Settle(bytes, p.length);
+      if (owner == RequestLedger::Owner::Latest && chosen == count) chosen = i;
+    } else {
+      ledger_.OnDamagedAnswer(bytes, p.length);
+    }
+    // An answer no waiting request claims came for one given up on: late,
+    // where it has the shape of the latest request's answer.
+    const AnswerVerdict verdict =
+        owner == RequestLedger::Owner::Earlier
+            ? AnswerVerdict::Late
+            : JudgeAnswer(bytes, p.length, latest, owner == RequestLedger::Owner::None);
+    if (watch_) watch_->OnAnswerJudged(verdict);
+  }
+  if (chosen < count) {
+    const AnswerPiece& p = pieces[chosen];
+    if (p.start != 0) std::memmove(rx, rx + p.start, p.length);
+    frame_.RxLen = static_cast<uint8_t>(p.length);
+    return;
+  }
+  // Nothing answers the request sent last: what the read holds must not pass
+  // for its answer.
+  frame_.RxAnswersEarlier = pieces[0].whole;
+  if (count > 1) frame_.RxLen = static_cast<uint8_t>(pieces[0].length);
+}
+
+void PollCycle::Deliver() {
+  if (frame_.TxLen == 0) return;
+  if (IsModbusRequest(frame_.TxBuf(), frame_.TxLen) &&
+      ledger_.Conflicts(frame_.TxBuf(), frame_.TxLen)) {
+    held_ = true;
+    return;
+  }
+  Transmit();
+}
+
+void PollCycle::Transmit() {
+  held_ = false;
+  if (frame_.TxLen == 0 || !port_.IsOpen()) return;
+  // What still waits when a new request goes out belongs to an earlier one;
+  // a page that collects an answer over several ticks keeps its bytes.
+  if (frame_.RxStart == 0) DiscardWaiting();
+  port_.Write(frame_.TxBuf(), frame_.TxLen);
+  awaitingAnswer_ = IsModbusRequest(frame_.TxBuf(), frame_.TxLen);
+  judgedSinceSent_ = false;
+  if (awaitingAnswer_) ledger_.OnSent(frame_.TxBuf(), frame_.TxLen);
+  if (watch_ && port_.IsOpen()) watch_->OnFrameSent(frame_.TxBuf(), frame_.TxLen);
+}
+
+}  // namespace pel
