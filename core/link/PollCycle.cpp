@@ -37,7 +37,7 @@ void PollCycle::Start(uint32_t periodMs) {
   AuxCounter = 0;
   frame_.RxStart = 0;
   frame_.RxAnswersEarlier = false;
-  ledger_.Clear();
+  ledger_.NewRun();
   held_ = false;
   awaitingAnswer_ = false;
   judgedSinceSent_ = false;
@@ -53,7 +53,6 @@ void PollCycle::Stop() {
   }
   PollPeriodMs = kIdlePeriodMs;
   PollStep = 0;
-  ledger_.Clear();
   frame_.RxAnswersEarlier = false;
   held_ = false;
   awaitingAnswer_ = false;

@@ -44,7 +44,8 @@ class PollCycle {
   void Write(const uint8_t* bytes, size_t length);
   SerialPort& port() { return port_; }
 
-  // A run begins: step 1, no retries, nothing waiting, the period given.
+  // A run begins: step 1, no retries, the period given. Requests an earlier
+  // run left unanswered still wait: their answers may still be on the line.
   void Start(uint32_t periodMs);
   // The run ends: step 0, the port closed when it was open, nothing left to
   // send, the idle period.

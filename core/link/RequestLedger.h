@@ -32,8 +32,13 @@ class RequestLedger {
     Earlier,  // a request sent before the last one
   };
 
-  // Forgets every request (a run begins or ends).
+  // Forgets every request.
   void Clear();
+  // A new run begins on the line: nothing it sends has been answered yet.
+  // What an earlier run sent and is still waiting for stays waiting, for its
+  // answer may still be on its way; whatever came meanwhile was dropped with
+  // the port's receive queue when the port opened.
+  void NewRun() { haveLatest_ = false; }
   // A poll tick has begun, `periodMs` after the one before; its read follows.
   // Requests that have waited too long are given up on.
   void OnTick(uint32_t periodMs);

@@ -242,8 +242,9 @@ TEST(PollCycle, LoaderAnswersAreNotJudgedAsModbus) {
   EXPECT_EQ(line.counters.Counts().otherFramesSent, 1u);
 }
 
-TEST(PollCycle, StopForgetsWhatTheRunLeft) {
+TEST(PollCycle, ANewRunDoesNotTakeTheAnswersTheRunBeforeLeftOnTheLine) {
   const Bytes a = Request(3, 0, 45);
+  const Bytes b = Request(3, 45, 45);
   Line line;
   line.Tick({}, a);
   line.Tick({}, a);
@@ -253,9 +254,12 @@ TEST(PollCycle, StopForgetsWhatTheRunLeft) {
   PortFailure failure;
   line.cycle.OpenPort("COM1", failure);
   line.cycle.Start(kPeriodMs);
-  // A fresh run sends its first block at once and takes its answer.
-  EXPECT_EQ(line.Tick({}, Request(3, 45, 45)), '-');
-  EXPECT_EQ(line.port.written.back(), Request(3, 45, 45));
+  // The answers to both copies of a are still on their way: b waits for them.
+  EXPECT_EQ(line.Tick({}, b), '-');
+  EXPECT_EQ(line.port.written.back(), a);
+  EXPECT_EQ(line.Tick(Block(3, 0xA0), b), 'H');
+  EXPECT_EQ(line.Tick(Block(3, 0xA0), b), 'H');
+  EXPECT_EQ(line.port.written.back(), b);
   EXPECT_EQ(line.Tick(Block(3, 0xB0), a), 'A');
 }
 
