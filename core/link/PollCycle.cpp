@@ -41,6 +41,7 @@ void PollCycle::Start(uint32_t periodMs) {
   held_ = false;
   awaitingAnswer_ = false;
   judgedSinceSent_ = false;
+  sentThisRun_ = false;
   PollPeriodMs = periodMs;
   if (watch_) watch_->OnRunStart();
 }
@@ -84,16 +85,19 @@ bool PollCycle::Collect(bool readPort) {
 }
 
 void PollCycle::Judge() {
-  const uint8_t* latest = ledger_.Latest();
   // Loader and service dialogues judge their own answers; so does a page
-  // that collects an answer over several ticks.
-  if (!awaitingAnswer_ || latest == nullptr || frame_.RxStart != 0) return;
+  // that collects an answer over several ticks. Before a run has sent
+  // anything, what arrives can only answer an earlier run's requests.
+  const bool modbus = awaitingAnswer_ || (!sentThisRun_ && ledger_.Waiting());
+  if (!modbus || frame_.RxStart != 0) return;
+  const uint8_t* latest = ledger_.Latest();
   uint8_t* rx = frame_.RxBuf();
   const size_t received = frame_.RxLen;
   std::array<AnswerPiece, 16> pieces;
   const size_t count = SplitAnswers(rx, received, pieces.data(), pieces.size());
   if (count == 0) {
-    if (!judgedSinceSent_ && watch_) watch_->OnAnswerJudged(AnswerVerdict::NoAnswer);
+    if (awaitingAnswer_ && !judgedSinceSent_ && watch_)
+      watch_->OnAnswerJudged(AnswerVerdict::NoAnswer);
     judgedSinceSent_ = true;
     return;
   }
@@ -112,7 +116,7 @@ void PollCycle::Judge() {
     // An answer no waiting request claims came for one given up on: late,
     // where it has the shape of the latest request's answer.
     const AnswerVerdict verdict =
-        owner == RequestLedger::Owner::Earlier
+        owner == RequestLedger::Owner::Earlier || latest == nullptr
             ? AnswerVerdict::Late
             : JudgeAnswer(bytes, p.length, latest, owner == RequestLedger::Owner::None);
     if (watch_) watch_->OnAnswerJudged(verdict);
@@ -147,6 +151,7 @@ void PollCycle::Transmit() {
   if (frame_.RxStart == 0) DiscardWaiting();
   port_.Write(frame_.TxBuf(), frame_.TxLen);
   awaitingAnswer_ = IsModbusRequest(frame_.TxBuf(), frame_.TxLen);
+  sentThisRun_ = true;
   judgedSinceSent_ = false;
   if (awaitingAnswer_) ledger_.OnSent(frame_.TxBuf(), frame_.TxLen);
   if (watch_ && port_.IsOpen()) watch_->OnFrameSent(frame_.TxBuf(), frame_.TxLen);

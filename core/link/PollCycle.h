@@ -99,6 +99,7 @@ class PollCycle {
   bool held_ = false;            // TxBuf waits to go out
   bool awaitingAnswer_ = false;  // the last frame sent was a Modbus request
   bool judgedSinceSent_ = false;
+  bool sentThisRun_ = false;
 };
 
 }  // namespace pel

@@ -58,6 +58,8 @@ class RequestLedger {
   // True when `request` must wait: another, different request whose answer
   // has the same shape still waits for its answer.
   bool Conflicts(const uint8_t* request, size_t length) const;
+  // True while any request waits for its answer.
+  bool Waiting() const { return count_ > 0; }
   // True while the request sent last still waits for its answer.
   bool LatestWaiting() const;
   // The request sent last, answered or not; null before the first.
