@@ -174,5 +174,38 @@ TEST(FaultMatrix, NoReadTakesTheAnswerToAnotherRequest) {
   }
 }
 
+// The main window's last answer came late, the form opens on the same line
+// at once: it reads with a cycle of its own, and reads what a clean line gives.
+TEST(FormAfterWindow, ReadsWhatTheInverterHoldsAfterALateAnswerInTheMainWindow) {
+  sim::FaultSettings faults;
+  faults.delayMs = 600;
+  test::Rig rig(test::FixedPeriodRig(Line(faults, 3)));
+  FillDistinct(rig.sim);
+  sim::SimPort formPort(rig.sim.line(), rig.clock);
+  test::FakeSaveDialog save;
+  FormKeep keep;
+  LayoutDlg form(
+      FormContext{formPort, rig.texts, rig.clock, rig.ui, save, keep, {formmode::kCei, "COM1", 1}});
+  form.OnInitDialog();
+  auto read = [&] {
+    form.OnButton(formid::kRead);
+    for (int t = 0; t < 60 && form.Ticking(); ++t) {
+      rig.clock.Advance(LayoutDlg::kFormPollPeriodMs);
+      form.OnFormPoll();
+    }
+    return form.Outcome().run == FormRun::Succeeded ? form.data.FormRegs
+                                                    : std::array<uint16_t, 200>{};
+  };
+  const auto before = read();
+  ASSERT_NE(before, (std::array<uint16_t, 200>{}));
+
+  rig.ShowPage(page::kDeviceInfo);
+  rig.dlg.OnStartStop();
+  rig.Ticks(9);
+  ASSERT_TRUE(rig.dlg.cycle.ledger().Waiting()) << "the window's run must end with answers due";
+  rig.dlg.OnStartStop();  // Stop
+  EXPECT_EQ(read(), before);
+}
+
 }  // namespace
 }  // namespace pel
