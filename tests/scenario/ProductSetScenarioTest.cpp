@@ -249,6 +249,49 @@ TEST_F(ProductSetScenario, RefusedModbusWriteFailsAfterThreeRepeats) {
   EXPECT_EQ(r.back(), (Request{6, 25, '3' << 8 | '0'}));
 }
 
+// From one request of the Modbus dialogue on, every answer comes with a byte
+// changed: what the page writes or reads back is not confirmed, so it ends
+// in that stage's failure and goes no further.
+TEST_F(ProductSetScenario, DamagedAnswersConfirmNothing) {
+  const struct {
+    const char* stage;
+    Request from;        // the first request whose answers are damaged
+    const char* result;  // what the page shows at the end
+    Request never;       // a request of a later stage, never sent
+  } cases[] = {
+      {"the echo of a serial write", {6, 23, 'A' << 8 | 'B'}, "No. Set Fail", {3, 23, 5}},
+      {"the serial read back", {3, 23, 5}, "No. Check Fail", {6, 29, 0x1234}},
+      {"the model write's echo", {6, 29, 0x1234}, "Mode Set Fail", {3, 28, 2}},
+      {"the model read back", {3, 28, 2}, "Mode Check Fail", {-1, -1, -1}},
+  };
+  // Which byte is changed is the plan's draw: several seeds, so that some
+  // change only the check bytes and leave the registers as they were.
+  for (const auto& c : cases) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      test::Rig fresh(test::FixedPeriodRig());
+      fresh.ShowPage(page::kProductSet);
+      fresh.sim.inverter().Set(sim::Bank::Holding, 73, 315);
+      bool damaging = false;
+      fresh.port.lost = [&](const test::Request& r, size_t) {
+        if (!damaging && Request{r.function, r.reg, r.value} == c.from) {
+          fresh.sim.line().SetFaults(sim::FaultPlan(sim::FaultSettings{.corrupt = 1.0}, seed));
+          damaging = true;
+        }
+        return false;
+      };
+      fresh.dlg.dlg.SetText(id::kValueText, "AB123");
+      fresh.dlg.dlg.SetText(id::kSecondText, "P1U2M3S4");
+      fresh.dlg.OnStartStop();
+      ASSERT_GE(fresh.RunToEnd(), 0) << c.stage << ", seed " << seed;
+      EXPECT_EQ(fresh.Text(kSetState), c.result) << c.stage << ", seed " << seed;
+      EXPECT_EQ(fresh.dlg.dlg.At(id::kPageIcon).icon, icon::kRedLight)
+          << c.stage << ", seed " << seed;
+      for (const Bytes& f : fresh.port.written)
+        EXPECT_NE(Decode(f), c.never) << c.stage << ", seed " << seed;
+    }
+  }
+}
+
 class SilentProductSet : public ProductSetScenario {
  protected:
   static sim::SimulatorOptions Silent() {
