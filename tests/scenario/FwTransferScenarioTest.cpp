@@ -260,6 +260,27 @@ TEST_F(SRecordTransfer, EachFailureEndsWithItsResult) {
   }
 }
 
+// With the image's own check byte 0, an empty read (RxBuf filled with 0xFF)
+// would sum to 255 like the loader's answer: only an answer that came counts.
+TEST_F(SRecordTransfer, NoFinalSumFailsTheCheckEvenForAnImageWhoseCheckByteIsZero) {
+  Bytes data = low;
+  uint8_t checkByte = 0;
+  {
+    test::Rig h(test::FwUpdateRig(Loaders("")));
+    h.Update(h.Write("fw.mot", SRecordFile({{0, data}, {0x8000, high}})));
+    h.RunToEnd();
+    ASSERT_EQ(h.Result(), "Update OK");
+    checkByte = h.fw->FwChecksum;
+  }
+  // The sum of the image grows by the check byte, which makes the check byte 0.
+  data[0] = static_cast<uint8_t>(data[0] + checkByte);
+  test::Rig h(test::FwUpdateRig(Loaders("ignore=sum")));
+  h.Update(h.Write("fw.mot", SRecordFile({{0, data}, {0x8000, high}})));
+  EXPECT_GT(h.RunToEnd(), 0);
+  ASSERT_EQ(h.fw->FwChecksum, 0);
+  EXPECT_EQ(h.Result(), "Sun Check Fail");
+}
+
 TEST_F(SRecordTransfer, WrongSumFromTheInverterFailsTheCheck) {
   test::Rig h(test::FwUpdateRig(Loaders("")));
   h.Update(h.Write("fw.mot", File()));
