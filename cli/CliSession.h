@@ -15,6 +15,7 @@
 #include "shell/Clock.h"
 #include "shell/FileLocations.h"
 #include "shell/MainDlg.h"
+#include "text/JsonText.h"
 #include "text/Texts.h"
 
 namespace pel::cli {
@@ -72,8 +73,6 @@ class CliSession {
   std::unique_ptr<SerialPort> port_;
   std::unique_ptr<MainDlg> dlg_;
 };
-
-std::string JsonString(const std::string& text);
 
 // Ctrl+C and SIGTERM end a command the way it ends a run, whenever they come:
 // main installs the handlers before anything else, a session again (no-op).

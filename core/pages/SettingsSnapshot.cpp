@@ -8,6 +8,7 @@
 #include "pages/EntryConversion.h"
 #include "pages/GridCommandTable.h"
 #include "pages/ParameterTable.h"
+#include "text/JsonText.h"
 
 namespace pel {
 namespace {
@@ -24,31 +25,13 @@ const char* GridUnit(GridValueType type) {
   return type == GridValueType::Percent ? "%" : "";
 }
 
-std::string Escaped(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
 std::string EntriesJson(const std::vector<SnapshotEntry>& entries) {
   std::string out = "[";
   for (size_t i = 0; i < entries.size(); ++i) {
     const SnapshotEntry& e = entries[i];
     out += (i ? ",\n  " : "\n  ");
-    out += "{\"group\":" + Escaped(e.group) + ",\"name\":" + Escaped(e.name) +
-           ",\"value\":" + Escaped(e.value) + ",\"unit\":" + Escaped(e.unit) + "}";
+    out += "{\"group\":" + JsonString(e.group) + ",\"name\":" + JsonString(e.name) +
+           ",\"value\":" + JsonString(e.value) + ",\"unit\":" + JsonString(e.unit) + "}";
   }
   return out + "]";
 }
@@ -241,10 +224,10 @@ std::vector<SnapshotEntry> SettingsFromRegisters(
 }
 
 std::string SnapshotJson(const SettingsSnapshot& s) {
-  std::string out = "{\"format\":" + std::to_string(s.format) + ",\n\"taken\":" + Escaped(s.taken) +
-                    ",\n\"serial\":" + Escaped(s.serial) +
-                    ",\n\"identity\":" + EntriesJson(s.identity) +
-                    ",\n\"settings\":" + EntriesJson(s.settings) + ",\n\"holding\":[";
+  std::string out =
+      "{\"format\":" + std::to_string(s.format) + ",\n\"taken\":" + JsonString(s.taken) +
+      ",\n\"serial\":" + JsonString(s.serial) + ",\n\"identity\":" + EntriesJson(s.identity) +
+      ",\n\"settings\":" + EntriesJson(s.settings) + ",\n\"holding\":[";
   for (size_t i = 0; i < s.holding.size(); ++i)
     out += (i ? "," : "") + std::to_string(s.holding[i]);
   return out + "]}\n";

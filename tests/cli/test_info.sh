@@ -73,6 +73,13 @@ start_sim --registers "$work/bad-serial.txt"
 "$cli" --port "$port" --period 100 --json info >"$work/bad.json"
 grep -qF '"value":"AB\ufffd345678"' "$work/bad.json" || fail "raw byte in JSON: $(cat "$work/bad.json")"
 
+# Control bytes from the inverter reach the terminal as escapes.
+printf 'holding 23 text = "AB\\x1B]2;X\\x07Z"\n' >"$work/esc-serial.txt"
+start_sim --registers "$work/esc-serial.txt"
+"$cli" --port "$port" --period 100 info >"$work/esc.txt"
+if LC_ALL=C grep -q $'\x1b' "$work/esc.txt"; then fail "an ESC reached the terminal"; fi
+grep -qF 'Serial No.: AB\x1B]2;X\x07Z' "$work/esc.txt" || fail "serial shown as: $(grep Serial "$work/esc.txt")"
+
 # A port that does not exist: exit 2 with the program's message.
 set +e
 "$cli" --port /dev/does-not-exist --timeout 2 info >/dev/null 2>"$work/err.txt"
