@@ -83,7 +83,11 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
       auto v = value();
       auto n = v ? ParseUnsignedArg(*v) : std::nullopt;
       if (!n || *n < kMinPeriodMs || *n > kMaxPeriodMs)
-        return error = "--period needs a period from 10 to 60000 ms", false;
+        return error = "--period needs a period from " + std::to_string(kMinPeriodMs) + " to " +
+                       std::to_string(kMaxPeriodMs) +
+                       " ms: a shorter one sends the next request while the answer before it is "
+                       "still on the line",
+               false;
       o.periodMs = *n;
     } else if (name == "--timeout") {
       auto v = value();

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "link/LineTiming.h"
+
 namespace pel::cli {
 
 // Bounds of the global options: what the inverter and the ticker can keep.
 constexpr uint32_t kMinAddr = 1;
 constexpr uint32_t kMaxAddr = 255;
-constexpr uint32_t kMinPeriodMs = 10;
-constexpr uint32_t kMaxPeriodMs = 60000;
+// The shortest period the line carries a page's longest exchange in (150 ms).
+constexpr uint32_t kMinPeriodMs = kShortestPollPeriodMs;
+constexpr uint32_t kMaxPeriodMs = kLongestPollPeriodMs;
 constexpr double kMaxTimeoutSeconds = 604800;
 
 struct CliOptions {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "link/LineTiming.h"
 #include "shell/FileReplacement.h"
 #include "text/EntryScanner.h"
 
@@ -50,11 +51,11 @@ std::string Failure(const std::string& path, int error) {
 // Language ids 0..3; a slave address a byte holds, but never 0: a stored
 // broadcast would make every later request reach every inverter on the line
 // (the Parameter page's address change types it in on purpose); a period the
-// ticker can keep.
+// line can carry.
 const SettingRange kSettingRanges[3] = {
     {"Language", 0, 3},
     {"Invaddr", 1, 255},
-    {"SCItime", 10, 60000},
+    {"SCItime", kShortestPollPeriodMs, kLongestPollPeriodMs},
 };
 
 std::string ConfigFilePath(const std::string& programDir) {

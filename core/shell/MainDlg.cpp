@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "link/LineTiming.h"
 #include "link/ModbusCodec.h"
 #include "shell/ConfigFile.h"
 #include "shell/Edition.h"
@@ -56,7 +57,8 @@ struct StartFieldRange {
 };
 constexpr StartFieldRange kStartFieldRanges[] = {
     {id::kInvAddr, 1, 247},
-    {id::kSciTime, 10, 60000},
+    // Below the shortest period the line cannot carry the longest exchange.
+    {id::kSciTime, kShortestPollPeriodMs, kLongestPollPeriodMs},
 };
 
 // The login text has room for four digits of the service code.

@@ -80,7 +80,7 @@ cmp <(expected_run ${runs[0]}; expected_run ${runs[1]}) "$report" || fail "appen
 # A step that trips too late ends the run: exit 1 with the final text.
 start_sim --registers "$work/regs.txt" --selftest-fail 3
 set +e
-"$cli" --port "$port" --period 100 autotest --pdf "$work/failed.pdf" >"$work/out.txt" 2>"$work/err.txt"
+"$cli" --port "$port" --period 150 autotest --pdf "$work/failed.pdf" >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 set -e
 [ $status -eq 1 ] || fail "failing step gave $status"
@@ -96,7 +96,7 @@ grep -qE "81>s2 Freqency .* Fail *$" "$work/cert.txt" || fail "certificate lacks
 # passed; --pdf needs a name.
 start_sim --registers "$work/regs.txt"
 set +e
-"$cli" --port "$port" --period 100 autotest --pdf /nonexistent-dir/c.pdf >"$work/out.txt" 2>"$work/err.txt"
+"$cli" --port "$port" --period 150 autotest --pdf /nonexistent-dir/c.pdf >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 "$cli" --port "$port" autotest --pdf= >/dev/null 2>&1
 usage=$?
@@ -108,7 +108,7 @@ grep -qF "/nonexistent-dir/c.pdf" "$work/err.txt" || fail "unwritable certificat
 # A test that never starts.
 start_sim --registers "$work/regs.txt" --selftest-never-start
 set +e
-"$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+"$cli" --port "$port" --period 150 autotest >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 set -e
 [ $status -eq 1 ] || fail "never starting gave $status"
@@ -116,7 +116,7 @@ expect_line "$work/out.txt" "TestState: Start Failed"
 
 # An inverter that does not answer (another address).
 set +e
-"$cli" --port "$port" --addr 7 --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+"$cli" --port "$port" --addr 7 --period 150 autotest >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 set -e
 [ $status -eq 1 ] || fail "silent inverter gave $status"
@@ -127,7 +127,7 @@ expect_line "$work/err.txt" "Communication fault"
 rm -f "$report"
 start_sim --registers "$work/regs.txt" --fault silence-after=12
 set +e
-"$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+"$cli" --port "$port" --period 150 autotest >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 set -e
 [ $status -eq 1 ] || fail "silent line gave $status"
@@ -147,7 +147,7 @@ for seed in 2 3 4 5; do
   rm -f "$report"
   start_sim --registers "$work/regs.txt" --fault drop=0.4 --seed "$seed"
   set +e
-  "$cli" --port "$port" --period 100 autotest >"$work/out.txt" 2>"$work/err.txt"
+  "$cli" --port "$port" --period 150 autotest >"$work/out.txt" 2>"$work/err.txt"
   status=$?
   set -e
   expect_line "$work/out.txt" "TestState: Auto Test Passed"
@@ -171,7 +171,7 @@ done
 rm -f "$report"
 start_sim --registers "$work/regs.txt"
 set +e
-(ulimit -f 1; trap '' XFSZ; exec "$cli" --port "$port" --period 100 autotest) 2>"$work/err.txt" |
+(ulimit -f 1; trap '' XFSZ; exec "$cli" --port "$port" --period 150 autotest) 2>"$work/err.txt" |
   cat >"$work/out.txt"
 status=${PIPESTATUS[0]}
 set -e

@@ -56,7 +56,7 @@ expect_requests ""
 
 # An inverter with another code refuses the protected writes ...
 start_logged_sim --unlock-code OTHER1
-p=(--port "$port" --period 100)
+p=(--port "$port" --period 150)
 run_cli "$o" "${p[@]}" gridcmd 22 253
 [ $status -eq 1 ] || fail "refused write gave $status"
 last_line "$o" "Set Data Fail"
@@ -77,7 +77,7 @@ expect_requests ""
 
 # ... or from the prompt on the terminal, which shows nothing of it.
 mkfifo "$work/keys"
-script -qfec "$cli --port $port --period 100 gridcmd 22 253" "$work/typescript" \
+script -qfec "$cli --port $port --period 150 gridcmd 22 253" "$work/typescript" \
   <"$work/keys" >/dev/null &
 script_pid=$!
 exec 3>"$work/keys"

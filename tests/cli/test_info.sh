@@ -53,14 +53,14 @@ grep -q '"id":1210,"caption":"Serial No.:","value":"AB12345678"' "$work/out.json
 
 # A simulator at another address never answers: exit 1 after the time-out.
 set +e
-"$cli" --port "$port" --addr 7 --period 100 --timeout 2 info >/dev/null 2>"$work/err.txt"
+"$cli" --port "$port" --addr 7 --period 150 --timeout 2 info >/dev/null 2>"$work/err.txt"
 status=$?
 set -e
 [ $status -eq 1 ] || fail "silent inverter gave $status"
 
 # Ctrl+C before anything was shown is told as such, not as a time-out.
 set +e
-timeout --preserve-status -s INT 3 "$cli" --port "$port" --addr 7 --period 100 --timeout 20 info \
+timeout --preserve-status -s INT 3 "$cli" --port "$port" --addr 7 --period 150 --timeout 20 info \
   >/dev/null 2>"$work/err.txt"
 status=$?
 set -e
@@ -70,7 +70,7 @@ grep -q "^Interrupted" "$work/err.txt" || fail "interrupt told as: $(cat "$work/
 # A serial number that is no UTF-8 still gives valid JSON.
 printf 'holding 23 text = "AB\\xFF345678"\n' >"$work/bad-serial.txt"
 start_sim --registers "$work/bad-serial.txt"
-"$cli" --port "$port" --period 100 --json info >"$work/bad.json"
+"$cli" --port "$port" --period 150 --json info >"$work/bad.json"
 grep -qF '"value":"AB\ufffd345678"' "$work/bad.json" || fail "raw byte in JSON: $(cat "$work/bad.json")"
 
 # Control bytes from the inverter reach the terminal as escapes.

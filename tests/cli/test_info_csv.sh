@@ -48,7 +48,7 @@ values='3904,3990,230,229,231,15.7,1.4,100.0,350,341,3000,1000,42.1,18733.4,32.3
 time_re='^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}[+-][0-9]{2}:[0-9]{2},'
 
 # Once, on standard output: the header and one row, nothing else.
-"$cli" --port "$port" --period 50 --timeout 20 info --csv - >"$work/once.csv"
+"$cli" --port "$port" --period 150 --timeout 20 info --csv - >"$work/once.csv"
 [ "$(wc -l <"$work/once.csv")" -eq 2 ] || { cat "$work/once.csv"; fail "expected two lines"; }
 [ "$(head -n 1 "$work/once.csv" | tr -d '\r')" = "$header" ] || fail "header: $(head -n 1 "$work/once.csv")"
 row="$(sed -n 2p "$work/once.csv" | tr -d '\r')"
@@ -58,7 +58,7 @@ grep -q $'\r$' "$work/once.csv" || fail "rows end in CR LF"
 
 # Followed into a file, killed without warning: every row there is whole.
 log="$work/site.csv"
-"$cli" --port "$port" --period 20 --timeout 20 info --follow --csv "$log" >/dev/null &
+"$cli" --port "$port" --period 150 --timeout 20 info --follow --csv "$log" >/dev/null &
 pid=$!
 for _ in $(seq 300); do
   [ -f "$log" ] && [ "$(wc -l <"$log")" -ge 6 ] && break
@@ -76,21 +76,21 @@ done
 [ "$(tail -c 1 "$log" | od -An -c | tr -d ' ')" = '\n' ] || fail "the last row is cut"
 
 # A second run appends to it without a second header.
-"$cli" --port "$port" --period 50 --timeout 20 info --csv "$log" >/dev/null
+"$cli" --port "$port" --period 150 --timeout 20 info --csv "$log" >/dev/null
 [ "$(grep -c '^Time,' "$log")" -eq 1 ] || fail "a second header"
 [ "$(($(wc -l <"$log") - 1))" -eq $((rows + 1)) ] || fail "the appended row"
 
 # A file of other columns, or a folder, is refused and left as it was.
 printf 'Time,Other (V)\r\n' >"$work/other.csv"
 set +e
-"$cli" --port "$port" --period 50 --timeout 5 info --csv "$work/other.csv" >/dev/null 2>"$work/err.txt"
+"$cli" --port "$port" --period 150 --timeout 5 info --csv "$work/other.csv" >/dev/null 2>"$work/err.txt"
 status=$?
 set -e
 [ $status -eq 2 ] || fail "other columns gave $status"
 grep -q "other columns" "$work/err.txt" || fail "no word: $(cat "$work/err.txt")"
 [ "$(cat "$work/other.csv")" = "$(printf 'Time,Other (V)\r\n')" ] || fail "other log touched"
 set +e
-"$cli" --port "$port" --period 50 --timeout 5 info --csv "$work" >/dev/null 2>"$work/err.txt"
+"$cli" --port "$port" --period 150 --timeout 5 info --csv "$work" >/dev/null 2>"$work/err.txt"
 status=$?
 set -e
 [ $status -eq 2 ] || fail "a folder gave $status"

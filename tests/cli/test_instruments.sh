@@ -13,7 +13,7 @@ port="$(head -n 1 "$work/sim.out")"
 [ -e "$port" ] || fail "simulator did not start"
 
 set +e
-"$cli" --port "$port" --period 100 --timeout 20 --trace "$work/trace.txt" --stats --json info \
+"$cli" --port "$port" --period 150 --timeout 20 --trace "$work/trace.txt" --stats --json info \
   >"$work/out.json" 2>"$work/err.txt"
 status=$?
 set -e
@@ -52,7 +52,7 @@ no_answer=$(sed -nE 's/.*"no_answer":([0-9]+),.*/\1/p' "$work/out.json")
   fail "no answer $no_answer, the simulator dropped $dropped"
 
 # --trace - writes to standard error; a trace that cannot be written is a usage error.
-"$cli" --port "$port" --period 100 --trace - info >/dev/null 2>"$work/err2.txt"
+"$cli" --port "$port" --period 150 --trace - info >/dev/null 2>"$work/err2.txt"
 grep -q '  TX   8  01 03 00 00 00 2D 85 D7  slave 1 read holding 0 count 45$' "$work/err2.txt" ||
   fail "no trace on standard error"
 set +e

@@ -7,7 +7,7 @@ start_sim
 log="$work/requests.txt"
 
 # Usage errors, exit 2, for every bound of the global options.
-for args in "--period 2147483648 info" "--period 0 info" "--period 9 info" "--period 60001 info" \
+for args in "--period 2147483648 info" "--period 0 info" "--period 9 info" "--period 149 info" "--period 60001 info" \
   "--timeout inf info" "--timeout nan info" "--timeout 1e308 info" "--timeout 0 info" \
   "--timeout -1 info" "--addr 256 info" "--addr 0 info" "--addr 0 readcmd" \
   "--addr 0 param 10 --read" "--addr 0 param 10 5"; do

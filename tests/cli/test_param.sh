@@ -62,7 +62,7 @@ expect_line "$o" "Set value: 5"
 take_requests
 
 # A silent inverter: three repeats, then the failure.
-run_cli "$o" --port "$port" --period 100 --addr 1 param 10 --read
+run_cli "$o" --port "$port" --period 150 --addr 1 param 10 --read
 [ $status -eq 1 ] || fail "silent read gave $status"
 last_line "$o" "Read Fail"
 expect_requests "$(printf '1 3 40 1\n1 3 40 1\n1 3 40 1\n1 3 40 1')"

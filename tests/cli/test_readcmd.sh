@@ -53,7 +53,7 @@ grep -q '"id":1206,"caption":"Q(v) IO Volt:","value":"253 - 207"' "$o" || fail "
 grep -q '"id":1021,"caption":"","value":"P4: 100% \[-0.95\]"' "$o" || fail "json point"
 
 # No answer: the page repeats its read until the time-out ends the run.
-run_cli "$o" --port "$port" --addr 9 --period 100 --timeout 2 readcmd
+run_cli "$o" --port "$port" --addr 9 --period 150 --timeout 2 readcmd
 [ $status -eq 1 ] || fail "silent inverter gave $status"
 run_cli "$o" --port "$port" readcmd extra
 [ $status -eq 2 ] || fail "extra argument gave $status"

@@ -15,7 +15,7 @@ REGS
 start_sim --registers "$work/regs.txt"
 
 # The page as this inverter shows it, with the control of each value.
-"$cli" --port "$port" --period 100 --json info >"$work/info.json"
+"$cli" --port "$port" --period 150 --json info >"$work/info.json"
 
 # wait_port FILE: the desk's port, once it listens.
 wait_port() {
@@ -28,7 +28,7 @@ python3 "$desk" "$work/port1" 4711 "$work/texts.txt" &
 desk_pid=$!
 link_port="$(wait_port "$work/port1")"
 set +e
-PELLATOR_LINK_CODE=4711 "$cli" --port "$port" --period 100 site 127.0.0.1 "$link_port" \
+PELLATOR_LINK_CODE=4711 "$cli" --port "$port" --period 150 site 127.0.0.1 "$link_port" \
   >"$work/site.out" 2>"$work/site.err"
 status=$?
 set -e

@@ -21,14 +21,14 @@ printf 'holding 23 text = "AB12345678"\nholding 17 = 1800\nholding 51 = 900\n' >
 printf 'holding 23 text = "ZZ99999999"\nholding 17 = 1500\n' >"$work/other.txt"
 
 run_sim before --registers "$work/before.txt"
-"$cli" --port "$port" --period 50 snapshot --out "$work/before.json" >"$work/table.txt"
+"$cli" --port "$port" --period 150 snapshot --out "$work/before.json" >"$work/table.txt"
 expect_line "$work/table.txt" "Parameter  Vpv Start                    150.0 V"
 grep -q '^Identity   Serial No.: *AB12345678$' "$work/table.txt" || fail "no serial in the table"
 grep -qE ' <- 01 (06|10) ' "$work/before.log" && fail "a snapshot wrote to the inverter"
 grep -q ' <- 01 03 ' "$work/before.log" || fail "no reads logged"
 
 run_sim after --registers "$work/after.txt"
-"$cli" --port "$port" --period 50 snapshot --out "$work/after.json" >/dev/null
+"$cli" --port "$port" --period 150 snapshot --out "$work/after.json" >/dev/null
 grep -q '"format":1,' "$work/after.json" || fail "no format version"
 grep -q '"serial":"AB12345678"' "$work/after.json" || fail "no serial"
 grep -qE '"taken":"[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"' "$work/after.json" || fail "no date"
@@ -47,7 +47,7 @@ grep -qE '^Holding +register 17 +1500 -> 1800$' "$work/diff.txt" || fail "raw re
 [ ! -s "$work/same.txt" ] || fail "equal snapshots printed changes"
 
 run_sim other --registers "$work/other.txt"
-"$cli" --port "$port" --period 50 snapshot --out "$work/other.json" >/dev/null
+"$cli" --port "$port" --period 150 snapshot --out "$work/other.json" >/dev/null
 set +e
 "$cli" diff "$work/before.json" "$work/other.json" >/dev/null 2>"$work/other.err"
 set -e

@@ -37,7 +37,7 @@ TEST(DeviceInfoRun, StartShowsTheInverterStopKeepsTheValues) {
   QTest::keyClicks(port, QString::fromStdString(pty.path()));
   auto* period = w.as<QLineEdit>(1231);
   period->selectAll();
-  QTest::keyClicks(period, "100");
+  QTest::keyClicks(period, "150");
   auto* start = w.as<QPushButton>(1001);
   QTest::mouseClick(start, Qt::LeftButton);
   ASSERT_EQ(start->text(), "Stop");

@@ -41,7 +41,7 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
   QTest::keyClicks(port, QString::fromStdString(pty.path()));
   auto* period = w.as<QLineEdit>(1231);
   period->selectAll();
-  QTest::keyClicks(period, "20");
+  QTest::keyClicks(period, "150");
   QTest::mouseClick(w.as<QPushButton>(1001), Qt::LeftButton);
   ASSERT_TRUE(w.app->Port().IsOpen());
 

@@ -46,7 +46,7 @@ TEST(PollRun, StartSendsTheRequestTheAnswerReachesThePageStopClosesThePort) {
   QTest::keyClicks(port, QString::fromStdString(pty.path()));
   auto* period = w.as<QLineEdit>(1231);
   period->selectAll();
-  QTest::keyClicks(period, "20");
+  QTest::keyClicks(period, "150");
   auto* start = w.as<QPushButton>(1001);
   QTest::mouseClick(start, Qt::LeftButton);
   ASSERT_TRUE(w.app->Port().IsOpen())
@@ -79,7 +79,7 @@ TEST(PollRun, LineThatGoesAwayMidRunIsClosedAndTheRunGoesOnWithoutAnswers) {
   RecordingPage* recorder = page.get();
   w.dlg().SetPage(0, std::move(page));
   w.dlg().dlg.SetText(1004, pty.path());
-  w.dlg().dlg.SetText(1231, "20");
+  w.dlg().dlg.SetText(1231, "150");
   w.dlg().OnStartStop();
   ASSERT_TRUE(w.app->Port().IsOpen());
   ASSERT_EQ(pty.Receive(8, 3000, true).size(), 8u);

@@ -34,7 +34,7 @@ class ProductionPagesRun : public ::testing::Test {
     w.clickTabOf(page);
     ASSERT_EQ(w.dlg().run.CurrentPage, page);
     Type(w.as<QComboBox>(1004)->lineEdit(), QString::fromStdString(pty.path()));
-    Type(w.as<QLineEdit>(1231), "100");
+    Type(w.as<QLineEdit>(1231), "150");
   }
   void Picture(const char* name) {
     const QDir out(QStringLiteral(PELLATOR_SCREENSHOT_DIR));

@@ -21,7 +21,7 @@ class SettingsRun : public ::testing::Test {
  protected:
   SettingsRun() : inverter(pty), w(dir.path()) {
     Type(w.as<QComboBox>(1004)->lineEdit(), QString::fromStdString(pty.path()));
-    Type(w.as<QLineEdit>(1231), "100");
+    Type(w.as<QLineEdit>(1231), "150");
   }
   static void Type(QLineEdit* edit, const QString& text) {
     edit->selectAll();

@@ -210,7 +210,8 @@ TEST(FieldSafety, AFieldThatFailsValidationStopsStart) {
       {"an address beyond one byte", id::kInvAddr, "999", "from 1 to 247"},
       {"the broadcast address", id::kInvAddr, "0", "from 1 to 247"},
       {"an address above the last slave", id::kInvAddr, "248", "from 1 to 247"},
-      {"a period of 0", id::kSciTime, "0", "from 10 to 60000"},
+      {"a period of 0", id::kSciTime, "0", "from 150 to 60000"},
+      {"a period the line cannot carry", id::kSciTime, "140", "from 150 to 60000"},
       {"a period beyond a minute", id::kSciTime, "4294967295", ""},
   };
   for (const Case& c : cases) {
