@@ -41,10 +41,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (interrupted.exchange(true)) ExitProcess(130);
   return TRUE;
 }
-
-void InstallInterruptHandlers() {
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
 #else
 // The signal handler's wake-up of the event loop: a byte into a pipe whose
 // read end the loop watches, so a period of a minute is not waited out.
@@ -58,6 +54,7 @@ void OnInterrupt(int) {
     [[maybe_unused]] const ssize_t n = write(wakePipe[1], &byte, 1);
   }
 }
+#endif
 
 }  // namespace
 
@@ -65,6 +62,12 @@ bool InterruptRequested() {
   return interrupted;
 }
 
+#ifdef _WIN32
+void InstallInterruptHandlers() {
+  static const bool installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE);  // once per process
+  (void)installed;
+}
+#else
 void InstallInterruptHandlers() {
   if (wakePipe[0] >= 0) return;  // once per process
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
