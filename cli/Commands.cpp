@@ -17,12 +17,16 @@ std::span<const Command> Commands() {
        "run the protection self-test and append its report (Auto Test page); --pdf writes "
        "its certificate",
        RunAutoTest},
-      {"productset", "[--serial S] [--model M]",
-       "write and verify the serial number and model code (Product Set page)", RunProductSet},
+      {"productset", "[--serial S | --from LIST] [--model M]",
+       "write and verify the serial number and model code (Product Set page); --from takes "
+       "each unit's serial number from a CSV list",
+       RunProductSet},
       {"flash", "FILE", "replace the inverter's firmware from a .mot, .hex or .bin file", RunFlash},
       {"record", "--mode vde|cei [--read|--load F] [--write] [--save F] [--pdf F]",
        "fill, write, save and print the grid-code installation record", RunRecord},
-      {"snapshot", "[--out FILE]", "read the identity and every setting (reads only) as JSON",
+      {"snapshot", "[--out FILE]",
+       "read the identity and every setting (reads only) and print them as a table; --out also "
+       "writes them to FILE as JSON",
        RunSnapshot},
       {"ports", "", "list the serial ports the system reports", RunPorts},
       {"diff", "BEFORE.json AFTER.json", "what changed between two snapshots (exit 1 if any)",

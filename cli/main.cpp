@@ -15,32 +15,11 @@
 #include "Commands.h"
 #include "PortList.h"
 #include "TraceFile.h"
+#include "Usage.h"
 #include "shell/Edition.h"
 #include "shell/FileLocations.h"
 
 namespace {
-
-void PrintUsage(FILE* out) {
-  std::fprintf(out,
-               "usage: pellator-cli [--port NAME] [--addr N] [--period MS] [--timeout S] [--json]\n"
-               "                    [--trace FILE] [--stats] [--log FILE] COMMAND [ARGS]\n\n"
-               "       pellator-cli --version\n\n"
-               "Port, address and period default to the configuration file (see --version for\n"
-               "the folders in use). --trace writes every frame on the line, one decoded line\n"
-               "each (FILE - for standard error); --stats prints the run's counters at the end on\n"
-               "standard error; --json output always carries them.\n\n"
-               "--port may be given several times, or as a pattern (/dev/ttyUSB*): flash,\n"
-               "autotest, productset, snapshot and info then run on every port at once, each\n"
-               "unit on its own; --log names the batch's log (default: Batch log.csv in the\n"
-               "documents folder); productset --from LIST gives each unit its serial number.\n\n"
-               "commands:\n");
-  for (const pel::cli::Command& c : pel::cli::Commands())
-    std::fprintf(out, "  %-10s %-40s %s\n", std::string(c.name).c_str(),
-                 std::string(c.usage).c_str(), std::string(c.summary).c_str());
-  std::fprintf(out,
-               "\nexit status: 0 done, 1 the inverter refused or did not answer, 2 usage or port "
-               "error\n");
-}
 
 // The version and the folders this copy reads and writes, so that a user can
 // find the configuration file and the self-test reports.
@@ -91,7 +70,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintUsage(args.empty() ? stderr : stdout);
+    pel::cli::PrintUsage(args.empty() ? stderr : stdout);
     return args.empty() ? pel::cli::exitcode::kUsage : 0;
   }
   if (args[0] == "--version") {
@@ -102,7 +81,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!pel::cli::ParseCliOptions(args, options, error)) {
     std::fprintf(stderr, "pellator-cli: %s\n", error.c_str());
-    PrintUsage(stderr);
+    pel::cli::PrintUsage(stderr);
     return pel::cli::exitcode::kUsage;
   }
   // Several ports (or a pattern that matches several): the command runs on
@@ -138,6 +117,6 @@ int main(int argc, char** argv) {
   }
   pel::cli::CloseTrace();
   std::fprintf(stderr, "pellator-cli: unknown command %s\n", options.command.c_str());
-  PrintUsage(stderr);
+  pel::cli::PrintUsage(stderr);
   return pel::cli::exitcode::kUsage;
 }

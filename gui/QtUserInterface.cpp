@@ -12,6 +12,7 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QUrl>
 
 #include "PdfPage.h"
@@ -135,13 +136,39 @@ bool QtUserInterface::AskSecret(const std::string& prompt, std::string& secret) 
   return ok;
 }
 
+namespace {
+// On a Linux desktop the file goes to xdg-open, which Qt starts and forgets:
+// it reports success even when no program can show a PDF. So ask first which
+// program the desktop would take; none at all (or no xdg-utils) is a failure
+// the user is told about. A query that does not answer in time is not taken
+// as a no.
+bool ViewerFor(const QString& file) {
+#if defined(Q_OS_LINUX)
+  QProcess mime;
+  mime.start(QStringLiteral("xdg-mime"),
+             {QStringLiteral("query"), QStringLiteral("filetype"), file});
+  if (!mime.waitForFinished(3000)) return mime.error() != QProcess::FailedToStart;
+  const QString type = QString::fromUtf8(mime.readAllStandardOutput()).trimmed();
+  if (type.isEmpty()) return true;
+  QProcess viewer;
+  viewer.start(QStringLiteral("xdg-mime"),
+               {QStringLiteral("query"), QStringLiteral("default"), type});
+  if (!viewer.waitForFinished(3000)) return true;
+  return !viewer.readAllStandardOutput().trimmed().isEmpty();
+#else
+  (void)file;
+  return true;
+#endif
+}
+}  // namespace
+
 bool QtUserInterface::OpenDocument(const std::string& path) {
   if (mode_ == UiMode::Recording) {
     documents.push_back(path);
     return true;
   }
   const QString absolute = QDir::current().absoluteFilePath(Q(path));
-  if (!QFileInfo(absolute).isFile()) return false;
+  if (!QFileInfo(absolute).isFile() || !ViewerFor(absolute)) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
 }
 

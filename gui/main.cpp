@@ -1,16 +1,99 @@
 // pellator: the desktop tool.
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Artwork.h"
 #include "PellatorApp.h"
 #include "shell/Edition.h"
+#include "shell/FileLocations.h"
 
 namespace {
+
+// The options Qt itself takes from a program's command line, passed on to it;
+// every other word is refused, so that a mistyped option is never ignored.
+struct QtOption {
+  std::string_view name;
+  bool takesValue;
+};
+constexpr std::array<QtOption, 15> kQtOptions = {{
+    {"-platform", true},
+    {"-platformpluginpath", true},
+    {"-platformtheme", true},
+    {"-plugin", true},
+    {"-qwindowgeometry", true},
+    {"-qwindowicon", true},
+    {"-qwindowtitle", true},
+    {"-geometry", true},
+    {"-display", true},
+    {"-style", true},
+    {"-stylesheet", true},
+    {"-session", true},
+    {"-reverse", false},
+    {"-widgetcount", false},
+    {"-nograb", false},
+}};
+
+void PrintUsage(FILE* out) {
+  std::fprintf(out,
+               "usage: pellator [-platform NAME] [-style NAME] [other Qt options]\n"
+               "       pellator --help | --version\n\n"
+               "The desktop service tool for grid-tied PV inverters: the main window with its\n"
+               "pages and, from its Print menu, the installation record. Without a window, use\n"
+               "pellator-cli.\n\n"
+               "options:\n"
+               "  --help      this text\n"
+               "  --version   the version and the folders this copy reads and writes\n\n"
+               "exit status: 0 the window was closed, 1 no display, 2 usage error\n");
+}
+
+// The version and the folders in use, as pellator-cli --version tells them.
+void PrintVersion() {
+  const pel::FileLocations where =
+      pel::LocateFiles(QCoreApplication::applicationDirPath().toStdString());
+  auto list = [](const std::vector<std::string>& dirs) {
+    std::string out;
+    for (const std::string& d : dirs) out += (out.empty() ? "" : ", ") + d;
+    return out;
+  };
+  std::printf("pellator %s\n", std::string(pel::VersionString).c_str());
+  std::printf("files: %s\n", where.besideProgram ? "beside the program" : "in the user's folders");
+  std::printf("configuration: %s\n", where.configDir.c_str());
+  std::printf("documents: %s\n", where.documentsDir.c_str());
+  std::printf("language files: %s\n", list(where.languageDirs).c_str());
+  std::printf("manual: %s\n", list(where.manualDirs).c_str());
+}
+
+enum class Asked { Run, Help, Version, Wrong };
+
+// What the command line asks for; `wrong` names a word that is not an option.
+Asked ReadCommandLine(int argc, char** argv, std::string& wrong) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return Asked::Help;
+    if (arg == "--version") return Asked::Version;
+    const QtOption* qt = nullptr;
+    for (const QtOption& o : kQtOptions)
+      if (arg == o.name || (arg.size() > 1 && arg.substr(1) == o.name)) qt = &o;
+    if (!qt) {
+      wrong = arg;
+      return Asked::Wrong;
+    }
+    if (qt->takesValue && ++i >= argc) {
+      wrong = std::string(arg) + " needs a value";
+      return Asked::Wrong;
+    }
+  }
+  return Asked::Run;
+}
+
 // Qt gives up with a terse note when there is no display; say what to do.
 bool DisplayAvailable() {
 #if defined(Q_OS_LINUX)
@@ -19,13 +102,27 @@ bool DisplayAvailable() {
   return true;
 #endif
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Asked from a terminal, and answered without a display.
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::printf("pellator %s\n", std::string(pel::VersionString).c_str());
-    return 0;
+  std::string wrong;
+  switch (ReadCommandLine(argc, argv, wrong)) {
+    case Asked::Help:
+      PrintUsage(stdout);
+      return 0;
+    case Asked::Version: {
+      const QCoreApplication plain(argc, argv);
+      PrintVersion();
+      return 0;
+    }
+    case Asked::Wrong:
+      std::fprintf(stderr, "pellator: unknown option %s\n", wrong.c_str());
+      PrintUsage(stderr);
+      return 2;
+    case Asked::Run:
+      break;
   }
   if (!DisplayAvailable()) {
     std::fprintf(stderr,

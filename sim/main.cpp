@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildVersion.h"
 #include "FirmwareLoaders.h"
 #include "RegisterFile.h"
 #include "SimOptions.h"
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
       std::fputs(pel::sim::kSimUsage, stdout);
       return 0;
     case pel::sim::ParsedArgs::Outcome::Version:
-      std::printf("pellator-sim %s\n", PELLATOR_VERSION);
+      std::printf("pellator-sim %s\n", std::string(pel::VersionString).c_str());
       return 0;
     case pel::sim::ParsedArgs::Outcome::UsageError:
       std::fprintf(stderr, "pellator-sim: %s\n%s", parsed.error.c_str(), pel::sim::kSimUsage);

@@ -25,8 +25,10 @@ int64_t TruncateWide(double x) {
 void SetCurveDefaults(FormData& d) {
   for (int k = 0; k <= 6; ++k) d.ModeRadio[static_cast<size_t>(k)] = 0;
   for (int j = 0; j < 8; ++j) d.FieldText[static_cast<size_t>(4 + j)] = kCurveDefaults[j];
-  d.FieldText[24] = "30";
-  d.FieldText[34] = "1";
+  // Assigned from strings, not literals: g++ 12 at -O3 warns of an overlap
+  // (-Wrestrict) in a short literal's assignment that cannot happen.
+  d.FieldText[24] = std::string("30");
+  d.FieldText[34] = std::string("1");
   for (int i = 0; i < 4; ++i) d.CurvePoints[static_cast<size_t>(i)] = kCurvePointDefaults[i];
   for (int k = 1; k <= 6; ++k) d.ComboSel[static_cast<size_t>(k)] = 0;
 }

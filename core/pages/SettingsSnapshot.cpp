@@ -228,8 +228,12 @@ std::string SnapshotJson(const SettingsSnapshot& s) {
       "{\"format\":" + std::to_string(s.format) + ",\n\"taken\":" + JsonString(s.taken) +
       ",\n\"serial\":" + JsonString(s.serial) + ",\n\"identity\":" + EntriesJson(s.identity) +
       ",\n\"settings\":" + EntriesJson(s.settings) + ",\n\"holding\":[";
-  for (size_t i = 0; i < s.holding.size(); ++i)
-    out += (i ? "," : "") + std::to_string(s.holding[i]);
+  // Appended piece by piece: g++ 12 at -O3 warns of an overlap (-Wrestrict)
+  // in a literal put before a temporary string that cannot happen.
+  for (size_t i = 0; i < s.holding.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(s.holding[i]);
+  }
   return out + "]}\n";
 }
 

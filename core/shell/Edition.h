@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "BuildVersion.h"
+
 namespace pel {
 
 struct EditionRow {
@@ -25,6 +27,8 @@ inline constexpr std::array<EditionRow, 10> EditionTable = {{
     {"Pellator", "  QJ", "Varnholt"},
 }};
 
-inline constexpr std::string_view VersionString = "4.3-161020-1";
+// VersionString, the version of this build from the repository's history
+// (made by the build, not kept in the sources): the package, --version and
+// the About box all say this one.
 
 }  // namespace pel

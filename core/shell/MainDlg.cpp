@@ -598,9 +598,14 @@ void MainDlg::OnMenuCommand(int command) {
       break;
     case cmd::kManual: {
       const ManualChoice manual = FindManual(locations_, settings.LanguageId);
-      if (!manual.found || !ui().OpenDocument(manual.path))
-        ui().ShowMessage({FillIn(texts.sToolText[tooltext::kManualMissing], {manual.path}),
-                          texts.sTitleString[60], MessageIcon::Warning, ""});
+      // A missing file and a file nothing can show need different help: the
+      // second gives the path, for a viewer the user starts by hand.
+      const size_t failure = !manual.found                     ? tooltext::kManualMissing
+                             : !ui().OpenDocument(manual.path) ? tooltext::kNoPdfViewer
+                                                               : tooltext::kCount;
+      if (failure != tooltext::kCount)
+        ui().ShowMessage({FillIn(texts.sToolText[failure], {manual.path}), texts.sTitleString[60],
+                          MessageIcon::Warning, ""});
       break;
     }
     case cmd::kAbout:

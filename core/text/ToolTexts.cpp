@@ -111,6 +111,7 @@ ToolTextArray BuiltInToolTexts() {
       "Wrong service code from %s; the next one is heard after %d s",
       "Too many wrong service codes from %s: connection closed",
       "%s gave too many wrong service codes and is refused until listening starts again",
+      "No PDF viewer was found. Open the manual by hand: %s",
   }};
 }
 // clang-format on

@@ -143,7 +143,10 @@ constexpr size_t kWrongCodeClosed =
 constexpr size_t kWrongCodeRefused =
     104;  // "%s gave too many wrong service codes and is refused until listening starts again"
 
-constexpr size_t kCount = 105;
+// Help -> User Manual when the manual is there but nothing can show it.
+constexpr size_t kNoPdfViewer = 105;  // "No PDF viewer was found. Open the manual by hand: %s"
+
+constexpr size_t kCount = 106;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

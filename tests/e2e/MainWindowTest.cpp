@@ -272,7 +272,10 @@ TEST(MainWindowMenu, AboutBoxManualAndPlaceholder) {
   w.command(cmd::kAbout);
   auto* about = qobject_cast<AboutBox*>(w.ui().LastDialog());
   ASSERT_NE(about, nullptr);
-  EXPECT_EQ(about->windowTitle(), "Pellator  QA4.3-161020-1");
+  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^Pellator  QA[0-9]+\.[0-9]+\.[0-9]+$)"))
+                  .match(about->windowTitle())
+                  .hasMatch())
+      << about->windowTitle().toStdString();
   auto* group = qobject_cast<QGroupBox*>(about->Surface()->Widget(id::kAboutGroup));
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->title(), "Help");

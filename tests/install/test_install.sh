@@ -22,6 +22,8 @@ expect=(
   share/applications/pellator.desktop
   share/icons/hicolor/48x48/apps/pellator.png share/icons/hicolor/256x256/apps/pellator.png
   share/bash-completion/completions/pellator-cli
+  share/doc/pellator/copyright share/doc/pellator/changelog.gz
+  share/metainfo/com.varnholt.pellator.metainfo.xml
 )
 for f in "${expect[@]}"; do
   [ -s "$prefix/$f" ] || fail "no $f in the install"
@@ -51,11 +53,17 @@ man_page() {
     cat "$page"
   fi
 }
+man_page pellator >"$work/gui.1"
 man_page pellator-cli >"$work/cli.1"
 man_page pellator-sim >"$work/sim.1"
-grep -q '^\.TH PELLATOR-CLI 1' "$work/cli.1" || fail "pellator-cli.1 has no title"
-grep -qF 'productset [\-\-serial S]' "$work/cli.1" || fail "pellator-cli.1 lacks the help text"
-grep -qF '\-\-selftest\-fail N' "$work/sim.1" || fail "pellator-sim.1 lacks the help text"
+grep -q '^\.TH PELLATOR 1' "$work/gui.1" || fail "pellator.1 has no title"
+grep -q '^\.TH PELLATOR\\-CLI 1' "$work/cli.1" || fail "pellator-cli.1 has no title"
+grep -qF '\fBproductset\fR \fI[\-\-serial S]' "$work/cli.1" || fail "pellator-cli.1 lacks the commands"
+grep -qF '\fB\-\-selftest\-fail\fR \fIN\fR' "$work/sim.1" || fail "pellator-sim.1 lacks the options"
+# The changelog names the version of this build.
+gzip -dc "$prefix/share/doc/pellator/changelog.gz" | head -n 1 |
+  grep -qxF "pellator ($(cat "$build/version/version.txt")) stable; urgency=medium" ||
+  fail "changelog: $(gzip -dc "$prefix/share/doc/pellator/changelog.gz" | head -n 1)"
 
 # Installed and run by a user who cannot write bin/: the configuration and the
 # language come from the user's configuration folder, a user's own language
@@ -117,5 +125,22 @@ head -n 1 "$work/list.out" | grep -qxF '01.Eigene Sprache' ||
   case " $gids " in *" 14 "*) fail "gridcmd offers a number the list lacks: $gids" ;; *" 13 15 "*) ;; *) fail "gridcmd IDs: $gids" ;; esac
   [ "$(ask "$cli" param 05 "")" = "pc" ] || fail "param value"
   [ -z "$(ask "$cli" param 05 pc "")" ] || fail "param takes no third argument"
+  # Every command, and the command found behind global options with values.
+  while IFS='|' read -r -a line; do
+    before=(${line[0]})
+    [ "$(ask "$cli" "${before[@]}" "${line[1]}")" = "${line[2]}" ] ||
+      fail "completing '${line[0]} ${line[1]}': '$(ask "$cli" "${before[@]}" "${line[1]}")', not '${line[2]}'"
+  done <<'CASES'
+|sn|snapshot
+--trace out.txt --stats|re|readcmd record
+--port /dev/x|d|diff
+--timeout 5|p|param productset ports
+|--st|--stats
+|--tr|--trace
+snapshot|--|--out
+record|--m|--mode
+gridcmd 07|--re|--read --recall
+autotest|--|--pdf
+CASES
 )
 echo "install layout OK"

@@ -110,7 +110,9 @@ TEST(RunCounters, TextAndJsonNameEveryCause) {
   EXPECT_EQ(FormatRunCounts(RunCounts{}), "Sent 0  Accepted 0  No answer 0  Refused 0");
   // The window's line takes each word from its own entry of the language.
   ToolTextArray words;
-  for (size_t i = 0; i < words.size(); ++i) words[i] = "w" + std::to_string(i);
+  // A string, not the literal "w", before the number: g++ 12 at -O3 warns of an
+  // overlap (-Wrestrict) there that cannot happen.
+  for (size_t i = 0; i < words.size(); ++i) words[i] = std::string("w") + std::to_string(i);
   c.verdicts[static_cast<size_t>(AnswerVerdict::Late)] = 4;
   EXPECT_EQ(FormatRunCounts(c, words), "w35 10  w36 6 (42%)  w37 1  w38 7 (w39 2, w43 1, w44 4)");
 }

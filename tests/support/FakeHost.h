@@ -43,8 +43,9 @@ class FakeUi : public UserInterface {
   }
   bool OpenDocument(const std::string& path) override {
     documents.push_back(path);
-    return true;
+    return documentViewer;
   }
+  bool documentViewer = true;  // false: the system has nothing that shows the file
   bool AskYesNo(const Message& question) override {
     questions.push_back(question);
     return yesNoAnswer;

@@ -5,11 +5,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <vector>
 
 #include "app/InstallPages.h"
 #include "link/ModbusCodec.h"
 #include "shell/ConfigFile.h"
+#include "shell/Edition.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
 #include "support/HostPaths.h"
@@ -479,7 +481,10 @@ TEST_F(MainWindowTest, LanguageChangeKeepsTheTabAndRebuildsTheMenu) {
 TEST_F(MainWindowTest, AboutManualAndPlaceholder) {
   Start();
   dlg.OnMenuCommand(cmd::kAbout);
-  EXPECT_EQ(ui.aboutTitle, "Pellator  QA4.3-161020-1");
+  // The build's version, the same that --version and the package carry.
+  EXPECT_EQ(ui.aboutTitle, "Pellator  QA" + std::string(VersionString));
+  EXPECT_TRUE(std::regex_match(ui.aboutTitle, std::regex(R"(Pellator  QA[0-9]+\.[0-9]+\.[0-9]+)")))
+      << ui.aboutTitle;
   EXPECT_EQ(ui.aboutGroup, "Help");
   ASSERT_EQ(ui.aboutLines.size(), 4u);
   EXPECT_EQ(ui.aboutLines[2].substr(0, 3), "3. ");
@@ -491,8 +496,15 @@ TEST_F(MainWindowTest, AboutManualAndPlaceholder) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "User manual not found: " + manual);
   dir.Write("Pellator User Manual.pdf", "%PDF-1.4\n");
+  ui.messages.clear();
   dlg.OnMenuCommand(cmd::kManual);
   EXPECT_EQ(ui.documents, std::vector<std::string>{manual});
+  EXPECT_TRUE(ui.messages.empty());
+  // There, but nothing to show it with: said so, with the path to open by hand.
+  ui.documentViewer = false;
+  dlg.OnMenuCommand(cmd::kManual);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "No PDF viewer was found. Open the manual by hand: " + manual);
   dlg.OnMenuCommand(cmd::kPlaceholder);
   EXPECT_EQ(ui.placeholderRuns, 1);
 }

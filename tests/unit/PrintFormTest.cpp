@@ -25,8 +25,12 @@ FormData FilledRecord() {
   d.FieldText[35] = "3.20";
   const char* points[] = {"1", "20", "50", "100", "1", "1", "1", "0.9"};
   for (int i = 0; i < 8; ++i) d.FieldText[static_cast<size_t>(4 + i)] = points[i];
-  for (int i = 12; i <= 19; ++i) d.FieldText[static_cast<size_t>(i)] = "v" + std::to_string(i);
-  for (int i = 36; i <= 43; ++i) d.FieldText[static_cast<size_t>(i)] = "t" + std::to_string(i);
+  // Strings, not literals, before the numbers: g++ 12 at -O3 warns of an
+  // overlap (-Wrestrict) there that cannot happen.
+  for (int i = 12; i <= 19; ++i)
+    d.FieldText[static_cast<size_t>(i)] = std::string("v") + std::to_string(i);
+  for (int i = 36; i <= 43; ++i)
+    d.FieldText[static_cast<size_t>(i)] = std::string("t") + std::to_string(i);
   d.FieldText[20] = "195.5";
   d.FieldText[21] = "253.0";
   d.FieldText[22] = "47.50";
