@@ -7,7 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top="$PWD"
-work="${1:-$(mktemp -d)}"
+if [ $# -ge 1 ]; then
+  work="$1"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -30,6 +35,10 @@ if grep -E '(^|: )warning: ' "$work/build.log" >"$work/warnings.log"; then
   head -n 20 "$work/warnings.log"
   fail "the Release build warns"
 fi
+
+# The user's build does what the tests ask of the programs.
+QT_QPA_PLATFORM=offscreen ctest --test-dir build -R '^(cli|install)\.' -j "$(nproc)" --timeout 600 \
+  --output-on-failure >"$work/ctest.log" 2>&1 || { tail -n 40 "$work/ctest.log"; fail "the Release build's tests"; }
 
 # The apt line names the package file the build made, and only it.
 pattern="$(sed -E 's|.*apt install (\./build/[^ ]+).*|\1|' <<<"$apt_line")"

@@ -13,6 +13,10 @@ bash scripts/check-format.sh
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
+# The package as a user builds it with the README's commands, and what
+# lintian and the desktop's validators say of it.
+bash scripts/check-release.sh
+
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLATOR_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 900 -LE no-sanitize
