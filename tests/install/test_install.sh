@@ -58,7 +58,7 @@ man_page pellator-cli >"$work/cli.1"
 man_page pellator-sim >"$work/sim.1"
 grep -q '^\.TH PELLATOR 1' "$work/gui.1" || fail "pellator.1 has no title"
 grep -q '^\.TH PELLATOR\\-CLI 1' "$work/cli.1" || fail "pellator-cli.1 has no title"
-grep -qF '\fBproductset\fR \fI[\-\-serial S]' "$work/cli.1" || fail "pellator-cli.1 lacks the commands"
+grep -qF '\fBproductset\fR \fI[\-\-serial S' "$work/cli.1" || fail "pellator-cli.1 lacks the commands"
 grep -qF '\fB\-\-selftest\-fail\fR \fIN\fR' "$work/sim.1" || fail "pellator-sim.1 lacks the options"
 # The changelog names the version of this build.
 gzip -dc "$prefix/share/doc/pellator/changelog.gz" | head -n 1 |

@@ -305,7 +305,12 @@ TEST(SimProgram, RefusesBadOptions) {
   EXPECT_EQ(help.FirstLine().rfind("Usage: pellator-sim", 0), 0u);
   EXPECT_EQ(help.Wait(), 0);
   SimProcess version({"--version"});
-  EXPECT_EQ(version.FirstLine(), "pellator-sim " PELLATOR_VERSION);
+  // The version the build found in the repository, as the package carries it.
+  std::ifstream versionFile(PELLATOR_VERSION_FILE);
+  std::string built;
+  std::getline(versionFile, built);
+  ASSERT_FALSE(built.empty());
+  EXPECT_EQ(version.FirstLine(), "pellator-sim " + built);
   EXPECT_EQ(version.Wait(), 0);
 }
 
