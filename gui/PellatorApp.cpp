@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "CurveChartPainter.h"
+#include "DialogSurface.h"
 #include "FormWindow.h"
 #include "MainWindow.h"
 #include "PollThread.h"
@@ -40,6 +41,9 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
     FollowTimer1();
   });
   window_ = std::make_unique<MainWindow>(*dlg_);
+  // A language change rebuilds the menu: Qt's own dialogs follow it there.
+  QObject::connect(window_->Surface(), &DialogSurface::menuChanged,
+                   [this] { qtTranslations_.Follow(dlg_->settings.LanguageId); });
   window_->AttachInstruments(instruments_);
   ui_.SetMainWindow(window_.get(), [this] { window_->EndRun(); });
   ui_.SetFormMaker([this](const FormHandover& handover, QWidget* parent) -> QDialog* {
@@ -66,6 +70,7 @@ PellatorApp::~PellatorApp() {
 
 void PellatorApp::Start() {
   dlg_->OnInitDialog();
+  qtTranslations_.Follow(dlg_->settings.LanguageId);
   if (dlg_->pollThreadRunning) window_->Decorate();
   FollowTimer1();
   window_->show();

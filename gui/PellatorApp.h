@@ -9,6 +9,7 @@
 
 #include "QtLinkSocket.h"
 #include "QtSerialPort.h"
+#include "QtTranslations.h"
 #include "QtUserInterface.h"
 #include "firmware/FwImage.h"
 #include "gridform/FormData.h"
@@ -39,6 +40,7 @@ class PellatorApp {
   // What the grid-code form keeps from one opening to the next.
   FormKeep& KeptForm() { return formKeep_; }
   LineInstruments& Instruments() { return instruments_; }
+  QtTranslations& QtTexts() { return qtTranslations_; }
   QtLinkSocket& Link() { return link_; }
   // Window timer 1: the remote link's login repetitions, pending packet and
   // value copying, at the period the run state asks for, while the link
@@ -58,6 +60,7 @@ class PellatorApp {
   std::unique_ptr<PollThread> ticker_;
   std::unique_ptr<MainWindow> window_;
   QTimer timer1_;
+  QtTranslations qtTranslations_;
 
   void FollowTimer1();
 };

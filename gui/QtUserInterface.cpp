@@ -107,7 +107,16 @@ std::unique_ptr<Surface> QtUserInterface::AskPrinter() {
   dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
   // Printing to a file is how this desktop saves the record as PDF.
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  printer->setDocName(QStringLiteral("Pellator record"));
+  // Qt's print dialog offers "Print to File" in the current folder when that
+  // lies in the home folder, else in the home folder itself. For the moment
+  // of the dialog the current folder is the documents folder, where the
+  // record's layout files, its other PDFs and the certificates go.
+  const QString before = QDir::currentPath();
+  const bool moved = !documentsDir_.empty() && QDir::setCurrent(Q(documentsDir_));
+  const int answer = dialog.exec();
+  if (moved) QDir::setCurrent(before);
+  if (answer != QDialog::Accepted) return nullptr;
   if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
     const std::string path = printer->outputFileName().toStdString();
     std::string reason;

@@ -556,8 +556,12 @@ void MainDlg::OnPageButton() {
 void MainDlg::RunAbout() {
   const std::string title = std::string(EditionTable[0].Title) + std::string(EditionTable[0].Code) +
                             std::string(VersionString);
-  const std::string lines[4] = {texts.sAboutText[1], texts.sAboutText[2], texts.sAboutText[3],
-                                texts.sAboutText[4]};
+  std::string lines[4] = {texts.sAboutText[1], texts.sAboutText[2], texts.sAboutText[3],
+                          texts.sAboutText[4]};
+  // The first note says the reports are kept in the program's directory,
+  // which holds only for a copy that keeps its files there.
+  if (!locations_.besideProgram)
+    lines[0] = FillIn(texts.sToolText[tooltext::kAboutReportsIn], {locations_.documentsDir});
   ui().RunAbout(title, texts.sAboutText[0], lines);
 }
 

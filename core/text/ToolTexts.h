@@ -146,7 +146,11 @@ constexpr size_t kWrongCodeRefused =
 // Help -> User Manual when the manual is there but nothing can show it.
 constexpr size_t kNoPdfViewer = 105;  // "No PDF viewer was found. Open the manual by hand: %s"
 
-constexpr size_t kCount = 106;
+// The About box's first note for an installed copy, whose self-test reports
+// are not in the program's directory: %s the folder they go to.
+constexpr size_t kAboutReportsIn = 106;
+
+constexpr size_t kCount = 107;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

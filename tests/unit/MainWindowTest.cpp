@@ -488,6 +488,21 @@ TEST_F(MainWindowTest, AboutManualAndPlaceholder) {
   EXPECT_EQ(ui.aboutGroup, "Help");
   ASSERT_EQ(ui.aboutLines.size(), 4u);
   EXPECT_EQ(ui.aboutLines[2].substr(0, 3), "3. ");
+  // Beside the program the first note is true as it stands; an installed
+  // copy names the folder its reports go to instead.
+  EXPECT_NE(ui.aboutLines[0].find("software directory"), std::string::npos);
+  const FileLocations besideProgram = dlg.Locations();
+  FileLocations installed = besideProgram;
+  installed.besideProgram = false;
+  installed.documentsDir = "/home/tech/Documents/Pellator";
+  dlg.UseLocations(installed);
+  dlg.OnMenuCommand(cmd::kAbout);
+  ASSERT_EQ(ui.aboutLines.size(), 4u);
+  EXPECT_EQ(ui.aboutLines[0],
+            "1. Auto test function is for the CEI021 SPI usually; this copy saves the test "
+            "results in /home/tech/Documents/Pellator.");
+  EXPECT_EQ(ui.aboutLines[2].substr(0, 3), "3. ");
+  dlg.UseLocations(besideProgram);
   // No manual beside the program: said, with where it was looked for.
   ui.messages.clear();
   dlg.OnMenuCommand(cmd::kManual);

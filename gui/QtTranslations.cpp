@@ -1,0 +1,35 @@
+#include "QtTranslations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QString>
+#include <array>
+
+namespace pel {
+
+namespace {
+// The locale of each language of the window, as Qt's translation files are named.
+constexpr std::array<const char*, 4> kQtLocale = {"en", "de", "it", "zh_CN"};
+}  // namespace
+
+bool QtTranslations::Follow(uint8_t languageId) {
+  if (installed_ && languageId == language_) return true;
+  if (installed_) {
+    QCoreApplication::removeTranslator(installed_.get());
+    installed_.reset();
+  }
+  language_ = languageId;
+  if (languageId == 0 || languageId >= kQtLocale.size()) return languageId == 0;
+  auto translator = std::make_unique<QTranslator>();
+  // qt_xx is the catalogue that gathers qtbase and the other modules' texts.
+  const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  const QString locale = QString::fromLatin1(kQtLocale[languageId]);
+  if (!translator->load(QStringLiteral("qt_") + locale, dir) &&
+      !translator->load(QStringLiteral("qtbase_") + locale, dir))
+    return false;
+  QCoreApplication::installTranslator(translator.get());
+  installed_ = std::move(translator);
+  return true;
+}
+
+}  // namespace pel
