@@ -15,7 +15,7 @@ packages=(
   # tests, NSIS to check the installer script.
   g++-mingw-w64-x86-64-posix wine wine64 nsis
   # The package checks: man pages, lintian, AppStream, the desktop entry; Qt's translations.
-  man-db lintian appstream desktop-file-utils qt6-translations-l10n
+  man-db bsdextrautils lintian appstream desktop-file-utils qt6-translations-l10n
 )
 
 missing=()
