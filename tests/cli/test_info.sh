@@ -76,7 +76,7 @@ grep -qF '"value":"AB\ufffd345678"' "$work/bad.json" || fail "raw byte in JSON: 
 # Control bytes from the inverter reach the terminal as escapes.
 printf 'holding 23 text = "AB\\x1B]2;X\\x07Z"\n' >"$work/esc-serial.txt"
 start_sim --registers "$work/esc-serial.txt"
-"$cli" --port "$port" --period 100 info >"$work/esc.txt"
+"$cli" --port "$port" --period 150 info >"$work/esc.txt"
 if LC_ALL=C grep -q $'\x1b' "$work/esc.txt"; then fail "an ESC reached the terminal"; fi
 grep -qF 'Serial No.: AB\x1B]2;X\x07Z' "$work/esc.txt" || fail "serial shown as: $(grep Serial "$work/esc.txt")"
 

@@ -1,8 +1,8 @@
 // Snapshot files given to diff, and frames shown by the line monitor. The
 // first byte chooses: even, the rest is a snapshot file; odd, it is a frame
 // on the line. Checked besides memory safety: a snapshot that is read writes
-// out as one that reads back the same; every frame gets a decoding, and a
-// verdict that says "accepted" only where CheckAnswer does.
+// out as one that reads back the same (once its texts are valid UTF-8); every frame gets a
+// decoding, and a verdict that says "accepted" only where CheckAnswer does.
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,9 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto s = pel::ParseSnapshotJson(
         std::string_view(reinterpret_cast<const char*>(body), length), error);
     if (!s) return 0;
-    const auto again = pel::ParseSnapshotJson(pel::SnapshotJson(*s), error);
-    if (!again || !pel::DiffSnapshots(*s, *again).empty() || again->serial != s->serial ||
-        again->taken != s->taken || again->format != s->format)
+    // Bytes that are no UTF-8 are written as U+FFFD, so the first writing
+    // may change a text; from then on a snapshot reads back as it was written.
+    const auto once = pel::ParseSnapshotJson(pel::SnapshotJson(*s), error);
+    if (!once) std::abort();
+    const auto again = pel::ParseSnapshotJson(pel::SnapshotJson(*once), error);
+    if (!again || !pel::DiffSnapshots(*once, *again).empty() || again->serial != once->serial ||
+        again->taken != once->taken || again->format != once->format)
       std::abort();
     return 0;
   }
