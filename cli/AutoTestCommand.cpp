@@ -85,7 +85,10 @@ int RunAutoTest(CliOptions& options) {
   // A self-test takes as long as the inverter needs, and the page ends a
   // silent inverter or a test that never starts by itself; so the time-out
   // counts only the time in which neither the step nor the state shown moves on.
-  auto shown = [&] { return dlg.dlg.Text(kTestStep) + "\n" + dlg.dlg.Text(kTestState); };
+  auto shown = [&] {
+    const std::vector<PageValue> values = session.Values();
+    return ValueShownBy(values, kTestStep) + "\n" + ValueShownBy(values, kTestState);
+  };
   while (dlg.cycle.PollStep != 0) {
     const std::string before = shown();
     if (session.RunUntil([&] { return dlg.cycle.PollStep == 0 || shown() != before; })) continue;
@@ -95,11 +98,11 @@ int RunAutoTest(CliOptions& options) {
     else
       std::fprintf(stderr, "The self-test made no progress within %.0f s.\n",
                    session.options().timeoutSeconds);
-    session.PrintPairs(session.Pairs(), dlg.dlg.Text(kTestState));
+    session.PrintPairs(session.Pairs(), ValueShownBy(session.Values(), kTestState));
     return exitcode::kFailed;
   }
 
-  const std::string verdict = dlg.dlg.Text(kTestState);
+  const std::string verdict = ValueShownBy(session.Values(), kTestState);
   session.PrintPairs(session.Pairs(), verdict);
   if (!page->ReportPath().empty() && !options.json)
     std::printf("Report: %s\n", page->ReportPath().c_str());

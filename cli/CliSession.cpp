@@ -205,15 +205,15 @@ bool CliSession::RunUntil(const std::function<bool()>& done) {
   return false;
 }
 
+std::vector<PageValue> CliSession::Values() const {
+  const PageHandler* page = dlg_->Page(dlg_->run.CurrentPage);
+  return page ? page->Values(dlg_->Context()) : std::vector<PageValue>{};
+}
+
 std::vector<Pair> CliSession::Pairs() const {
   std::vector<Pair> pairs;
-  const auto& captions = texts_.sTextV[dlg_->run.CurrentPage];
-  for (int entry = 0; entry < 28; entry += 2) {
-    const std::string& caption = captions[static_cast<size_t>(entry)];
-    if (caption.empty()) continue;
-    const int value = LabelControl(entry + 1);
-    pairs.push_back({value, caption, dlg_->dlg.Text(value)});
-  }
+  for (PageValue& v : Values())
+    if (!v.name.empty()) pairs.push_back({v.id, std::move(v.name), std::move(v.text)});
   return pairs;
 }
 

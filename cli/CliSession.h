@@ -54,7 +54,9 @@ class CliSession {
   // The outcome of the shown page's last operation.
   const PageOutcome& Outcome();
 
-  // The pairs of the current page whose caption is not empty, in entry order.
+  // What the current page shows, as the page gives it.
+  std::vector<PageValue> Values() const;
+  // Of those, the values with a caption, in the page's order.
   std::vector<Pair> Pairs() const;
   // The line's instruments: the trace and the run counters.
   const LineInstruments& instruments() const { return instruments_; }

@@ -66,7 +66,8 @@ int RunFlash(CliOptions& options) {
   uint8_t lastStep = dlg.cycle.PollStep;
   std::string lastStepText;
   auto changed = [&] {
-    const std::string state = dlg.dlg.Text(kOpState);
+    const std::vector<PageValue> values = session.Values();
+    const std::string state = ValueShownBy(values, kOpState);
     if (state != phase) {
       phase = state;
       phaseStart = Clock::now();
@@ -76,9 +77,10 @@ int RunFlash(CliOptions& options) {
       const double seconds = std::chrono::duration<double>(Clock::now() - phaseStart).count();
       progress.Show(phase.empty() ? "Loading" : phase, p.done, p.total, seconds);
     }
-    const bool moved = dlg.cycle.PollStep != lastStep || dlg.dlg.Text(kOpStep) != lastStepText;
+    const std::string stepText = ValueShownBy(values, kOpStep);
+    const bool moved = dlg.cycle.PollStep != lastStep || stepText != lastStepText;
     lastStep = dlg.cycle.PollStep;
-    lastStepText = dlg.dlg.Text(kOpStep);
+    lastStepText = stepText;
     return moved || dlg.cycle.PollStep == 0;
   };
 
@@ -112,7 +114,7 @@ int RunFlash(CliOptions& options) {
   }
   progress.Finish();
 
-  const std::string result = dlg.dlg.Text(kOpState);
+  const std::string result = ValueShownBy(session.Values(), kOpState);
   const bool ok = session.Outcome().state == PageOutcome::State::Done;
   if (options.json) {
     session.PrintPairs(session.Pairs(), result);

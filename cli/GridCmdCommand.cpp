@@ -100,27 +100,7 @@ int RunGridCmd(CliOptions& options) {
     if (!ObtainUnlockCode(page->unlockCode(), error)) return UsageError("gridcmd", error);
   }
 
-  return RunOperation(session, [&] {
-    std::vector<Pair> pairs;
-    for (Pair& p : session.Pairs()) {
-      // Beside "Grid CMD:" and "CMD Value:" the window shows the list and the
-      // edit; beside the point captions the point edits, for the curve only.
-      if (p.id == LabelControl(1)) p.value = name;
-      if (p.id == LabelControl(3)) p.value = dlg.dlg.Text(id::kValueText);
-      const int point = (p.id - LabelControl(9)) / 2;  // entries 9, 11, 13, 15
-      if (p.id >= LabelControl(9) && p.id <= LabelControl(15)) {
-        if (!takesPoints) continue;
-        const std::string load = dlg.dlg.Text(id::kFirstPointEdit + 2 * point);
-        const std::string pf = dlg.dlg.Text(id::kFirstPointEdit + 2 * point + 1);
-        p.value = load.empty() && pf.empty() ? "" : load + ":" + pf;
-      }
-      pairs.push_back(p);
-    }
-    if (dlg.dlg.Visible(id::kFirstOption))
-      pairs.push_back({id::kFirstOption, dlg.dlg.Text(id::kFirstOption),
-                       dlg.dlg.Checked(id::kFirstOption) ? "1" : "0"});
-    return pairs;
-  });
+  return RunOperation(session, [&] { return session.Pairs(); });
 }
 
 }  // namespace pel::cli

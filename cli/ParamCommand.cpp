@@ -50,16 +50,7 @@ int RunParam(CliOptions& options) {
   dlg.dlg.SetChecked(id::kSecondOption, read);
   dlg.dlg.SetText(id::kValueText, read ? "" : args[1]);
 
-  return RunOperation(session, [&] {
-    std::vector<Pair> pairs = session.Pairs();
-    // Beside "Set ID:" and "Set value:" the window shows the list and the edit.
-    for (Pair& p : pairs) {
-      if (p.id == LabelControl(1))
-        p.value = dlg.dlg.At(id::kParamList).items[static_cast<size_t>(item)];
-      if (p.id == LabelControl(3)) p.value = dlg.dlg.Text(id::kValueText);
-    }
-    return pairs;
-  });
+  return RunOperation(session, [&] { return session.Pairs(); });
 }
 
 }  // namespace pel::cli

@@ -37,7 +37,7 @@ int RunProductSet(CliOptions& options) {
       std::fprintf(stderr, "The operation did not end within %.0f s.\n",
                    session.options().timeoutSeconds);
   }
-  const std::string status = dlg.dlg.Text(kSetState);
+  const std::string status = ValueShownBy(session.Values(), kSetState);
   session.PrintPairs(session.Pairs(), status);
   if (ended && session.Outcome().state == PageOutcome::State::Done) return exitcode::kOk;
   if (!options.json && ended) std::fprintf(stderr, "%s\n", status.c_str());

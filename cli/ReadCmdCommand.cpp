@@ -27,12 +27,9 @@ int RunReadCmd(CliOptions& options) {
     return exitcode::kFailed;
   }
   std::vector<Pair> pairs = session.Pairs();
-  // The curve points stand in the label and value controls of the two pairs
-  // without a caption.
-  for (const int control : ReadCmdPage::kPointControls) {
-    const std::string& text = dlg.dlg.Text(control);
-    if (!text.empty()) pairs.push_back({control, "", text});
-  }
+  // Then the curve points, which have no caption.
+  for (const PageValue& v : session.Values())
+    if (v.name.empty()) pairs.push_back({v.id, "", v.text});
   const PageOutcome& outcome = session.Outcome();
   PrintReport(session, pairs, outcome.text);
   return outcome.state == PageOutcome::State::Done ? exitcode::kOk : exitcode::kFailed;

@@ -116,7 +116,7 @@ int RunSite(CliOptions& options) {
     }
     const int label = kStatusLabel[p];
     if (label == 0) return;
-    const std::string& text = dlg.dlg.Text(label);
+    const std::string text = ValueShownBy(session.Values(), label);
     if (text.empty() || text == lastStatus) return;
     lastStatus = text;
     PrintLine(text);

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "OperationReport.h"
 #include "pages/DeviceInfoPage.h"
+#include "pages/ReadCmdPage.h"
 #include "pages/SettingsSnapshot.h"
 #include "pages/SnapshotReader.h"
 #include "ui/MainWindowTemplate.h"
@@ -97,11 +98,12 @@ int RunSnapshot(CliOptions& options) {
                  options.timeoutSeconds);
     return exitcode::kFailed;
   }
+  const std::vector<PageValue> identity = session.Values();
   for (const int entry : kIdentityEntries)
     snap.identity.push_back({"Identity",
                              dlg.texts.sTextV[page::kDeviceInfo][static_cast<size_t>(entry)],
-                             dlg.dlg.Text(LabelControl(entry + 1)), ""});
-  snap.serial = dlg.dlg.Text(LabelControl(kSerialEntry + 1));
+                             ValueShownBy(identity, LabelControl(entry + 1)), ""});
+  snap.serial = ValueShownBy(identity, LabelControl(kSerialEntry + 1));
 
   // What Read CMD shows.
   session.ShowPage(page::kReadCmd);
@@ -114,15 +116,15 @@ int RunSnapshot(CliOptions& options) {
                  options.timeoutSeconds);
     return exitcode::kFailed;
   }
-  for (const Pair& p : session.Pairs())
-    if (!p.value.empty()) snap.settings.push_back({"Read CMD", p.caption, p.value, ""});
-  // The curve points stand in the controls of the two pairs without a caption.
-  int point = 0;
-  for (const int control : {1211, 1212, 1020, 1021}) {
-    ++point;
-    if (!dlg.dlg.Text(control).empty())
-      snap.settings.push_back(
-          {"Read CMD", "curve point " + std::to_string(point), dlg.dlg.Text(control), ""});
+  const std::vector<PageValue> shown = session.Values();
+  for (const PageValue& v : shown)
+    if (!v.name.empty() && !v.text.empty())
+      snap.settings.push_back({"Read CMD", v.name, v.text, ""});
+  // The curve points, which have no caption, numbered by their place.
+  for (size_t point = 0; point < std::size(ReadCmdPage::kPointControls); ++point) {
+    const std::string text = ValueShownBy(shown, ReadCmdPage::kPointControls[point]);
+    if (!text.empty())
+      snap.settings.push_back({"Read CMD", "curve point " + std::to_string(point + 1), text, ""});
   }
 
   // The registers behind the Parameter and Grid CMD pages, and the raw block.

@@ -309,4 +309,25 @@ void GridCmdPage::OnPageButton(PageContext& ctx) {
         {ctx.texts.sGridErrorTable[1], ctx.texts.sTitleString[60], MessageIcon::Warning, ""});
 }
 
+std::vector<PageValue> GridCmdPage::Values(const PageContext& ctx) const {
+  const bool takesPoints = ctx.Visible(id::kFirstPointEdit);
+  std::vector<PageValue> values;
+  for (PageValue& v : PageHandler::Values(ctx)) {
+    if (v.id == LabelControl(1)) v.text = ctx.SelectedText(id::kGridCmdList);
+    if (v.id == LabelControl(3)) v.text = ctx.Text(id::kValueText);
+    if (v.id >= LabelControl(9) && v.id <= LabelControl(15)) {
+      if (!takesPoints) continue;
+      const int point = (v.id - LabelControl(9)) / 2;  // entries 9, 11, 13, 15
+      const std::string& load = ctx.Text(id::kFirstPointEdit + 2 * point);
+      const std::string& pf = ctx.Text(id::kFirstPointEdit + 2 * point + 1);
+      v.text = load.empty() && pf.empty() ? "" : load + ":" + pf;
+    }
+    values.push_back(std::move(v));
+  }
+  if (ctx.Visible(id::kFirstOption))
+    values.push_back(
+        {id::kFirstOption, ctx.Text(id::kFirstOption), ctx.Checked(id::kFirstOption) ? "1" : "0"});
+  return values;
+}
+
 }  // namespace pel

@@ -26,6 +26,10 @@ class GridCmdPage : public PageHandler {
   static constexpr int kStepValue = 1013;       // "Step:"
 
   void OnPoll(PageContext& ctx) override;
+  // Beside "Grid CMD:" and "CMD Value:" the page shows its list and its
+  // edit, beside the point captions its point edits (for the curve only),
+  // and the recall box where the command has one.
+  std::vector<PageValue> Values(const PageContext& ctx) const override;
   void OnPageButton(PageContext& ctx) override;
   void OnLanguage(PageContext& ctx) override;
   void OnLayout(PageContext& ctx) override;

@@ -158,4 +158,13 @@ void ParameterPage::Finish(PageContext& ctx, uint8_t result) {
   ctx.ShowFields();
 }
 
+std::vector<PageValue> ParameterPage::Values(const PageContext& ctx) const {
+  std::vector<PageValue> values = PageHandler::Values(ctx);
+  for (PageValue& v : values) {
+    if (v.id == LabelControl(1)) v.text = ctx.SelectedText(id::kParamList);
+    if (v.id == LabelControl(3)) v.text = ctx.Text(id::kValueText);
+  }
+  return values;
+}
+
 }  // namespace pel

@@ -16,6 +16,8 @@ class ParameterPage : public PageHandler {
   static constexpr int kResultValue = 1013;  // "Set Result:"
 
   void OnPoll(PageContext& ctx) override;
+  // Beside "Set ID:" and "Set value:" the page shows its list and its edit.
+  std::vector<PageValue> Values(const PageContext& ctx) const override;
   void OnLanguage(PageContext& ctx) override;
   void OnLayout(PageContext& ctx) override;
   void OnListSelection(PageContext& ctx, int listId) override;

@@ -109,4 +109,15 @@ void ReadCmdPage::ShowControlBlock(PageContext& ctx) {
   ctx.ShowValue(PairValue(13), FormatFixed(PowerFactor(reg(5)), 2));
 }
 
+std::vector<PageValue> ReadCmdPage::Values(const PageContext& ctx) const {
+  std::vector<PageValue> values = PageHandler::Values(ctx);
+  // The curve points stand in the label and value controls of the two pairs
+  // without a caption.
+  for (const int control : kPointControls) {
+    const std::string& text = ctx.Text(control);
+    if (!text.empty()) values.push_back({control, "", text});
+  }
+  return values;
+}
+
 }  // namespace pel

@@ -14,6 +14,8 @@ class ReadCmdPage : public PageHandler {
   static constexpr int kPointControls[4] = {1211, 1212, 1020, 1021};
 
   void OnPoll(PageContext& ctx) override;
+  // The label grid, then the curve points shown (without a caption).
+  std::vector<PageValue> Values(const PageContext& ctx) const override;
 
  private:
   void ShowSettingsBlock(PageContext& ctx);  // registers 90..134

@@ -86,6 +86,15 @@ class PageContext {
     controls_.SetProgress(id, done, total);
   }
   int Selection(int id) const { return controls_.Selection(id); }
+  bool Visible(int id) const { return controls_.Visible(id); }
+  // The text of the item selected in list `id`; empty when none is.
+  std::string SelectedText(int id) const {
+    const auto& items = controls_.At(id).items;
+    const int selection = controls_.Selection(id);
+    return selection >= 0 && static_cast<size_t>(selection) < items.size()
+               ? items[static_cast<size_t>(selection)]
+               : std::string();
+  }
   void SetSelection(int id, int selection) { controls_.SetSelection(id, selection); }
 
   // Ends the polling run: port closed, Start/Stop captioned afresh.

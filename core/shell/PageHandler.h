@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "shell/PageContext.h"
 #include "shell/PageOutcome.h"
+#include "shell/PageValue.h"
 
 namespace pel {
 
@@ -35,6 +37,10 @@ class PageHandler {
   virtual bool HoldsWindowWhileRunning() const { return false; }
   // A polling run has just ended, whoever ended it (the page, Stop, a tab change).
   virtual void OnStopped(PageContext&) {}
+
+  // What the page shows, as data, in its order: by default the captioned
+  // values of its label grid; a page that shows values elsewhere adds them.
+  virtual std::vector<PageValue> Values(const PageContext& ctx) const;
 
   // How the page's last operation stands.
   const PageOutcome& Outcome() const { return outcome_; }
