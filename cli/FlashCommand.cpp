@@ -55,7 +55,7 @@ int RunFlash(CliOptions& options) {
   CliSession session(options);
   MainDlg& dlg = session.dlg();
   session.ShowPage(page::kFwUpdate);
-  dlg.dlg.SetText(id::kValueText, file);
+  static_cast<const FwUpdatePage*>(dlg.Page(page::kFwUpdate))->EnterFile(dlg.Context(), file);
   if (!session.Start()) return exitcode::kUsage;
 
   const auto* handler = static_cast<const FwUpdatePage*>(dlg.Page(page::kFwUpdate));

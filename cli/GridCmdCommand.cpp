@@ -71,31 +71,29 @@ int RunGridCmd(CliOptions& options) {
     return UsageError("gridcmd", "no command " + args[0] + " (gridcmd --list shows them)");
   SelectListItem(dlg, id::kGridCmdList, item);
   const std::string name = dlg.dlg.At(id::kGridCmdList).items[static_cast<size_t>(item)];
-  // What the window offers for this command is what the command line accepts.
-  const bool takesValue = dlg.dlg.Visible(id::kValueText);
-  const bool takesPoints = dlg.dlg.Visible(id::kFirstPointEdit);
-  if (read && !dlg.dlg.Visible(id::kSecondOption))
-    return UsageError("gridcmd", name + " cannot be read back");
+  // What the page offers for this command is what the command line accepts.
+  auto* page = static_cast<GridCmdPage*>(dlg.Page(page::kGridCmd));
+  const GridCmdPage::Offer offer = page->Offered(dlg.Context());
+  const bool takesValue = offer.value;
+  const bool takesPoints = offer.points;
+  if (read && !offer.read) return UsageError("gridcmd", name + " cannot be read back");
   if (!read) {
     if (args.size() == 2 && !takesValue) return UsageError("gridcmd", name + " takes no VALUE");
     if (args.size() == 1 && takesValue) return UsageError("gridcmd", name + " needs a VALUE");
     if (points && !takesPoints) return UsageError("gridcmd", name + " takes no --points");
     if (!points && takesPoints) return UsageError("gridcmd", name + " needs --points LOAD:PF,...");
-    if (recall && !dlg.dlg.Visible(id::kFirstOption))
-      return UsageError("gridcmd", name + " has no recall");
+    if (recall && !offer.recall) return UsageError("gridcmd", name + " has no recall");
   }
 
-  std::array<std::string, 8> edits;
-  if (points && !ParsePoints(*points, edits))
+  GridCmdPage::Entry entry;
+  if (points && !ParsePoints(*points, entry.points))
     return UsageError("gridcmd", "--points takes up to four LOAD:PF pairs joined by commas");
-  for (int e = 0; e < 8; ++e)
-    dlg.dlg.SetText(id::kFirstPointEdit + e, edits[static_cast<size_t>(e)]);
-  dlg.dlg.SetText(id::kValueText, args.size() == 2 ? args[1] : "");
-  dlg.dlg.SetChecked(id::kFirstOption, recall);
-  dlg.dlg.SetChecked(id::kSecondOption, read);
+  entry.value = args.size() == 2 ? args[1] : "";
+  entry.recall = recall;
+  entry.read = read;
+  page->Enter(dlg.Context(), entry);
 
   if (!read) {
-    auto* page = static_cast<GridCmdPage*>(dlg.Page(page::kGridCmd));
     std::string error;
     if (!ObtainUnlockCode(page->unlockCode(), error)) return UsageError("gridcmd", error);
   }

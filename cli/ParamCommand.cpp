@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "ListRow.h"
 #include "OperationReport.h"
+#include "pages/ParameterPage.h"
 #include "pages/ParameterTable.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -44,11 +45,11 @@ int RunParam(CliOptions& options) {
   const bool addressChange = row >= 0 && kParameters[static_cast<size_t>(row)].address != 0;
   if (options.addr && *options.addr == 0 && (read || !addressChange))
     return UsageError("param", "--addr 0 (the broadcast) is only for writing \"COM Addr\"");
-  if (read && !dlg.dlg.Visible(id::kSecondOption))
+  auto* page = static_cast<const ParameterPage*>(dlg.Page(page::kParameter));
+  if (read && !page->CanRead(dlg.Context()))
     return UsageError("param", dlg.dlg.At(id::kParamList).items[static_cast<size_t>(item)] +
                                    " cannot be read back");
-  dlg.dlg.SetChecked(id::kSecondOption, read);
-  dlg.dlg.SetText(id::kValueText, read ? "" : args[1]);
+  page->Enter(dlg.Context(), {read, read ? "" : args[1]});
 
   return RunOperation(session, [&] { return session.Pairs(); });
 }

@@ -24,8 +24,8 @@ int RunProductSet(CliOptions& options) {
   CliSession session(options);
   session.ShowPage(page::kProductSet);  // entering the page clears both entries
   MainDlg& dlg = session.dlg();
-  dlg.dlg.SetText(id::kValueText, serial);
-  dlg.dlg.SetText(id::kSecondText, model);
+  static_cast<const ProductSetPage*>(dlg.Page(page::kProductSet))
+      ->Enter(dlg.Context(), {serial, model});
   if (!session.Start()) return exitcode::kUsage;
 
   const bool ended = session.RunUntil([&] { return dlg.cycle.PollStep == 0; });

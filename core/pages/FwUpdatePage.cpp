@@ -137,4 +137,8 @@ void FwUpdatePage::RemoteImageStep(PageContext& ctx, FwImage& fw) {
                                 static_cast<int>(fw.FwChecksum)));
 }
 
+void FwUpdatePage::EnterFile(PageContext& ctx, const std::string& path) const {
+  ctx.SetText(kPathEdit, path);
+}
+
 }  // namespace pel

@@ -57,6 +57,9 @@ class FwUpdatePage : public PageHandler {
   static constexpr uint8_t kRegister = 3;
 
   void OnPoll(PageContext& ctx) override;
+  // The firmware file to load, as data: what a technician types or browses
+  // to before Start.
+  void EnterFile(PageContext& ctx, const std::string& path) const;
   void OnPageButton(PageContext& ctx) override;  // Browse
   void OnLayout(PageContext& ctx) override;
   // A transfer under way must not be left for another page.

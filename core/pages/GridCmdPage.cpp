@@ -330,4 +330,17 @@ std::vector<PageValue> GridCmdPage::Values(const PageContext& ctx) const {
   return values;
 }
 
+GridCmdPage::Offer GridCmdPage::Offered(const PageContext& ctx) const {
+  return {ctx.Visible(id::kValueText), ctx.Visible(id::kFirstPointEdit),
+          ctx.Visible(id::kFirstOption), ctx.Visible(id::kSecondOption)};
+}
+
+void GridCmdPage::Enter(PageContext& ctx, const Entry& entry) const {
+  for (int e = 0; e < 8; ++e)
+    ctx.SetText(id::kFirstPointEdit + e, entry.points[static_cast<size_t>(e)]);
+  ctx.SetText(id::kValueText, entry.value);
+  ctx.SetChecked(id::kFirstOption, entry.recall);
+  ctx.SetChecked(id::kSecondOption, entry.read);
+}
+
 }  // namespace pel

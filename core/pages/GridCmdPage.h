@@ -30,6 +30,24 @@ class GridCmdPage : public PageHandler {
   // edit, beside the point captions its point edits (for the curve only),
   // and the recall box where the command has one.
   std::vector<PageValue> Values(const PageContext& ctx) const override;
+
+  // What the selected command takes, as the page offers it.
+  struct Offer {
+    bool value = false;   // a value
+    bool points = false;  // the four curve points
+    bool recall = false;  // the recall box
+    bool read = false;    // a read-back instead of a write
+  };
+  Offer Offered(const PageContext& ctx) const;
+  // The operation on the selected command, as data: what a technician ticks
+  // and types before Start.
+  struct Entry {
+    std::string value;
+    std::array<std::string, 8> points;  // load then PF, points 1 to 4
+    bool recall = false;
+    bool read = false;
+  };
+  void Enter(PageContext& ctx, const Entry& entry) const;
   void OnPageButton(PageContext& ctx) override;
   void OnLanguage(PageContext& ctx) override;
   void OnLayout(PageContext& ctx) override;

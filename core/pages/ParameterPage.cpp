@@ -167,4 +167,13 @@ std::vector<PageValue> ParameterPage::Values(const PageContext& ctx) const {
   return values;
 }
 
+bool ParameterPage::CanRead(const PageContext& ctx) const {
+  return ctx.Visible(id::kSecondOption);
+}
+
+void ParameterPage::Enter(PageContext& ctx, const Entry& entry) const {
+  ctx.SetChecked(id::kSecondOption, entry.read);
+  ctx.SetText(id::kValueText, entry.read ? "" : entry.value);
+}
+
 }  // namespace pel

@@ -18,6 +18,16 @@ class ParameterPage : public PageHandler {
   void OnPoll(PageContext& ctx) override;
   // Beside "Set ID:" and "Set value:" the page shows its list and its edit.
   std::vector<PageValue> Values(const PageContext& ctx) const override;
+
+  // The operation on the selected parameter, as data: what a technician
+  // ticks and types before Start.
+  struct Entry {
+    bool read = false;
+    std::string value;  // the value to write; none for a read
+  };
+  // Whether the selected parameter can be read back.
+  bool CanRead(const PageContext& ctx) const;
+  void Enter(PageContext& ctx, const Entry& entry) const;
   void OnLanguage(PageContext& ctx) override;
   void OnLayout(PageContext& ctx) override;
   void OnListSelection(PageContext& ctx, int listId) override;

@@ -306,4 +306,9 @@ void ProductSetPage::OnPoll(PageContext& ctx) {
   }
 }
 
+void ProductSetPage::Enter(PageContext& ctx, const Entry& entry) const {
+  ctx.SetText(kSerialEdit, entry.serial);
+  ctx.SetText(kModelEdit, entry.model);
+}
+
 }  // namespace pel

@@ -26,6 +26,13 @@ class ProductSetPage : public PageHandler {
   static constexpr int kRealModule = 1021;
 
   void OnPoll(PageContext& ctx) override;
+  // The serial number and model code to program, as data: what a
+  // technician types before Start.
+  struct Entry {
+    std::string serial;
+    std::string model;
+  };
+  void Enter(PageContext& ctx, const Entry& entry) const;
   void OnPageButton(PageContext& ctx) override;  // switches the serial counter mode
   void OnLayout(PageContext& ctx) override;
 

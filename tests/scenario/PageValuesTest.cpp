@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pages/GridCmdPage.h"
 #include "pages/ReadCmdPage.h"
 #include "support/Rig.h"
 
@@ -70,12 +71,16 @@ TEST(PageValues, GridCmdShowsPointsOnlyForTheCurveAndTheRecallBoxWhereItIs) {
     test::Rig bench;
     bench.ShowPage(page::kGridCmd);
     bench.SelectRow(id::kGridCmdList, c.row);
-    const std::array<std::string, 8> edits = {"20", "0.9", "50", "0.95", "100", "1", "", ""};
-    if (c.points)
-      for (int e = 0; e < 8; ++e)
-        bench.dlg.dlg.SetText(id::kFirstPointEdit + e, edits[static_cast<size_t>(e)]);
-    bench.SetValue("1");
-    if (c.recall) bench.Check(id::kFirstOption, true);
+    // Entered as data, as the CLI enters it; the page shows what was entered.
+    auto* page = static_cast<GridCmdPage*>(bench.dlg.Page(page::kGridCmd));
+    const GridCmdPage::Offer offer = page->Offered(bench.dlg.Context());
+    EXPECT_EQ(offer.points, c.points);
+    EXPECT_EQ(offer.recall, c.recall);
+    GridCmdPage::Entry entry;
+    if (c.points) entry.points = {"20", "0.9", "50", "0.95", "100", "1", "", ""};
+    entry.value = "1";
+    entry.recall = c.recall;
+    page->Enter(bench.dlg.Context(), entry);
     const std::vector<PageValue> values = Shown(bench);
 
     const PageValue* command = Find(values, LabelControl(1));
