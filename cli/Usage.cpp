@@ -13,7 +13,7 @@ std::span<const GlobalOption> GlobalOptions() {
        "pattern (/dev/ttyUSB*), flash, autotest, productset, snapshot and info run on every "
        "port at once, each unit on its own"},
       {"--addr", "N", "the inverter's address, 1 to 255 (default: the configuration file's)"},
-      {"--period", "MS", "the poll period, 10 to 60000 ms (default: the configuration file's)"},
+      {"--period", "MS", "the poll period, 150 to 60000 ms (default: the configuration file's)"},
       {"--timeout", "S", "give up on an operation after S seconds (default 20)"},
       {"--json", "", "print the outcome and values as JSON, with the run's counters"},
       {"--trace", "FILE",
