@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <algorithm>
 
 namespace pel {
@@ -20,6 +21,8 @@ namespace {
 
 // Room left of the text, in pixels.
 constexpr int kMargin = 4;
+// Characters per line of the tooltip that shows a cut line whole.
+constexpr int kTipColumns = 96;
 
 // Whether every character of the line is one cell of a fixed-pitch font: the
 // frames' lines are, a translated notice may not be.
@@ -99,7 +102,7 @@ void LineLogView::SetMaximumLines(size_t lines) {
 
 void LineLogView::Append(const QStringList& lines) {
   QScrollBar* bar = verticalScrollBar();
-  const bool atEnd = bar->value() == bar->maximum();
+  const bool atEnd = following_;
   const uint64_t firstNew = base_ + lines_.size();
   for (const QString& line : lines) {
     lines_.push_back(line);
@@ -121,8 +124,10 @@ void LineLogView::Append(const QStringList& lines) {
   const uint64_t first =
       atEnd ? end - std::min<uint64_t>(lines_.size(), rows) : std::max(shownFirst_, base_);
   bar_->Hold();
+  adjusting_ = true;
   UpdateRanges();
   bar->setValue(static_cast<int>(first - base_));
+  adjusting_ = false;
   bar_->Release();
   // The value may be the same while the lines under it moved (the oldest
   // went); the view scrolls by what it shows, not by the bar.
@@ -131,6 +136,7 @@ void LineLogView::Append(const QStringList& lines) {
 }
 
 void LineLogView::Clear() {
+  following_ = true;
   base_ += lines_.size();
   lines_.clear();
   widest_ = 0;
@@ -228,7 +234,51 @@ void LineLogView::paintEvent(QPaintEvent* event) {
 
 void LineLogView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  const bool follow = following_;
+  adjusting_ = true;
   UpdateRanges();
+  // A view that followed the end before it had its size follows it still.
+  if (follow) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  adjusting_ = false;
+  following_ = follow;
+  scrollContentsBy(0, 0);
+}
+
+void LineLogView::ShowEnd() {
+  following_ = true;
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+QString LineLogView::Wrapped(const QString& line, int columns) {
+  // A line breaks at its last blank before it grows past `columns`; a word
+  // longer than that stays whole. Every character is kept.
+  QString out = line;
+  qsizetype lineStart = 0;
+  qsizetype lastBlank = -1;
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    if (out[i] == QLatin1Char(' ')) lastBlank = i;
+    if (i - lineStart >= columns && lastBlank > lineStart) {
+      out[lastBlank] = QLatin1Char('\n');
+      lineStart = lastBlank + 1;
+      lastBlank = -1;
+    }
+  }
+  return out;
+}
+
+bool LineLogView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !lines_.empty()) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const uint64_t line = LineAt(help->pos().y());
+    const QString& whole = lines_[line - base_];
+    // Only a line the viewport cuts needs it.
+    if (kMargin + WidthOf(whole) - horizontalScrollBar()->value() > viewport()->width())
+      QToolTip::showText(help->globalPos(), Wrapped(whole, kTipColumns), viewport());
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 void LineLogView::scrollContentsBy(int dx, int /*dy*/) {
@@ -237,6 +287,8 @@ void LineLogView::scrollContentsBy(int dx, int /*dy*/) {
   const uint64_t first = base_ + static_cast<uint64_t>(verticalScrollBar()->value());
   const auto moved = static_cast<int64_t>(first) - static_cast<int64_t>(shownFirst_);
   shownFirst_ = first;
+  // The user's own scrolling decides whether the view follows the end.
+  if (!adjusting_) following_ = verticalScrollBar()->value() == verticalScrollBar()->maximum();
   if (moved == 0 && dx == 0) return;
   if (std::abs(moved) > RowsShown()) {
     viewport()->update();
@@ -268,6 +320,17 @@ void LineLogView::mouseMoveEvent(QMouseEvent* event) {
 void LineLogView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
     if (selecting_) QGuiApplication::clipboard()->setText(SelectedText());
+    return;
+  }
+  if (event->key() == Qt::Key_Home || event->matches(QKeySequence::MoveToStartOfDocument)) {
+    following_ = false;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    return;
+  }
+  if (event->key() == Qt::Key_End || event->matches(QKeySequence::MoveToEndOfDocument)) {
+    horizontalScrollBar()->setValue(0);
+    ShowEnd();
     return;
   }
   if (event->matches(QKeySequence::SelectAll) && !lines_.empty()) {

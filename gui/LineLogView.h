@@ -35,6 +35,11 @@ class LineLogView : public QAbstractScrollArea {
   // The index of the first line the view shows.
   size_t FirstShown() const;
   int LineHeight() const { return lineHeight_; }
+  // Whether the view keeps the newest line in sight as lines come.
+  bool Following() const { return following_; }
+  // A line in pieces that a tooltip shows whole: what lies right of the
+  // viewport (the decoded meaning of a long answer) is then readable too.
+  static QString Wrapped(const QString& line, int columns);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -44,6 +49,7 @@ class LineLogView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   class SteadyScrollBar;
@@ -56,11 +62,17 @@ class LineLogView : public QAbstractScrollArea {
   // of the viewport.
   uint64_t LineAt(int y) const;
   void RepaintLines(uint64_t first, uint64_t last);
+  // Shows the last page and follows the lines that come.
+  void ShowEnd();
 
   SteadyScrollBar* bar_;
   std::deque<QString> lines_;
   uint64_t base_ = 0;        // the number of the first line held
   uint64_t shownFirst_ = 0;  // the number of the line in the viewport's top row
+  // The view shows the last line and goes on showing it, from the start: the
+  // first lines may come before the view has its size.
+  bool following_ = true;
+  bool adjusting_ = false;  // the view itself moves the bar
   size_t maximum_ = 10000;
   int lineHeight_ = 1;
   int ascent_ = 0;

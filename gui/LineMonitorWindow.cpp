@@ -1,6 +1,7 @@
 #include "LineMonitorWindow.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -40,7 +41,7 @@ LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, const ToolTex
   timer_->setInterval(kRefreshMs);
   connect(timer_, &QTimer::timeout, this, &LineMonitorWindow::Refresh);
   connect(pause_, &QPushButton::toggled, this, [this](bool paused) {
-    instruments_.SetPaused(paused);
+    paused_ = paused;
     if (!paused) Refresh();
   });
   connect(clear_, &QPushButton::clicked, this, [this] {
@@ -73,15 +74,25 @@ void LineMonitorWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
+QString LineMonitorWindow::LineOf(const FrameRecord& record) const {
+  if (record.runStart)
+    return QStringLiteral("-------- %1 --------").arg(Word(tooltext::kMonitorRunStart));
+  return QString::fromStdString(FormatFrameLine(record));
+}
+
+QString LineMonitorWindow::WithTextSuffix(const QString& path) {
+  return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".txt") : path;
+}
+
 void LineMonitorWindow::Refresh() {
   const FrameRing& ring = instruments_.Ring();
-  if (ring.NextSequence() == next_) return;
+  if (paused_ || ring.NextSequence() == next_) return;
   size_t k = ring.IndexOf(next_);
   QStringList batch;
   if (ring.Size() > 0 && ring.At(0).sequence > next_ && next_ != 0)
     batch << QString::fromStdString(
         FillIn(words_[tooltext::kMonitorNotShown], {std::to_string(ring.At(0).sequence - next_)}));
-  for (; k < ring.Size(); ++k) batch << QString::fromStdString(FormatFrameLine(ring.At(k)));
+  for (; k < ring.Size(); ++k) batch << LineOf(ring.At(k));
   next_ = ring.NextSequence();
   // The view follows the newest line only when the user has not scrolled
   // away from it.
@@ -93,7 +104,7 @@ bool LineMonitorWindow::SaveTo(const QString& path) const {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
   const FrameRing& ring = instruments_.Ring();
   for (size_t k = 0; k < ring.Size(); ++k) {
-    const std::string line = FormatFrameLine(ring.At(k)) + "\n";
+    const std::string line = LineOf(ring.At(k)).toStdString() + "\n";
     if (file.write(line.data(), static_cast<qint64>(line.size())) !=
         static_cast<qint64>(line.size()))
       return false;
@@ -102,9 +113,10 @@ bool LineMonitorWindow::SaveTo(const QString& path) const {
 }
 
 void LineMonitorWindow::OnSave() {
-  const QString path = QFileDialog::getSaveFileName(this, Word(tooltext::kMonitorSaveTitle),
-                                                    QString(), Word(tooltext::kMonitorSaveFilter));
+  QString path = QFileDialog::getSaveFileName(this, Word(tooltext::kMonitorSaveTitle), QString(),
+                                              Word(tooltext::kMonitorSaveFilter));
   if (path.isEmpty()) return;
+  path = WithTextSuffix(path);
   if (!SaveTo(path))
     QMessageBox::warning(
         this, Word(tooltext::kMonitorTitle),

@@ -16,6 +16,7 @@ namespace pel {
 
 class LineInstruments;
 class LineLogView;
+struct FrameRecord;
 
 class LineMonitorWindow : public QWidget {
   Q_OBJECT
@@ -29,6 +30,8 @@ class LineMonitorWindow : public QWidget {
                     QWidget* parent = nullptr);
 
   void Retranslate();
+  // A file name the user typed without a suffix gets ".txt".
+  static QString WithTextSuffix(const QString& path);
 
   // Takes the frames that came since the last look (the timer calls it).
   void Refresh();
@@ -45,6 +48,8 @@ class LineMonitorWindow : public QWidget {
 
  private:
   void OnSave();
+  // A record as the list shows it and the saved file holds it.
+  QString LineOf(const FrameRecord& record) const;
 
   QString Word(size_t index) const;
 
@@ -56,6 +61,12 @@ class LineMonitorWindow : public QWidget {
   QPushButton* save_;
   QTimer* timer_;
   uint64_t next_ = 0;  // sequence number of the first frame not yet shown
+  // While paused the list stands still; the ring keeps what comes, and the
+  // list takes it when Pause is released.
+  bool paused_ = false;
+
+ public:
+  bool Paused() const { return paused_; }
 };
 
 }  // namespace pel

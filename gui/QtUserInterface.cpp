@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSpacerItem>
 #include <QUrl>
 
 #include "PdfPage.h"
@@ -56,6 +58,12 @@ void QtUserInterface::ShowMessage(const Message& m) {
   const QString caption = m.caption.empty() ? Q(std::string(EditionTable[0].Title)) : Q(m.caption);
   QMessageBox box(BoxIcon(m.icon), caption, Q(m.text), QMessageBox::Ok, Owner());
   if (!m.detail.empty()) box.setInformativeText(Q(m.detail));
+  // A short text would give a box too narrow for its own caption.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int width = box.fontMetrics().horizontalAdvance(caption) + 160;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   box.exec();
 }
 

@@ -88,6 +88,9 @@ RecordStep IntelHexReader::Rules::Record(const uint8_t*, const uint8_t* bytes, s
 
 bool IntelHexReader::Finish() {
   if (!lexer_.Finish()) return false;
+  // A file with no data at all is that, not one cut short.
+  if (rules_.fw.FwImageSize == 0 && !lexer_.Ended())
+    return lexer_.Refuse(FwFileCause::EmptyImage, 0);
   // A file that stops before its end record may have lost records at a line end.
   if (!lexer_.Ended()) return lexer_.Refuse(FwFileCause::NoEndRecord, lexer_.Line());
   if (rules_.fw.FwImageSize == 0) return lexer_.Refuse(FwFileCause::EmptyImage, 0);

@@ -97,6 +97,9 @@ RecordStep SRecordReader::Rules::Record(const uint8_t* head, const uint8_t* byte
 
 bool SRecordReader::Finish() {
   if (!lexer_.Finish()) return false;
+  // A file with no data at all is that, not one cut short.
+  if (rules_.dataRecords == 0 && !rules_.endRecordLast)
+    return lexer_.Refuse(FwFileCause::EmptyImage, 0);
   // A file that stops before its end record may have lost records at a line end.
   if (!rules_.endRecordLast) return lexer_.Refuse(FwFileCause::NoEndRecord, lexer_.Line());
   rules_.fw.FwOffset = rules_.lastDataEnd;

@@ -5,6 +5,7 @@
 namespace pel {
 
 std::string FormatFrameLine(const FrameRecord& r) {
+  if (r.runStart) return "-------- run --------";
   char head[48];
   std::snprintf(head, sizeof head, "%8lld ms  %s %3zu  ", static_cast<long long>(r.ms),
                 r.direction == FrameDirection::Sent ? "TX" : "RX", r.bytes.size());

@@ -20,6 +20,9 @@ struct FrameRecord {
   FrameDirection direction = FrameDirection::Sent;
   std::vector<uint8_t> bytes;
   std::string decoding;
+  // No frame: the mark where a new run starts, so that a reader of the list
+  // knows where the times begin again at 0.
+  bool runStart = false;
 };
 
 // "    1234 ms  TX   8  01 03 00 00 00 2D 85 D7  slave 1 read holding 0 count 45"

@@ -7,6 +7,9 @@ namespace pel {
 void LineInstruments::OnRunStart() {
   counters_.OnRunStart();
   origin_ = Clock::now();
+  FrameRecord mark;
+  mark.runStart = true;
+  if (!paused_) ring_.Append(std::move(mark));
 }
 
 void LineInstruments::OnFrame(FrameDirection direction, const uint8_t* bytes, size_t length,

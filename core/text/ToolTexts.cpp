@@ -113,6 +113,7 @@ ToolTextArray BuiltInToolTexts() {
       "%s gave too many wrong service codes and is refused until listening starts again",
       "No PDF viewer was found. Open the manual by hand: %s",
       "1. Auto test function is for the CEI021 SPI usually; this copy saves the test results in %s.",
+      "new run",
   }};
 }
 // clang-format on

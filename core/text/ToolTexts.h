@@ -150,7 +150,9 @@ constexpr size_t kNoPdfViewer = 105;  // "No PDF viewer was found. Open the manu
 // are not in the program's directory: %s the folder they go to.
 constexpr size_t kAboutReportsIn = 106;
 
-constexpr size_t kCount = 107;
+constexpr size_t kMonitorRunStart = 107;  // "new run": the line monitor's mark
+
+constexpr size_t kCount = 108;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

@@ -53,7 +53,7 @@ set +e
 status=$?
 set -e
 [ $status -eq 1 ] || fail "missing file gave $status"
-expect_line "$work/flash.err" "File Path Wrong"
+expect_line "$work/flash.err" "Error: File Path Wrong"
 expect_line "$work/flash.err" "Read FW File Fail"
 # Files as Unix tools write them: LF line ends and lower-case digits.
 tr -d '\r' <"$work/fw.mot" | tr 'A-F' 'a-f' | sed 's/^s/S/' >"$work/lf.mot"

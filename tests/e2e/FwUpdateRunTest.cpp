@@ -154,6 +154,9 @@ TEST_F(FwUpdateRun, BarFillsBlockByBlockAndTheInverterHoldsTheFile) {
   EXPECT_TRUE(bar->isVisible());
   const double share = static_cast<double>(bar->value()) / kBlocksSent;
   EXPECT_NEAR(FilledShare(bar), share, 0.1) << "value " << bar->value();
+  // The text counts the blocks the bar counts.
+  EXPECT_EQ(w.text(1013).section(QLatin1Char('/'), 0, 0).toInt(), bar->value())
+      << w.text(1013).toStdString();
   Picture("en-page6-flashing.png");
 
   // The page cannot be left while the image goes out.
@@ -171,7 +174,7 @@ TEST_F(FwUpdateRun, BarFillsBlockByBlockAndTheInverterHoldsTheFile) {
       20000));
   EXPECT_EQ(w.text(1010), "Op State:");
   EXPECT_EQ(w.text(1011), "Update OK");
-  EXPECT_EQ(w.text(1013), QString("%1/%1--100%").arg(kImageBlocks));
+  EXPECT_EQ(w.text(1013), QString("%1/%1--100%").arg(kBlocksSent)) << "as the bar counts";
   EXPECT_EQ(update->text(), "Update");
   EXPECT_FALSE(w.app->Port().IsOpen());
 

@@ -74,6 +74,59 @@ TEST_F(LineLog, FollowsTheNewestLineUnlessScrolledUp) {
   EXPECT_EQ(view.Text(), Lines(0, 1).front());
 }
 
+// Lines that came before the view was shown: the view is sized after them
+// and still shows the newest, and goes on following.
+TEST(LineLogFirstOpening, FollowsTheNewestLineThatCameBeforeItHadItsSize) {
+  LineLogView view;
+  view.SetMaximumLines(1000);
+  view.Append(Lines(0, 300));  // a backlog, laid out at the default size
+  view.resize(500, 200);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const int rows = view.viewport()->height() / view.LineHeight();
+  EXPECT_EQ(view.FirstShown(), static_cast<size_t>(300 - rows));
+  view.Append(Lines(300, 5));
+  EXPECT_EQ(view.FirstShown(), static_cast<size_t>(305 - rows)) << "it follows";
+  EXPECT_TRUE(view.Following());
+}
+
+TEST_F(LineLog, HomeAndEndGoToTheFirstAndTheNewestLine) {
+  view.Append(Lines(0, 60));
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Home);
+  EXPECT_EQ(view.FirstShown(), 0u);
+  EXPECT_FALSE(view.Following());
+  view.Append(Lines(60, 3));
+  EXPECT_EQ(view.FirstShown(), 0u) << "at the top, new lines do not move it";
+  QTest::keyClick(&view, Qt::Key_End);
+  EXPECT_EQ(view.FirstShown(), static_cast<size_t>(63 - rows));
+  view.Append(Lines(63, 2));
+  EXPECT_EQ(view.FirstShown(), static_cast<size_t>(65 - rows)) << "End follows again";
+}
+
+// A line wider than the view is shown whole in its tooltip, in pieces of a
+// readable length, no word cut.
+TEST(LineLogTooltip, ALongLineIsWrappedAtSpacesWithNothingLost) {
+  const struct {
+    QString line;
+    int columns;
+    QString wrapped;
+  } cases[] = {
+      {"01 03 5A", 20, "01 03 5A"},
+      {"01 03 5A 00 11", 8, "01 03 5A\n00 11"},
+      {"  95 ms  RX  95  01 03", 10, "  95 ms \nRX  95  01\n03"},
+      {"slave 1 read holding answer, 45 registers", 16,
+       "slave 1 read\nholding answer,\n45 registers"},
+  };
+  for (const auto& c : cases) {
+    const QString w = LineLogView::Wrapped(c.line, c.columns);
+    EXPECT_EQ(w.toStdString(), c.wrapped.toStdString());
+    QString joined = w;
+    joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    EXPECT_EQ(joined, c.line) << "nothing lost";
+  }
+}
+
 // Following the end, a batch of new lines scrolls the view and paints those
 // lines alone, the oldest lines going or not.
 TEST_F(LineLog, NewLinesAreAllThatIsPainted) {

@@ -74,6 +74,14 @@ TEST(LineMonitorWindow, ShowsTheFramesOfARunPausesClearsAndSaves) {
   QTest::mouseClick(monitor->PauseButton(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return static_cast<int>(monitor->View()->LineCount()) > paused; }, 2000));
+  // What came meanwhile is added: the list holds every record of the ring,
+  // the mark of the run's start first.
+  monitor->Refresh();
+  const FrameRing& ring = w.app->Instruments().Ring();
+  EXPECT_EQ(monitor->View()->LineCount(), ring.Size()) << "no frame of the pause is missing";
+  EXPECT_TRUE(ring.At(0).runStart);
+  EXPECT_TRUE(monitor->View()->Text().startsWith("-------- new run --------"))
+      << monitor->View()->Text().left(80).toStdString();
 
   const QString path = dir.filePath("line.txt");
   ASSERT_TRUE(monitor->SaveTo(path));
@@ -140,6 +148,18 @@ TEST(LineMonitorWindow, MonitorAndStatusBarFollowTheLanguage) {
     if (l.command == cmd::kItalian) monitor->show();
   }
   monitor->hide();
+}
+
+TEST(LineMonitorWindow, ATextFileNamedWithoutSuffixGetsTxt) {
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {{"/tmp/line", "/tmp/line.txt"},
+               {"/tmp/line.txt", "/tmp/line.txt"},
+               {"/tmp/line.log", "/tmp/line.log"},
+               {"/tmp/run.d/line", "/tmp/run.d/line.txt"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(LineMonitorWindow::WithTextSuffix(c.typed).toStdString(), c.saved);
 }
 
 // A box before the window first shows (here a refused configuration) once

@@ -152,17 +152,20 @@ TEST_F(SRecordTransfer, ImageGoesAroundTheLoadersOwnRange) {
   expected.insert(expected.end(), high.begin(), high.end());
   EXPECT_EQ(sent, expected);
 
-  // Block numbers jump from 8 to 257 at the gap.
+  // Blocks are counted as sent, the loader's own range left out, so that the
+  // text and the bar agree from the first block on.
   std::vector<int> numbers;
   for (const std::string& t : progress.texts)
     if (t.find('/') != std::string::npos) numbers.push_back(std::stoi(t));
-  std::vector<int> want = {1, 2, 3, 4, 5, 6, 7, 8};
-  for (int n = 257; n <= 264; ++n) want.push_back(n);
+  std::vector<int> want;
+  for (int n = 1; n <= 16; ++n) want.push_back(n);
   EXPECT_EQ(numbers, want);
   EXPECT_EQ(progress.texts.front(), "Loading...");
-  EXPECT_NE(std::find(progress.texts.begin(), progress.texts.end(), "1/264--0%"),
+  EXPECT_NE(std::find(progress.texts.begin(), progress.texts.end(), "1/16--6%"),
             progress.texts.end());
-  EXPECT_NE(std::find(progress.texts.begin(), progress.texts.end(), "264/264--100%"),
+  EXPECT_NE(std::find(progress.texts.begin(), progress.texts.end(), "9/16--56%"),
+            progress.texts.end());
+  EXPECT_NE(std::find(progress.texts.begin(), progress.texts.end(), "16/16--100%"),
             progress.texts.end());
   EXPECT_EQ(h.page().Progress().done, 16u);
   EXPECT_EQ(h.page().Progress().total, 16u);

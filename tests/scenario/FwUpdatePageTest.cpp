@@ -112,7 +112,8 @@ TEST(FwUpdatePage, PathThatNamesNothingSaysFilePathWrong) {
   h.Tick();
   ASSERT_EQ(h.ui.messages.size(), 1u);
   EXPECT_EQ(h.ui.messages[0].text, "File Path Wrong");
-  EXPECT_EQ(h.ui.messages[0].caption, "");
+  EXPECT_EQ(h.ui.messages[0].caption, "Error");
+  EXPECT_EQ(h.ui.messages[0].detail, (h.dir / "nothing.mot").string()) << "the path looked for";
   EXPECT_FALSE(h.port.IsOpen());
   h.RunToEnd();
   EXPECT_EQ(h.Result(), "Read FW File Fail");
@@ -207,7 +208,9 @@ TEST(FwUpdatePage, RefusedFileSaysWhyUnderReadFwFileFail) {
       {"a bad checksum on line 2", "a.mot",
        SRec('1', {0, 0}, {1}) + "S1040000017A\r\n" + "S9030000FC\r\n", "line 2: bad checksum"},
       {"cut before its end record", "b.hex", HexRec(0, 0, {1, 2}), "no end record"},
-      {"an empty file", "c.mot", "", "no end record"},
+      {"an empty file", "c.mot", "", "no data in the image"},
+      {"an empty HEX file", "d.hex", "", "no data in the image"},
+      {"a header and nothing else", "e.mot", SRec('0', {0, 0}, {'h'}), "no data in the image"},
   };
   for (const Case& c : cases) {
     test::Rig h(test::FwUpdateRig());

@@ -116,6 +116,8 @@ inline bool DecodeSRecordFile(const std::string& file, FwImage& fw, FwFileFailur
       whole = valueBytes == static_cast<size_t>(type - 3) && value == dataRecords;
     }
   }
+  // Nothing at all to program is said as that, before any cut short.
+  if (!whole && dataRecords == 0) return Refused(why, 0, FwFileCause::EmptyImage);
   if (!whole) return Refused(why, LineAtEnd(lines), FwFileCause::NoEndRecord);
   fw.FwOffset = lastDataEnd;
   if (lastDataEnd == 0) return Refused(why, 0, FwFileCause::EmptyImage);
@@ -164,6 +166,7 @@ inline bool DecodeIntelHexFile(const std::string& file, FwImage& fw, FwFileFailu
       return Refused(why, line, FwFileCause::CharactersAfter);
     if (type == 2 || type == 4) upper = (body[3] * 256u + body[4]) * 65536u;
   }
+  if (!ended && fw.FwImageSize == 0) return Refused(why, 0, FwFileCause::EmptyImage);
   if (!ended) return Refused(why, LineAtEnd(lines), FwFileCause::NoEndRecord);
   if (fw.FwImageSize == 0) return Refused(why, 0, FwFileCause::EmptyImage);
   return true;

@@ -55,7 +55,8 @@ void LoadFirmwareFile(PageContext& dlg, FwImage& fw, FwFileFailure* why) {
   if (path.empty() || !std::filesystem::exists(path, ec)) {
     dlg.ShowValue(kProjectName, "");
     dlg.StopPolling();
-    dlg.ui().ShowMessage({t.sTitleString[63], "", MessageIcon::None, ""});
+    // Captioned and with the path, so that the box is wide enough to read.
+    dlg.ui().ShowMessage({t.sTitleString[63], t.sTitleString[60], MessageIcon::Warning, path});
     return;
   }
   dlg.ShowValue(kOpStep, t.sTitleString[64]);

@@ -1,5 +1,6 @@
 #include "pages/fwupdate/SRecordTransfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "link/ModbusCodec.h"
@@ -151,9 +152,12 @@ void SRecordTransferStep(Transfer& t) {
       f.TxLen = kFwBlockSize;
       fw.FwOffset = at + kFwBlockSize;
       cycle.RetryCount = 0;
-      ShowBlock(ctx, fw.FwOffset / kFwBlockSize, fw.FwImageSize / kFwBlockSize,
-                static_cast<uint32_t>(uint64_t{fw.FwOffset} * 100 / fw.FwImageSize));
+      // Counted as the bar counts them, the loader's own range left out: the
+      // block's place in the image would jump from a few percent to most.
       ++t.progress.done;
+      ShowBlock(ctx, t.progress.done, t.progress.total,
+                static_cast<uint32_t>(uint64_t{t.progress.done} * 100 /
+                                      std::max<uint32_t>(t.progress.total, 1)));
       cycle.PollStep = kWaitRelease;
       break;
     }
