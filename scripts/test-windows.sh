@@ -21,6 +21,8 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$stage"' EXIT
 # test's output open (ctest then waits for it), and a server that quits
 # between two tests can fail the next one's start. The first start makes the
 # prefix.
+# The server works in the prefix's folder, which a clean machine has not made yet.
+mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 </dev/null
 wine wineboot >/dev/null 2>&1 </dev/null
 cmake --build "$dir" -j "$(nproc)"
@@ -39,7 +41,7 @@ done
 posixOnly='^cli/BatchRun\.cpp$'
 git ls-files 'platform/*.cpp' 'gui/*.cpp' 'cli/*.cpp' | grep -Ev "$posixOnly" | xargs -P "$(nproc)" -I{} \
   x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
-  "${qtIncludes[@]}" -Icore -Iplatform -Igui -Icli {}
+  "${qtIncludes[@]}" -Icore -I"$dir/version" -Iplatform -Igui -Icli {}
 # The installer script, against a stand-in for the deployed folder: its
 # syntax and every instruction it holds, in a third of a second.
 mkdir -p "$stage/files/platforms"
