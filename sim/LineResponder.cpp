@@ -43,6 +43,16 @@ void LineResponder::FromTool(const uint8_t* bytes, size_t length, uint64_t nowMs
   AdvanceTo(nowMs);
   if (length == 0) return;
   const uint64_t nowUs = ToUs(nowMs);
+  // The adapter's echo is no answer of the inverter: a silent or faulty
+  // inverter leaves it as it is.
+  if (echo_) {
+    const uint64_t start = std::max(nowUs, std::max(lastInUs_, outLastUs_));
+    for (size_t i = 0; i < length; ++i) {
+      const uint64_t at = baud_ == 0 ? start : start + (i + 1) * 10'000'000ull / baud_;
+      out_.push_back({bytes[i], at, false});
+    }
+    outLastUs_ = out_.back().atUs;
+  }
   if (faults_.Silent(nowMs)) {
     LogFrame("<-", bytes, length, "ignored: silent");
     return;

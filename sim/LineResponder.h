@@ -44,6 +44,10 @@ class LineResponder {
   void SetBaud(uint32_t baud);
   uint32_t Baud() const { return baud_; }
   void SetFaults(FaultPlan plan) { faults_ = std::move(plan); }
+  // A two-wire adapter hears its own transmission: every byte the tool
+  // writes comes back to it as it goes out on the wire, ahead of the answer.
+  void SetEcho(bool echo) { echo_ = echo; }
+  bool Echo() const { return echo_; }
   FaultPlan& Faults() { return faults_; }
 
   // Adds a protocol; the responder owns it. Returns it for the caller's use.
@@ -114,6 +118,7 @@ class LineResponder {
   std::vector<std::unique_ptr<LineProtocol>> protocols_;
   FaultPlan faults_;
   uint32_t baud_ = 0;
+  bool echo_ = false;
   uint64_t nowUs_ = 0;
 
   std::deque<InByte> incoming_;  // written by the tool, not yet arrived

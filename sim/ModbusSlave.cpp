@@ -41,7 +41,15 @@ void AppendCrc(std::vector<uint8_t>& frame) {
 
 LineProtocol::Result ModbusSlave::Offer(const Input& input, std::vector<uint8_t>& answer) {
   const std::span<const uint8_t> b = input.bytes;
-  if (b.empty() || (b[0] != inverter_.address && b[0] != 0)) return {};
+  if (b.empty()) return {};
+  if (b[0] != inverter_.address && b[0] != 0) {
+    // A whole request to another unit of the line is heard and let pass at
+    // once, so that a request to us right behind it is not taken for its tail.
+    if (b.size() >= kFixedRequestLength && HasFixedLength(b[1]) &&
+        CrcMatches(b.data(), kFixedRequestLength))
+      return {Take::Consumed, kFixedRequestLength};
+    return {};
+  }
   if (b.size() >= 2 && HasFixedLength(b[1])) {
     if (b.size() < kFixedRequestLength) return {input.idle ? Take::NotMine : Take::NeedMore, 0};
     // A corrupted request is not answered; its bytes go with the gap.

@@ -4,7 +4,9 @@
 // Writes to the broadcast address 0 are applied without an answer; any other
 // function gets exception 1, a range outside the banks exception 2, a read of
 // 0 or more than 125 registers exception 3. A frame with a wrong CRC, or one
-// for another slave, goes unanswered.
+// for another slave, goes unanswered; a whole request of functions 1..6 for
+// another slave is taken off the line at once, as the slaves of a shared line
+// each hear it end.
 
 #include <cstdint>
 #include <vector>

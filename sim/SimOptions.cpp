@@ -1,6 +1,7 @@
 #include "SimOptions.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace pel::sim {
 namespace {
@@ -10,16 +11,58 @@ bool ReadNumber(std::string_view text, uint32_t& out) {
   return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// "1,7,42": each address once, in the order given.
+bool ReadAddresses(std::string_view text, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> addresses;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    uint32_t n = 0;
+    if (!ReadNumber(item, n) || n < 1 || n > 255) return false;
+    for (const uint8_t a : addresses)
+      if (a == n) return false;
+    addresses.push_back(static_cast<uint8_t>(n));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  out = std::move(addresses);
+  return true;
+}
+
+// "HOST:PORT", the port 0..65535; an IPv6 host in brackets ("[::1]:4001").
+bool ReadHostPort(std::string_view text, std::string& host, uint16_t& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view h = text.substr(0, colon);
+  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  uint32_t n = 0;
+  if (h.empty() || !ReadNumber(text.substr(colon + 1), n) || n > 65535) return false;
+  host = std::string(h);
+  port = static_cast<uint16_t>(n);
+  return true;
+}
+
 }  // namespace
 
 const char* const kSimUsage =
     "Usage: pellator-sim [OPTIONS]\n"
     "An inverter on a pseudo-terminal: Modbus RTU slave with the registers of a\n"
-    "running unit. Prints the device path as its first line; runs until interrupted.\n"
+    "running unit. Prints the device path (with --tcp the tcp://HOST:PORT address)\n"
+    "as its first line; runs until interrupted.\n"
     "\n"
     "  --link PATH         also make PATH a symbolic link to the device (removed at\n"
     "                      exit)\n"
-    "  --addr N            Modbus slave address, 1..255 (default 1)\n"
+    "  --tcp HOST:PORT     serve the line on a TCP socket instead, as a serial device\n"
+    "                      server does: the bytes of the wire, one client at a time\n"
+    "                      (port 0: one the system chooses)\n"
+    "  --addr N[,N...]     Modbus slave address, 1..255 (default 1); several make\n"
+    "                      several units on one line, each with its own registers\n"
+    "                      and serial number (the first keeps the factory's and\n"
+    "                      alone speaks the service frames and the firmware loaders)\n"
+    "  --echo              repeat every byte the tool sends before the answer, as a\n"
+    "                      two-wire adapter that hears itself does\n"
     "  --baud N            pace bytes in both directions as the wire would at N baud\n"
     "                      (10 bits a byte); without it answers go out at once\n"
     "  --registers FILE    set registers from FILE over the factory values:\n"
@@ -98,8 +141,17 @@ ParsedArgs ParseSimArgs(const std::vector<std::string>& args) {
     } else if (arg == "--fault") {
       if (!value(faultSpec)) return usage("--fault needs a plan");
     } else if (arg == "--addr") {
-      if (!value(v) || !ReadNumber(v, address) || address < 1 || address > 255)
-        return usage("--addr needs a number 1..255");
+      if (!value(v) || !ReadAddresses(v, o.addresses))
+        return usage(v.find(',') == std::string::npos
+                         ? "--addr needs a number 1..255"
+                         : "--addr needs numbers 1..255 separated by commas, each once");
+      address = o.addresses.front();
+    } else if (arg == "--echo") {
+      o.echo = true;
+    } else if (arg == "--tcp") {
+      if (!value(v) || !ReadHostPort(v, o.tcpHost, o.tcpPort))
+        return usage("--tcp needs HOST:PORT, for example 127.0.0.1:4001");
+      o.tcp = true;
     } else if (arg == "--baud") {
       if (!value(v) || !ReadNumber(v, baud) || baud < 50 || baud > 4'000'000)
         return usage("--baud needs a rate such as 9600");
@@ -152,6 +204,8 @@ ParsedArgs ParseSimArgs(const std::vector<std::string>& args) {
       return usage("unknown option " + std::string(arg));
     }
   }
+
+  if (o.tcp && !o.linkPath.empty()) return usage("--link names a pty; it cannot go with --tcp");
 
   SimulatorOptions& options = o.sim;
   options.address = static_cast<uint8_t>(address);

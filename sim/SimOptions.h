@@ -19,6 +19,13 @@ struct ProgramOptions {
   bool identityLocked = false;
   bool neverStart = false;  // the self-test takes its start but never begins
   uint8_t failStep = 0;     // 0: the self-test passes
+  // The units on the line, first the one of sim.address; one by default.
+  std::vector<uint8_t> addresses{1};
+  bool echo = false;  // repeat every byte the tool sends, as a two-wire adapter does
+  // Serve on a TCP socket instead of a pty, as a serial device server does.
+  bool tcp = false;
+  std::string tcpHost;   // the address to listen on
+  uint16_t tcpPort = 0;  // 0: one the system chooses, printed on the first line
 };
 
 struct ParsedArgs {

@@ -18,8 +18,10 @@ Simulator::Simulator(const SimulatorOptions& options)
   InstallGridProfile(inverter_);
   grid_.Install(inverter_, [this] { return line_.NowMs(); });
   selfTest_.Install(inverter_);
-  productSet_.Install(inverter_, line_);
-  InstallFirmwareLoaders(inverter_, line_, loaders_);
+  if (options.addresslessDialogues) {
+    productSet_.Install(inverter_, line_);
+    InstallFirmwareLoaders(inverter_, line_, loaders_);
+  }
 }
 
 }  // namespace pel::sim

@@ -28,6 +28,10 @@ struct SimulatorOptions {
   GridProfileOptions form;     // grid code, model code and firmware tag
   uint16_t modbusVersion = 0;  // register 73 in hundredths; 0: the factory's
   LoaderOptions loaders;       // the firmware loaders' timing and faults
+  // The dialogues whose frames carry no address (the product-set service
+  // frames, the firmware loaders): on a line shared by several units only
+  // one of them may speak them, or their answers would collide.
+  bool addresslessDialogues = true;
 };
 
 class Simulator {

@@ -1,9 +1,12 @@
 // pellator-sim run as the user runs it: the device on its first line, a raw
 // pty, the options, a clean end on SIGTERM.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +126,22 @@ class Tool {
     cfsetspeed(&t, B9600);
     tcsetattr(fd_, TCSANOW, &t);
   }
+  // A client of pellator-sim --tcp: "tcp://127.0.0.1:PORT" as its first line says.
+  static Tool Connect(const std::string& address) {
+    const size_t colon = address.rfind(':');
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(std::stoi(address.substr(colon + 1))));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Tool tool;
+    tool.fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(tool.fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(tool.fd_);
+      tool.fd_ = -1;
+    }
+    return tool;
+  }
+  Tool(Tool&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   ~Tool() {
     if (fd_ >= 0) close(fd_);
   }
@@ -148,6 +168,7 @@ class Tool {
   }
 
  private:
+  Tool() = default;
   int fd_ = -1;
 };
 
@@ -179,6 +200,47 @@ TEST(SimProgram, ServesOnItsPtyAndLinkThenEndsCleanly) {
   EXPECT_EQ(sim.Wait(), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link goes with the simulator";
   fs::remove_all(dir);
+}
+
+TEST(SimProgram, ServesTcpToOneClientAtATimeAndTheNextAfterAClose) {
+  SimProcess sim({"--tcp", "127.0.0.1:0", "--addr", "3,9"});
+  const std::string address = sim.FirstLine();
+  ASSERT_EQ(address.rfind("tcp://127.0.0.1:", 0), 0u) << address;
+  // Read holding 30 (each unit's address setting) at 3 and at 9: the bytes of
+  // the wire, CRC and all.
+  const Bytes at3 = {0x03, 0x03, 0x00, 0x1E, 0x00, 0x01, 0xE5, 0xEE};
+  const Bytes at9 = {0x09, 0x03, 0x00, 0x1E, 0x00, 0x01, 0xE5, 0x44};
+  auto first = std::make_unique<Tool>(Tool::Connect(address));
+  ASSERT_TRUE(first->IsOpen());
+  EXPECT_EQ(first->Ask(at3, 7), (Bytes{0x03, 0x03, 0x02, 0x00, 0x03, 0x81, 0x85}));
+  EXPECT_EQ(first->Ask(at9, 7), (Bytes{0x09, 0x03, 0x02, 0x00, 0x09, 0x99, 0x83}));
+
+  Tool second = Tool::Connect(address);
+  ASSERT_TRUE(second.IsOpen()) << "the second waits in the backlog";
+  EXPECT_TRUE(second.Ask(at3, 1, nullptr, 300).empty()) << "served while the first holds the line";
+  first.reset();
+  // Its request waited; once the first has gone it is heard.
+  Bytes got;
+  for (int i = 0; i < 40 && got.size() < 7; ++i) {
+    if (!SimProcess::Readable(second.fd(), 50)) continue;
+    uint8_t buf[64];
+    const ssize_t n = read(second.fd(), buf, sizeof buf);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+  }
+  EXPECT_EQ(got, (Bytes{0x03, 0x03, 0x02, 0x00, 0x03, 0x81, 0x85}));
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.Wait(), 0);
+}
+
+TEST(SimProgram, EchoesEveryRequestBeforeItsAnswer) {
+  SimProcess sim({"--echo", "--baud", "9600"});
+  Tool tool(sim.FirstLine());
+  const Bytes request = {0x01, 0x03, 0x00, 0x1E, 0x00, 0x01, 0xE4, 0x0C};
+  Bytes expected = request;
+  for (uint8_t b : Bytes{0x01, 0x03, 0x02, 0x00, 0x01, 0x79, 0x84}) expected.push_back(b);
+  EXPECT_EQ(tool.Ask(request, expected.size()), expected);
+  sim.Signal(SIGTERM);
+  EXPECT_EQ(sim.Wait(), 0);
 }
 
 TEST(SimProgram, SurvivesTheToolClosingAndReopening) {

@@ -54,6 +54,15 @@ TEST(SimOptions, OptionsReachTheSimulator) {
          return o.linkPath == "/tmp/x" && o.registersPath == "r.txt" && o.firmwareOut == "f.bin" &&
                 o.verbose && o.identityLocked && o.failStep == 8 && o.neverStart;
        }},
+      {{"--addr", "7,1,42", "--echo", "--tcp", "127.0.0.1:4001"},
+       [](const ProgramOptions& o) {
+         return o.sim.address == 7 && o.addresses == std::vector<uint8_t>{7, 1, 42} && o.echo &&
+                o.tcp && o.tcpHost == "127.0.0.1" && o.tcpPort == 4001;
+       }},
+      {{"--tcp", "[::1]:0"},
+       [](const ProgramOptions& o) {
+         return o.tcp && o.tcpHost == "::1" && o.tcpPort == 0 && o.addresses.size() == 1 && !o.echo;
+       }},
   };
   for (const Case& c : cases) {
     const ParsedArgs parsed = ParseSimArgs(c.args);
@@ -84,6 +93,13 @@ TEST(SimOptions, RefusedLinesSayWhy) {
       {{"--selftest-fail", "9"}, "--selftest-fail needs a step 1..8"},
       {{"--seed", "-1"}, "--seed needs a number"},
       {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--addr", "1,7,1"}, "--addr needs numbers 1..255 separated by commas, each once"},
+      {{"--addr", "1,,7"}, "--addr needs numbers 1..255 separated by commas, each once"},
+      {{"--addr", "1,256"}, "--addr needs numbers 1..255 separated by commas, each once"},
+      {{"--tcp", "4001"}, "--tcp needs HOST:PORT, for example 127.0.0.1:4001"},
+      {{"--tcp", "localhost:65536"}, "--tcp needs HOST:PORT, for example 127.0.0.1:4001"},
+      {{"--tcp", ":4001"}, "--tcp needs HOST:PORT, for example 127.0.0.1:4001"},
+      {{"--tcp", "127.0.0.1:0", "--link", "/tmp/x"}, "--link names a pty; it cannot go with --tcp"},
   };
   for (const Case& c : cases) {
     const ParsedArgs parsed = ParseSimArgs(c.args);
