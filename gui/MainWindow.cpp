@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -17,8 +21,12 @@
 #include "CountersLine.h"
 #include "DialogSurface.h"
 #include "LineMonitorWindow.h"
+#include "TrendWindow.h"
+#include "app/RefreshRecorder.h"
 #include "link/LineInstruments.h"
+#include "pages/DeviceInfoPage.h"
 #include "shell/MainDlg.h"
+#include "text/FillIn.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -46,7 +54,15 @@ MainWindow::MainWindow(MainDlg& dlg, QWidget* parent) : QMainWindow(parent), dlg
   connect(surface_, &DialogSurface::menuChanged, this, &MainWindow::RebuildMenu);
   // A language change gives the window a new menu; the instruments follow it.
   connect(surface_, &DialogSurface::menuChanged, this, &MainWindow::RetranslateInstruments);
+  connect(surface_, &DialogSurface::menuChanged, this, [this] {
+    if (trend_) trend_->Retranslate();
+  });
   qApp->installEventFilter(this);
+  // Every refresh of the Device Info page is kept for the trend and the log,
+  // whether or not the trend window is open.
+  recorder_ = std::make_unique<RefreshRecorder>();
+  if (auto* info = dynamic_cast<DeviceInfoPage*>(dlg_.Page(page::kDeviceInfo)))
+    info->onRefresh = [this](const QuantityValues& values) { OnRefresh(values); };
   RebuildMenu();
   UpdateTitle();
 }
@@ -156,6 +172,89 @@ void MainWindow::ShowMonitor() {
   monitor->activateWindow();
 }
 
+void MainWindow::OnRefresh(const QuantityValues& values) {
+  if (!recorder_->Record(values, WallTimeNow())) {
+    // Told once the tick is over: a message box inside the tick would hold
+    // the poll up for as long as it is open.
+    const QString text = Q(FillIn(dlg_.texts.sToolText[tooltext::kCsvLogFailed],
+                                  {recorder_->Log().Path(), recorder_->Log().Error()}));
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+          RebuildMenu();
+          Warn(text.toStdString());
+        },
+        Qt::QueuedConnection);
+  }
+  if (trend_) trend_->OnRefresh();
+}
+
+void MainWindow::Warn(const std::string& text) {
+  dlg_.ui().ShowMessage(
+      {text, dlg_.texts.sToolText[tooltext::kTrendTitle], MessageIcon::Warning, ""});
+}
+
+TrendWindow* MainWindow::Trend() {
+  if (!trend_) {
+    trend_ = new TrendWindow(recorder_->Store(), dlg_.texts.sToolText, this);
+    trend_->onWarning = [this](const std::string& text) { Warn(text); };
+  }
+  return trend_;
+}
+
+void MainWindow::ShowTrend() {
+  TrendWindow* trend = Trend();
+  trend->show();
+  trend->raise();
+  trend->activateWindow();
+}
+
+bool MainWindow::StartCsvLog(const QString& path) {
+  const ToolTextArray& words = dlg_.texts.sToolText;
+  CsvLogWriter& log = recorder_->Log();
+  std::string why;
+  switch (log.Open(path.toStdString(), DeviceLogColumns())) {
+    case CsvLogWriter::Opened::Created:
+    case CsvLogWriter::Opened::Appended:
+      break;
+    case CsvLogWriter::Opened::NotRegular:
+      why = words[tooltext::kCsvNotRegular];
+      break;
+    case CsvLogWriter::Opened::OtherColumns:
+      why = words[tooltext::kCsvOtherColumns];
+      break;
+    case CsvLogWriter::Opened::Failed:
+      why = log.Error();
+      break;
+  }
+  RebuildMenu();
+  if (why.empty()) return true;
+  Warn(FillIn(words[tooltext::kCsvLogRefused], {path.toStdString(), why}));
+  return false;
+}
+
+void MainWindow::StopCsvLog() {
+  recorder_->Log().Close();
+  RebuildMenu();
+}
+
+void MainWindow::ChooseCsvLog() {
+  if (recorder_->Log().IsOpen()) {
+    StopCsvLog();
+    return;
+  }
+  const ToolTextArray& words = dlg_.texts.sToolText;
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString suggested = QDir(folder).filePath(
+      QStringLiteral("pellator-%1.csv")
+          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+  // A log that exists is appended to, not replaced: no question about overwriting.
+  const QString path = QFileDialog::getSaveFileName(this, Q(words[tooltext::kCsvLogSaveTitle]),
+                                                    suggested, Q(words[tooltext::kCsvFilter]),
+                                                    nullptr, QFileDialog::DontConfirmOverwrite);
+  if (!path.isEmpty()) StartCsvLog(path);
+}
+
 void MainWindow::RebuildMenu() {
   QMenuBar* bar = menuBar();
   // The old menus may be the ones whose command is being handled right now
@@ -173,6 +272,19 @@ void MainWindow::RebuildMenu() {
       if (item.checked) {
         action->setCheckable(true);
         action->setChecked(true);
+      }
+      // The trend and the log are windows and files of this window's own.
+      if (command == cmd::kTrend) {
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        connect(action, &QAction::triggered, this, &MainWindow::ShowTrend);
+        continue;
+      }
+      if (command == cmd::kCsvLog) {
+        if (recorder_ && recorder_->Log().IsOpen())
+          action->setText(Q(dlg_.texts.sToolText[tooltext::kCsvLogStopMenu]));
+        connect(action, &QAction::triggered, this, &MainWindow::ChooseCsvLog);
+        continue;
       }
       connect(action, &QAction::triggered, this, [this, command] { dlg_.OnMenuCommand(command); });
     }

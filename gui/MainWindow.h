@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <memory>
+#include <string>
 
 class QLabel;
 class QTimer;
@@ -17,6 +19,9 @@ class DialogSurface;
 class LineInstruments;
 class LineMonitorWindow;
 class MainDlg;
+class RefreshRecorder;
+class TrendWindow;
+struct QuantityValues;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -43,6 +48,16 @@ class MainWindow : public QMainWindow {
   // the same repaint as the page's new values.
   void AfterPollTick();
 
+  // The trend of the Device Info refreshes (View > Trend..., Ctrl+T), made
+  // when it is first asked for; the refreshes are kept from the start.
+  TrendWindow* Trend();
+  void ShowTrend();
+  RefreshRecorder& Recorder() { return *recorder_; }
+  // Starts the CSV log of every refresh into `path`; false, with the reason
+  // shown, when the file cannot take it. View > Log to CSV... asks for the file.
+  bool StartCsvLog(const QString& path);
+  void StopCsvLog();
+
  signals:
   void ended();
 
@@ -60,6 +75,9 @@ class MainWindow : public QMainWindow {
   void RetranslateInstruments();
   void RefreshCounters();
   void FitCounters();
+  void OnRefresh(const QuantityValues& values);
+  void ChooseCsvLog();
+  void Warn(const std::string& text);
 
   MainDlg& dlg_;
   DialogSurface* surface_;
@@ -73,6 +91,8 @@ class MainWindow : public QMainWindow {
   QTimer* countersTimer_ = nullptr;
   QElapsedTimer countersShown_;
   QToolButton* monitorButton_ = nullptr;
+  std::unique_ptr<RefreshRecorder> recorder_;
+  TrendWindow* trend_ = nullptr;
 };
 
 }  // namespace pel

@@ -310,6 +310,7 @@ void MainDlg::ShowValue(int controlId, std::string_view text) {
 
 void MainDlg::BuildMenu() {
   const auto& m = texts.sMenuText;
+  const auto& t = texts.sToolText;
   dlg.SetMenu({
       {m[0], {{m[2], cmd::kExit}}},
       {m[3],
@@ -318,6 +319,8 @@ void MainDlg::BuildMenu() {
         {"Italiano", cmd::kItalian, shownLanguage_ == 2},
         {"\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", cmd::kChinese, shownLanguage_ == 3}}},
       {m[4], {{m[5], cmd::kFormVde}, {m[6], cmd::kFormCei}}},
+      {t[tooltext::kViewMenu],
+       {{t[tooltext::kTrendMenu], cmd::kTrend}, {t[tooltext::kCsvLogMenu], cmd::kCsvLog}}},
       {m[7], {{m[8], cmd::kManual}, {m[9], cmd::kAbout}}},
   });
 }

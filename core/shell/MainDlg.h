@@ -43,6 +43,10 @@ constexpr int kFormCei = 32781;
 constexpr int kManual = 32782;
 constexpr int kAbout = 32783;
 constexpr int kPlaceholder = 32784;
+// The View menu: the trend window and the CSV log of the Device Info page,
+// both carried out by the window (they open windows and files of its own).
+constexpr int kTrend = 32800;
+constexpr int kCsvLog = 32801;
 }  // namespace cmd
 
 // Which pages get a tab, and which of the nine page controls each page shows.

@@ -6,18 +6,18 @@ namespace pel {
 
 TrendStore::TrendStore(std::vector<LogColumn> columns, size_t capacity)
     : columns_(std::move(columns)), capacity_(std::max<size_t>(capacity, 1)) {
-  // The whole ring is taken at once: its memory is known from the start and
-  // a long run never reallocates.
-  times_.assign(capacity_, 0);
-  values_.assign(columns_.size(), std::vector<double>(capacity_, kNotRead));
+  values_.resize(columns_.size());
 }
 
 void TrendStore::Append(int64_t timeMs, std::span<const double> values) {
   if (size_ > 0) timeMs = std::max(timeMs, Newest());
   size_t slot;
   if (size_ < capacity_) {
-    slot = Slot(size_);
-    ++size_;
+    // The ring grows with the run up to its capacity: a window that never
+    // charts anything keeps no day of memory.
+    slot = size_++;
+    times_.push_back(0);
+    for (auto& v : values_) v.push_back(kNotRead);
   } else {
     slot = head_;
     head_ = (head_ + 1) % capacity_;
@@ -30,6 +30,8 @@ void TrendStore::Append(int64_t timeMs, std::span<const double> values) {
 void TrendStore::Clear() {
   head_ = 0;
   size_ = 0;
+  times_.clear();
+  for (auto& v : values_) v.clear();
 }
 
 size_t TrendStore::LowerBound(int64_t timeMs) const {

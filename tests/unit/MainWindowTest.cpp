@@ -472,7 +472,7 @@ TEST_F(MainWindowTest, LanguageChangeKeepsTheTabAndRebuildsTheMenu) {
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(dlg.dlg.Selection(id::kTabs), 3);
   EXPECT_EQ(dlg.dlg.Menu()[0].caption, "Datei");
-  EXPECT_EQ(dlg.dlg.Menu()[3].items[0].text, "User Manual");
+  EXPECT_EQ(dlg.dlg.Menu()[4].items[0].text, "User Manual");
   EXPECT_EQ(dlg.dlg.Title(), "Pellator -- 5 Auto Test");
   ChooseTab(0);
   EXPECT_EQ(dlg.dlg.Text(id::kStartStop), "Beginn");

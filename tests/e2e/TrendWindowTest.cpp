@@ -1,0 +1,242 @@
+// The trend window in the real main window: a day of refreshes drawn and
+// pictured in three languages, the view moved by keys and mouse, the picture
+// and the PDF saved, a CSV log opened; and the window's CSV log of every
+// refresh started and stopped from the View menu.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWheelEvent>
+#include <cmath>
+#include <fstream>
+
+#include "TrendChartView.h"
+#include "TrendWindow.h"
+#include "WindowFixture.h"
+#include "app/RefreshRecorder.h"
+#include "pages/DeviceInfoPage.h"
+#include "trend/CsvLogReader.h"
+#include "trend/CsvLogWriter.h"
+
+namespace pel::test {
+namespace {
+
+// 2025-06-21 00:00 local time, two hours ahead of UTC.
+constexpr int64_t kMidnight = 1750456800000;
+constexpr int kOffset = 120;
+constexpr int64_t kPeriod = 990;  // a refresh every second poll tick of 495 ms
+
+// A sunny day: the power rises and falls with the sun, PV2 drops out at noon
+// for ten minutes, the grid voltage rises with the feed-in.
+QuantityValues DayAt(int64_t ms) {
+  namespace q = quantity;
+  const double hour = (ms - kMidnight) / 3'600'000.0;
+  const double sun = std::max(0.0, std::sin((hour - 6) / 14 * M_PI));
+  QuantityValues v;
+  const bool pv2Out = hour >= 12 && hour < 12 + 1.0 / 6;
+  v.Set(q::kPv1Power, std::floor(2200 * sun));
+  v.Set(q::kPv2Power, pv2Out ? 0 : std::floor(1800 * sun));
+  v.Set(q::kAcPower, std::floor((v.value[q::kPv1Power] + v.value[q::kPv2Power]) * 0.976));
+  v.Set(q::kVoltageR, 229 + std::floor(5 * sun) + (ms / 1000 % 3));
+  v.Set(q::kState, sun > 0 ? 1 : 0);
+  return v;
+}
+
+void FillDay(RefreshRecorder& recorder) {
+  for (int64_t t = kMidnight; t < kMidnight + 86'400'000; t += kPeriod)
+    recorder.Record(DayAt(t), {t, kOffset});
+}
+
+// How many pixels of the picture have this colour.
+int Pixels(const QImage& image, Rgb colour) {
+  const QRgb wanted = qRgb(colour.r, colour.g, colour.b);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == wanted;
+  return n;
+}
+
+TEST(TrendWindow, ADayOfRefreshesInEnglishGermanAndChinese) {
+  QTemporaryDir dir;
+  const QStringList missing = CopyShippedLanguageFiles(dir.path());
+  const QDir out(QStringLiteral(PELLATOR_SCREENSHOT_DIR));
+  ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
+  Window w(dir.path());
+  FillDay(w.window().Recorder());
+  ASSERT_GT(w.window().Recorder().Store().Size(), 87'000u);
+
+  QTest::keyClick(&w.window(), Qt::Key_T, Qt::ControlModifier);
+  TrendWindow* trend = w.window().Trend();
+  ASSERT_TRUE(trend->isVisible()) << "Ctrl+T opens the trend";
+  trend->Choose({"AC power", "PV2 power", "Voltage R"});
+  TrendView& view = trend->Chart()->View();
+  EXPECT_EQ(view.Span(), TrendView::kDefaultSpanMs) << "the last ten minutes at first";
+  EXPECT_EQ(view.To(), w.window().Recorder().Store().Newest());
+  view.ShowAll(kMidnight, kMidnight + 86'400'000);
+  view.SetCursor(kMidnight + 12 * 3'600'000 + 5 * 60'000);  // PV2 is out
+
+  const struct {
+    int command;
+    const char* name;
+    const char* file;
+    const char* title;
+  } languages[] = {{cmd::kEnglish, "en", "Pel_Language_English.ini", "Trend"},
+                   {cmd::kGerman, "de", "Pel_Language_German.ini", "Verlauf"},
+                   {cmd::kChinese, "zh", "Pel_Language_SimpleChinese.ini", "趋势图"}};
+  for (const auto& language : languages) {
+    if (language.command != cmd::kEnglish && missing.contains(QString::fromLatin1(language.file)))
+      continue;
+    w.command(language.command);
+    EXPECT_EQ(trend->windowTitle(), QString::fromUtf8(language.title));
+    QApplication::processEvents();
+    const QImage shot = trend->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shot.save(out.filePath(QStringLiteral("%1-trend.png").arg(language.name))));
+    // Each of the three lines is drawn, in its own colour.
+    const QImage chart = trend->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (size_t n = 0; n < 3; ++n) EXPECT_GT(Pixels(chart, TrendColour(n)), 200) << n;
+  }
+  w.command(cmd::kEnglish);
+  if (!missing.isEmpty())
+    GTEST_SKIP() << "some pictures not taken for want of " << missing.join(u' ').toStdString();
+}
+
+TEST(TrendWindow, KeysAndTheMouseZoomPanPauseAndFollow) {
+  QTemporaryDir dir;
+  Window w(dir.path());
+  RefreshRecorder& recorder = w.window().Recorder();
+  for (int64_t t = kMidnight; t < kMidnight + 3'600'000; t += kPeriod)
+    recorder.Record(DayAt(t + 12 * 3'600'000), {t, kOffset});
+  w.window().ShowTrend();
+  TrendWindow* trend = w.window().Trend();
+  TrendChartView* chart = trend->Chart();
+  TrendView& view = chart->View();
+  chart->setFocus();
+  ASSERT_TRUE(view.Following());
+
+  QTest::keyClick(chart, Qt::Key_Left);
+  EXPECT_FALSE(view.Following());
+  EXPECT_TRUE(trend->PauseButton()->isChecked()) << "panning pauses";
+  EXPECT_EQ(view.To(), recorder.Store().Newest() - TrendView::kDefaultSpanMs / 5);
+  // A new refresh does not move a paused view.
+  const int64_t to = view.To();
+  recorder.Record(DayAt(kMidnight), {recorder.Store().Newest() + kPeriod, kOffset});
+  trend->OnRefresh();
+  EXPECT_EQ(view.To(), to);
+  QTest::keyClick(chart, Qt::Key_End);
+  EXPECT_TRUE(view.Following());
+  EXPECT_FALSE(trend->PauseButton()->isChecked());
+  EXPECT_EQ(view.To(), recorder.Store().Newest());
+
+  QTest::keyClick(chart, Qt::Key_Plus);
+  EXPECT_EQ(view.Span(), TrendView::kDefaultSpanMs / 2);
+  const QPoint middle = chart->rect().center();
+  QWheelEvent wheel(middle, chart->mapToGlobal(middle), {}, {0, -240}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(chart, &wheel);
+  EXPECT_NEAR(static_cast<double>(view.Span()), TrendView::kDefaultSpanMs / 2 / 0.64, 1000);
+
+  // The cursor follows the mouse over the lines; a drag pans.
+  QTest::mouseMove(chart, middle);
+  ASSERT_TRUE(view.Cursor());
+  const ChartBox box =
+      TrendPlotBox(chart->width(), chart->height(), chart->logicalDpiY(),
+                   TrendUnits(*chart->Store(), chart->Series()).size(), chart->Series().size());
+  const double share = double(middle.x() - box.left) / (box.right - box.left);
+  EXPECT_NEAR(static_cast<double>(*view.Cursor()), view.From() + share * view.Span(),
+              view.Span() / 100.0);
+  const int64_t before = view.To();
+  QTest::mousePress(chart, Qt::LeftButton, {}, middle);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(middle + QPoint(100, 0)),
+                   chart->mapToGlobal(QPointF(middle + QPoint(100, 0))), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(chart, &drag);
+  QTest::mouseRelease(chart, Qt::LeftButton, {}, middle + QPoint(100, 0));
+  EXPECT_LT(view.To(), before) << "dragging to the right shows earlier times";
+  EXPECT_TRUE(trend->PauseButton()->isChecked());
+  QTest::mouseClick(trend->PauseButton(), Qt::LeftButton);
+  EXPECT_TRUE(view.Following());
+}
+
+TEST(TrendWindow, SavesThePictureAndThePdfAndShowsACsvLog) {
+  QTemporaryDir dir;
+  Window w(dir.path());
+  FillDay(w.window().Recorder());
+  w.window().ShowTrend();
+  TrendWindow* trend = w.window().Trend();
+
+  const QString png = dir.filePath(QStringLiteral("trend.png"));
+  ASSERT_TRUE(trend->SavePng(png));
+  const QImage picture(png);
+  EXPECT_EQ(picture.size(), trend->Chart()->size());
+  EXPECT_GT(Pixels(picture.convertToFormat(QImage::Format_RGB32), TrendColour(0)), 50);
+  const QString pdf = dir.filePath(QStringLiteral("trend.pdf"));
+  ASSERT_TRUE(trend->SavePdf(pdf));
+  std::ifstream in(pdf.toStdString(), std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_FALSE(trend->SavePng(dir.filePath(QStringLiteral("no/such/folder.png"))));
+
+  // A log a site box wrote overnight, two quantities of it chosen.
+  const std::string log = dir.filePath(QStringLiteral("night.csv")).toStdString();
+  {
+    CsvLogWriter writer;
+    ASSERT_EQ(writer.Open(log, DeviceLogColumns()), CsvLogWriter::Opened::Created);
+    for (int64_t t = kMidnight; t < kMidnight + 6 * 3'600'000; t += 5000)
+      ASSERT_TRUE(writer.Write({t, kOffset}, LogRow(DayAt(t + 8 * 3'600'000))));
+  }
+  ASSERT_TRUE(trend->OpenLog(QString::fromStdString(log)));
+  EXPECT_TRUE(trend->ShowsLog());
+  EXPECT_EQ(trend->Chart()->Store()->Size(), 6u * 720);
+  EXPECT_EQ(trend->Chart()->View().From(), kMidnight) << "the whole log is shown";
+  EXPECT_TRUE(trend->windowTitle().endsWith(QStringLiteral("night.csv")));
+  EXPECT_EQ(trend->List()->count(), static_cast<int>(quantity::kCount));
+  trend->ShowLive();
+  EXPECT_FALSE(trend->ShowsLog());
+  EXPECT_EQ(trend->Chart()->Store(), &w.window().Recorder().Store());
+
+  // A file that is not a log is refused with a word, and the view stays.
+  std::ofstream(dir.filePath(QStringLiteral("notes.csv")).toStdString()) << "Name,Value\n";
+  EXPECT_FALSE(trend->OpenLog(dir.filePath(QStringLiteral("notes.csv"))));
+  ASSERT_FALSE(w.ui().messages.empty());
+  EXPECT_NE(w.ui().messages.back().text.find("notes.csv"), std::string::npos);
+  EXPECT_FALSE(trend->ShowsLog());
+}
+
+TEST(TrendWindow, TheWindowsLogTakesEveryRefreshUntilStopped) {
+  QTemporaryDir dir;
+  Window w(dir.path());
+  auto& page = static_cast<DeviceInfoPage&>(*w.dlg().Page(page::kDeviceInfo));
+  ASSERT_TRUE(page.onRefresh) << "the window hears the page's refreshes";
+  QAction* item = w.menuAction(cmd::kCsvLog);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("Log to CSV..."));
+
+  const QString path = dir.filePath(QStringLiteral("log.csv"));
+  ASSERT_TRUE(w.window().StartCsvLog(path));
+  EXPECT_EQ(w.menuAction(cmd::kCsvLog)->text(), QStringLiteral("Stop the CSV log"));
+  QuantityValues values = DayAt(kMidnight + 12 * 3'600'000);
+  values.Clear(QuantityBlock::PvEnergies);
+  page.onRefresh(values);
+  page.onRefresh(values);
+  EXPECT_EQ(w.window().Recorder().Store().Size(), 2u);
+  w.command(cmd::kCsvLog);  // stops it
+  EXPECT_EQ(w.menuAction(cmd::kCsvLog)->text(), QStringLiteral("Log to CSV..."));
+  page.onRefresh(values);
+  const auto content = ReadCsvLog(path.toStdString());
+  ASSERT_EQ(content.result, CsvLogContent::Result::Ok);
+  EXPECT_EQ(content.store->Size(), 2u);
+  EXPECT_EQ(w.window().Recorder().Store().Size(), 3u) << "the trend keeps every refresh";
+
+  // A log of other columns is refused with a word and nothing is written.
+  std::ofstream(dir.filePath(QStringLiteral("other.csv")).toStdString()) << "Time,Other (V)\r\n";
+  EXPECT_FALSE(w.window().StartCsvLog(dir.filePath(QStringLiteral("other.csv"))));
+  ASSERT_FALSE(w.ui().messages.empty());
+  EXPECT_NE(w.ui().messages.back().text.find("other columns"), std::string::npos);
+  EXPECT_FALSE(w.window().Recorder().Log().IsOpen());
+}
+
+}  // namespace
+}  // namespace pel::test
