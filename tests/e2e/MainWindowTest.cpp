@@ -262,8 +262,8 @@ TEST(MainWindowMenu, AboutBoxManualAndPlaceholder) {
   QTemporaryDir dir;
   Window w(dir.path());
 
-  // Without language files the fourth popup still names what it holds.
-  QMenu* fourth = w.window().menuBar()->actions().value(3)->menu();
+  // Without language files the Help popup, the last, still names what it holds.
+  QMenu* fourth = w.window().menuBar()->actions().last()->menu();
   ASSERT_NE(fourth, nullptr);
   EXPECT_EQ(fourth->title(), "Help");
   EXPECT_EQ(fourth->actions().value(0)->text(), "User Manual");
