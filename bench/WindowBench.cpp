@@ -7,6 +7,13 @@
 //    window that does nothing (bare) for SECONDS after a warm-up, and prints
 //    the UI thread's own CPU time and wake-ups from the scheduler's figures
 //    for the thread, per poll period.
+//  window_bench poll trend PORT SECONDS [PERIOD_MS]
+//    As pellator, with the trend window open on three quantities and a CSV
+//    log of every refresh running.
+//  window_bench redraw [REPEATS]
+//    Paints the trend chart of a day of three quantities at a refresh every
+//    495 ms, whole day in view, REPEATS times into a picture of the window's
+//    chart size, and the main window as often, and prints the time of each.
 //  window_bench startup [REPEATS]
 //    Starts itself REPEATS times as the program's window and as the bare
 //    window, alternately, and prints the time from the start of the process
@@ -28,12 +35,15 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +54,9 @@
 #include "Artwork.h"
 #include "MainWindow.h"
 #include "PellatorApp.h"
+#include "TrendChartView.h"
+#include "TrendWindow.h"
+#include "app/RefreshRecorder.h"
 #include "shell/MainDlg.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -108,7 +121,7 @@ int Poll(int argc, char** argv) {
   QTemporaryDir dir;
   std::unique_ptr<pel::PellatorApp> pellator;
   BareWindow bare;
-  if (kind == "pellator" || kind == "monitor") {
+  if (kind == "pellator" || kind == "monitor" || kind == "trend") {
     PrepareProgramDir(QCoreApplication::applicationDirPath(), dir);
     pellator = std::make_unique<pel::PellatorApp>(dir.path().toStdString(), pel::UiMode::Recording);
     pellator->Start();
@@ -117,6 +130,14 @@ int Poll(int argc, char** argv) {
     dlg.dlg.SetText(pel::id::kSciTime, std::to_string(period));
     dlg.OnStartStop();
     if (kind == "monitor") pellator->Window().ShowMonitor();
+    if (kind == "trend") {
+      pellator->Window().ShowTrend();
+      pellator->Window().Trend()->Choose({"AC power", "Voltage R", "PV1 power"});
+      if (!pellator->Window().StartCsvLog(QDir(dir.path()).filePath(QStringLiteral("log.csv")))) {
+        std::fprintf(stderr, "window_bench: the log did not start\n");
+        return 1;
+      }
+    }
     if (!pellator->Port().IsOpen()) {
       std::fprintf(stderr, "window_bench: cannot open %s\n", port.c_str());
       return 1;
@@ -144,7 +165,69 @@ int Poll(int argc, char** argv) {
       kind.c_str(), ticks, cpuMs / ticks, static_cast<double>(end.runs - start.runs) / ticks,
       cpuMs / elapsedMs * 100, serial.empty() ? "<none>" : serial.c_str());
   if (pellator) pellator->Dlg().OnStartStop();
+  if (kind == "trend" && pellator->Window().Recorder().Log().RowsWritten() == 0) {
+    std::fprintf(stderr, "window_bench: the log took no row\n");
+    return 1;
+  }
   return serial.empty() ? 1 : 0;
+}
+
+// A day of three quantities drawn whole, against painting the main window.
+int Redraw(int argc, char** argv) {
+  const int repeats = argc > 2 ? std::atoi(argv[2]) : 20;
+  QApplication app(argc, argv);
+  InitLikeTheProgram();
+  QTemporaryDir dir;
+  PrepareProgramDir(QCoreApplication::applicationDirPath(), dir);
+  pel::PellatorApp pellator(dir.path().toStdString(), pel::UiMode::Recording);
+  pellator.Start();
+  pel::RefreshRecorder& recorder = pellator.Window().Recorder();
+  const int64_t start = 1750456800000;
+  for (int64_t t = start; t < start + 86'400'000; t += 495) {
+    pel::QuantityValues v;
+    const double sun = std::max(0.0, std::sin((t - start) / 86'400'000.0 * 2 * M_PI - M_PI / 2));
+    v.Set(pel::quantity::kAcPower, std::floor(4000 * sun + (t / 495) % 17));
+    v.Set(pel::quantity::kVoltageR, 229 + (t / 495) % 5);
+    v.Set(pel::quantity::kPv1Power, std::floor(2100 * sun));
+    recorder.Record(v, {t, 120});
+  }
+  pel::TrendWindow* trend = pellator.Window().Trend();
+  trend->Choose({"AC power", "Voltage R", "PV1 power"});
+  trend->show();
+  QApplication::processEvents();
+  pel::TrendChartView* chart = trend->Chart();
+  chart->View().ShowAll(start, start + 86'400'000);
+  QImage image(chart->size(), QImage::Format_RGB32);
+  std::vector<double> chartMs, windowMs;
+  for (int r = 0; r < repeats; ++r) {
+    uint64_t t0 = MonotonicNs();
+    {
+      QPainter painter(&image);
+      chart->Render(painter, image.size());
+    }
+    chartMs.push_back((MonotonicNs() - t0) / 1e6);
+    t0 = MonotonicNs();
+    const QPixmap shot = pellator.Window().grab();
+    windowMs.push_back((MonotonicNs() - t0) / 1e6);
+  }
+  std::sort(chartMs.begin(), chartMs.end());
+  std::sort(windowMs.begin(), windowMs.end());
+  std::printf(
+      "redraw refreshes %zu size %dx%d chart_min_ms %.2f chart_median_ms %.2f "
+      "window_min_ms %.2f window_median_ms %.2f\n",
+      recorder.Store().Size(), image.width(), image.height(), chartMs.front(),
+      chartMs[chartMs.size() / 2], windowMs.front(), windowMs[windowMs.size() / 2]);
+  // A drawing without the lines measured nothing.
+  int coloured = 0;
+  const pel::Rgb first = pel::TrendColour(0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      coloured += image.pixel(x, y) == qRgb(first.r, first.g, first.b);
+  if (recorder.Store().Size() < 170'000 || coloured < 100) {
+    std::fprintf(stderr, "window_bench: the chart drew no day\n");
+    return 1;
+  }
+  return 0;
 }
 
 // Prints the moment the first paint of the window is over, then ends at once.
@@ -279,6 +362,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "poll") return Poll(argc, argv);
   if (mode == "startup") return Startup(argc, argv);
+  if (mode == "redraw") return Redraw(argc, argv);
   if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv);
   std::fprintf(stderr,
                "usage: window_bench poll pellator|monitor|bare PORT SECONDS [PERIOD_MS]\n"

@@ -35,7 +35,7 @@ field() { awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) 
 
 : >"$work/poll.txt"
 for r in $(seq "$repeats"); do
-  for kind in pellator monitor bare; do
+  for kind in pellator monitor trend bare; do
     "$bin/window_bench" poll "$kind" "$port" "$seconds" 495 2>/dev/null >>"$work/poll.txt"
   done
   echo "window polling run $r of $repeats done" >&2
@@ -61,6 +61,7 @@ for r in $(seq "$repeats"); do
 done
 
 "$bin/window_bench" startup "$starts" 2>/dev/null >"$work/startup.txt"
+"$bin/window_bench" redraw 20 >"$work/redraw.txt"
 
 read -r wmin wmed < <(grep '^pellator' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r bmin bmed < <(grep '^bare' "$work/poll.txt" | field cpu_ms_per_tick | stats)
@@ -68,6 +69,7 @@ read -r wpmin wpmed < <(grep '^pellator' "$work/poll.txt" | field core_percent |
 read -r bpmin bpmed < <(grep '^bare' "$work/poll.txt" | field core_percent | stats)
 read -r wkmin wkmed < <(grep '^pellator' "$work/poll.txt" | field wakeups_per_tick | stats)
 read -r mmin mmed < <(grep '^monitor' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r tmin tmed < <(grep '^trend' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r cmin cmed < <(field cpu_ms_per_tick <"$work/cli.txt" | stats)
 read -r cpmin cpmed < <(field core_percent <"$work/cli.txt" | stats)
 read -r smin smed < <(grep '^startup run' "$work/startup.txt" | field pellator_ms | stats)
@@ -93,6 +95,13 @@ awk -v a="$wpmin" -v b="$wpmed" -v c="$bpmin" -v d="$bpmed" 'BEGIN {
 awk -v a="$mmin" -v b="$mmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
   printf "| window with the line monitor open and following: UI-thread CPU per poll tick | %.3f / %.3f ms | monitor closed: %.3f / %.3f ms | %.3f ms | – |\n",
   a, b, c, d, b - d }'
+awk -v a="$tmin" -v b="$tmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
+  printf "| window with the trend open on three quantities and a CSV log running: UI-thread CPU per poll tick | %.3f / %.3f ms | without them: %.3f / %.3f ms | %.3f ms | – |\n",
+  a, b, c, d, b - d }'
+awk '{ for (i = 1; i < NF; ++i) v[$i] = $(i + 1) } END {
+  printf "| trend redraw, a day of three quantities at 495 ms (%s refreshes, %s) | %.2f / %.2f ms | main window painted: %.2f / %.2f ms | %.2f ms | – |\n",
+  v["refreshes"], v["size"], v["chart_min_ms"], v["chart_median_ms"], v["window_min_ms"], v["window_median_ms"],
+  v["chart_median_ms"] - v["window_median_ms"] }' "$work/redraw.txt"
 awk -v a="$wkmin" -v b="$wkmed" 'BEGIN {
   printf "| window: UI-thread wake-ups per poll tick | %.1f / %.1f | – | – | – |\n", a, b }'
 awk -v a="$cmin" -v b="$cmed" -v c="$cpmin" -v d="$cpmed" 'BEGIN {
