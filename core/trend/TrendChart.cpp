@@ -206,13 +206,15 @@ void DrawTrendChart(Surface& surface, int width, int height, const TrendStore& s
     surface.Text(box.left + px(12), box.top + plotHeight / 2 - px(8), noData);
 
   // The cursor, and the legend with the reading of each series at its time.
-  std::optional<int64_t> cursor = view.Cursor();
-  if (cursor && (*cursor < from || *cursor > to)) cursor.reset();
+  // A plain time with a flag: g++ 12 at -O2 takes a reset optional for uninitialised.
+  const std::optional<int64_t> viewCursor = view.Cursor();
+  const bool cursor = viewCursor && *viewCursor >= from && *viewCursor <= to;
+  const int64_t cursorAt = cursor ? *viewCursor : 0;
   if (cursor) {
-    const int x = xOf(*cursor);
+    const int x = xOf(cursorAt);
     surface.SetPen({PenStyle::Dotted, 1, kCursor});
     surface.Line(x, box.top, x, box.bottom);
-    const std::string at = LocalClock(*cursor, offset);
+    const std::string at = LocalClock(cursorAt, offset);
     surface.SetTextBackground({255, 255, 224});
     surface.Text(x - TextWidth(at, px) / 2, box.top + px(2), at);
     surface.SetTextBackground({255, 255, 255});
@@ -228,7 +230,7 @@ void DrawTrendChart(Surface& surface, int width, int height, const TrendStore& s
     std::string text = series[n].label;
     const LogColumn& column = store.Columns()[series[n].column];
     if (cursor) {
-      const size_t i = store.ReadingAt(series[n].column, *cursor, within);
+      const size_t i = store.ReadingAt(series[n].column, cursorAt, within);
       text += ": " + TrendReading(column,
                                   i < store.Size() ? store.ValueAt(series[n].column, i) : kNotRead);
     } else if (!column.unit.empty()) {
