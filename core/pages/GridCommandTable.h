@@ -34,6 +34,9 @@ struct GridCommand {
   uint16_t percentTop;    // Percent: the highest value taken
   uint16_t alsoAccepted;  // Percent: a value taken beyond the top (0: none)
   int8_t pfSign;          // PowerFactor: -1 under-, +1 overexcited
+  // The unit of the value as it is typed and shown; empty for a switch, a
+  // power factor and the values the inverter takes as plain counts.
+  const char* unit;
 };
 
 constexpr int kGridCommandCount = 43;

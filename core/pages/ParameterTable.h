@@ -27,6 +27,9 @@ struct ParameterRow {
   uint8_t readable;
   // 1: the value is the inverter's new slave address.
   uint8_t address;
+  // The unit of the value as it is typed and shown; empty where the
+  // inverter takes a plain count or a code.
+  const char* unit;
 };
 
 constexpr int kParameterCount = 37;
