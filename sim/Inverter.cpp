@@ -11,6 +11,10 @@ uint8_t Inverter::Read(uint8_t function, uint16_t start, uint16_t count,
   if (function != 3 && function != 4) return kIllegalFunction;
   const std::vector<uint16_t>& bank = function == 3 ? holding : input;
   if (static_cast<size_t>(start) + count > bank.size()) return kIllegalAddress;
+  for (const ReadCheck& check : readCheck) {
+    const uint8_t code = check(function, start, count);
+    if (code != kNoException) return code;
+  }
   // The hooks run before the copy so that a self-test or the live values can
   // change what this very read returns.
   for (const BeforeRead& hook : beforeRead) hook(function, start, count);

@@ -52,6 +52,9 @@ class Inverter {
   // Called before a read is answered, so live values and a self-test can
   // refresh the registers the read will see. function is 3 or 4.
   using BeforeRead = std::function<void(uint8_t function, uint16_t start, uint16_t count)>;
+  // Return kNoException to let a read of count registers from start be
+  // answered, or the exception code the inverter refuses it with.
+  using ReadCheck = std::function<uint8_t(uint8_t function, uint16_t start, uint16_t count)>;
   // Return kNoException to accept a write of value into holding register reg,
   // or the exception code the inverter refuses it with.
   using WriteCheck = std::function<uint8_t(uint16_t reg, uint16_t value)>;
@@ -66,12 +69,14 @@ class Inverter {
   std::vector<uint16_t> input;
 
   std::vector<BeforeRead> beforeRead;
+  std::vector<ReadCheck> readCheck;
   std::vector<WriteCheck> writeCheck;
   std::vector<AfterWrite> afterWrite;
 
   std::vector<uint16_t>& Registers(Bank bank) { return bank == Bank::Holding ? holding : input; }
 
-  // A read as the slave performs it: runs the beforeRead hooks, then copies
+  // A read as the slave performs it: every readCheck must let it through,
+  // then it runs the beforeRead hooks and copies
   // count registers from start (function 3: holding, 4: input) into out.
   // Returns kNoException or the exception code to answer with.
   uint8_t Read(uint8_t function, uint16_t start, uint16_t count, std::vector<uint16_t>& out);

@@ -99,6 +99,9 @@ const char* const kSimUsage =
     "                      (also erase-refused, refuse-block=N, split-acks,\n"
     "                      trailing-byte,\n"
     "                      ignore=start|header|block|next|ready|end|sum)\n"
+    "  --refuse-read F:START  answer every read of function F (3 holding, 4 input)\n"
+    "                      that starts at register START with exception 2, as a\n"
+    "                      unit without that block does; may be given again\n"
     "  --erase-ms N        how long the loaders take to erase the flash (default\n"
     "                      2500)\n"
     "  --verbose           log every frame on stderr\n"
@@ -196,6 +199,15 @@ ParsedArgs ParseSimArgs(const std::vector<std::string>& args) {
         return usage("--firmware-out needs a file");
     } else if (arg == "--loader-fault") {
       if (!value(loaderFaultSpec)) return usage("--loader-fault needs a plan");
+    } else if (arg == "--refuse-read") {
+      const bool ok = value(v);
+      const size_t colon = v.find(':');
+      uint32_t function = 0, start = 0;
+      if (!ok || colon == std::string::npos || !ReadNumber(v.substr(0, colon), function) ||
+          (function != 3 && function != 4) || !ReadNumber(v.substr(colon + 1), start) ||
+          start > 0xFFFF)
+        return usage("--refuse-read needs a read such as 4:45 (function 3 or 4, a register)");
+      o.sim.refusedReads.push_back({static_cast<uint8_t>(function), static_cast<uint16_t>(start)});
     } else if (arg == "--erase-ms") {
       if (!value(v) || !ReadNumber(v, eraseMs)) return usage("--erase-ms needs a number");
     } else if (arg == "--seed") {

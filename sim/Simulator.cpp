@@ -22,6 +22,11 @@ Simulator::Simulator(const SimulatorOptions& options)
     productSet_.Install(inverter_, line_);
     InstallFirmwareLoaders(inverter_, line_, loaders_);
   }
+  for (const RefusedRead& refused : options.refusedReads)
+    inverter_.readCheck.push_back([refused](uint8_t function, uint16_t start, uint16_t) {
+      return function == refused.function && start == refused.start ? kIllegalAddress
+                                                                    : kNoException;
+    });
 }
 
 }  // namespace pel::sim

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "FaultPlan.h"
 #include "FirmwareLoaders.h"
@@ -17,6 +18,14 @@
 #include "SelfTest.h"
 
 namespace pel::sim {
+
+// A read block the inverter refuses: every read of `function` that starts at
+// `start` is answered with exception 2 (illegal data address), as a unit
+// whose firmware lacks that block answers.
+struct RefusedRead {
+  uint8_t function = 4;
+  uint16_t start = 0;
+};
 
 struct SimulatorOptions {
   uint8_t address = 1;
@@ -32,6 +41,7 @@ struct SimulatorOptions {
   // frames, the firmware loaders): on a line shared by several units only
   // one of them may speak them, or their answers would collide.
   bool addresslessDialogues = true;
+  std::vector<RefusedRead> refusedReads;
 };
 
 class Simulator {

@@ -37,7 +37,9 @@ class LineInstruments : public FrameObserver, public PollWatch {
   void OnFrame(FrameDirection direction, const uint8_t* bytes, size_t length,
                Clock::time_point at) override;
   void OnRunStart() override;
-  void OnAnswerJudged(AnswerVerdict verdict) override { counters_.OnAnswerJudged(verdict); }
+  void OnAnswerJudged(AnswerVerdict verdict, const uint8_t* answer, size_t length) override {
+    counters_.OnAnswerJudged(verdict, answer, length);
+  }
   void OnFrameSent(const uint8_t* bytes, size_t length) override {
     counters_.OnFrameSent(bytes, length);
   }

@@ -97,7 +97,7 @@ void PollCycle::Judge() {
   const size_t count = SplitAnswers(rx, received, pieces.data(), pieces.size());
   if (count == 0) {
     if (awaitingAnswer_ && !judgedSinceSent_ && watch_)
-      watch_->OnAnswerJudged(AnswerVerdict::NoAnswer);
+      watch_->OnAnswerJudged(AnswerVerdict::NoAnswer, nullptr, 0);
     judgedSinceSent_ = true;
     return;
   }
@@ -119,7 +119,7 @@ void PollCycle::Judge() {
         owner == RequestLedger::Owner::Earlier || latest == nullptr
             ? AnswerVerdict::Late
             : JudgeAnswer(bytes, p.length, latest, owner == RequestLedger::Owner::None);
-    if (watch_) watch_->OnAnswerJudged(verdict);
+    if (watch_) watch_->OnAnswerJudged(verdict, bytes, p.length);
   }
   if (chosen < count) {
     const AnswerPiece& p = pieces[chosen];

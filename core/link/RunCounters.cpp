@@ -80,8 +80,10 @@ void RunCounters::OnRunStart() {
   counts_ = RunCounts{};
 }
 
-void RunCounters::OnAnswerJudged(AnswerVerdict verdict) {
+void RunCounters::OnAnswerJudged(AnswerVerdict verdict, const uint8_t* answer, size_t length) {
   ++counts_.verdicts[static_cast<size_t>(verdict)];
+  // address, function | 0x80, code, CRC
+  if (verdict == AnswerVerdict::Exception && length >= 3) counts_.lastException = answer[2];
 }
 
 void RunCounters::OnFrameSent(const uint8_t* bytes, size_t length) {

@@ -19,6 +19,7 @@ struct RunCounts {
   uint32_t requestsSent = 0;
   uint32_t otherFramesSent = 0;  // loader and service frames
   std::array<uint32_t, kAnswerVerdictCount> verdicts{};
+  uint8_t lastException = 0;  // the code of the last exception answer; 0 before one
 
   uint32_t Of(AnswerVerdict v) const { return verdicts[static_cast<size_t>(v)]; }
   uint32_t Accepted() const { return Of(AnswerVerdict::Accepted); }
@@ -50,7 +51,7 @@ class RunCounters : public PollWatch {
   const RunCounts& Counts() const { return counts_; }
 
   void OnRunStart() override;
-  void OnAnswerJudged(AnswerVerdict verdict) override;
+  void OnAnswerJudged(AnswerVerdict verdict, const uint8_t* answer, size_t length) override;
   void OnFrameSent(const uint8_t* bytes, size_t length) override;
 
  private:

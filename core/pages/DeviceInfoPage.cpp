@@ -198,6 +198,15 @@ void DeviceInfoPage::EndRefresh() {
   if (onRefresh) onRefresh(quantities_);
 }
 
+void DeviceInfoPage::NextRefresh(PageContext& ctx) {
+  if (!stopAfterRefresh) {
+    Send(ctx, kReadInput, 0, kReadInputLow);
+    return;
+  }
+  ctx.StopPolling();
+  ctx.cycle.Silence();
+}
+
 void DeviceInfoPage::OnStopped(PageContext&) {
   // A refresh whose PV energies had not come yet is kept with those left empty.
   if (refreshOpen_) EndRefresh();
@@ -233,10 +242,10 @@ void DeviceInfoPage::OnPoll(PageContext& ctx) {
     case kReadInputHigh:  // PV energies; skipped after three repeats
       if (CheckAnswer(ctx.frame)) {
         ShowPvEnergies(ctx);
-        Send(ctx, kReadInput, 0, kReadInputLow);
+        NextRefresh(ctx);
       } else if (++cycle.RetryCount > kRepeatsOfOptionalBlocks) {
         EndRefresh();  // without the PV energies
-        Send(ctx, kReadInput, 0, kReadInputLow);
+        NextRefresh(ctx);
       }
       break;
     default:

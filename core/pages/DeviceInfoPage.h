@@ -36,6 +36,10 @@ class DeviceInfoPage : public PageHandler {
   // values and, when that block was answered after them, the PV energies.
   // The receiver keeps what it needs; it must not hold the page up.
   std::function<void(const QuantityValues&)> onRefresh;
+  // One refresh and no more: the run ends where the page would ask for the
+  // next one, with no request left unanswered on the line (a one-shot read
+  // that leaves the port to the next program).
+  bool stopAfterRefresh = false;
   // The last refresh's numbers.
   const QuantityValues& Quantities() const { return quantities_; }
 
@@ -54,6 +58,8 @@ class DeviceInfoPage : public PageHandler {
   void ShowLiveValues(PageContext& ctx);
   void ShowPvEnergies(PageContext& ctx);
   void EndRefresh();
+  // After the PV energies: the live values again, or the end of the run.
+  void NextRefresh(PageContext& ctx);
 
   std::string fwVersion_;
   uint8_t pvInputCount_ = 1;

@@ -80,6 +80,67 @@ start_sim --registers "$work/esc-serial.txt"
 if LC_ALL=C grep -q $'\x1b' "$work/esc.txt"; then fail "an ESC reached the terminal"; fi
 grep -qF 'Serial No.: AB\x1B]2;X\x07Z' "$work/esc.txt" || fail "serial shown as: $(grep Serial "$work/esc.txt")"
 
+# A refused block is a failure that names the block and the inverter's exception;
+# the values that came are still shown.
+start_sim --registers "$work/regs.txt" --refuse-read 4:45
+set +e
+"$cli" --port "$port" --period 150 --timeout 5 info >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "refused block gave $status"
+grep -qxF "The inverter refused input registers 45..89: exception 2 (illegal data address)." \
+  "$work/err.txt" || fail "refusal told as: $(cat "$work/err.txt")"
+expect_line "$work/out.txt" "Serial No.: AB12345678"
+set +e
+"$cli" --port "$port" --period 150 --timeout 5 --json info >"$work/out.json" 2>/dev/null
+status=$?
+set -e
+[ $status -eq 1 ] || fail "refused block in JSON gave $status"
+grep -q '"status":"refused"' "$work/out.json" || fail "json status: $(cat "$work/out.json")"
+
+# Every request refused: told as a refusal, not as silence.
+start_sim --refuse-read 3:0
+set +e
+"$cli" --port "$port" --period 150 --timeout 2 info >/dev/null 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "refused identity gave $status"
+grep -qxF "The inverter refused holding registers 0..44: exception 2 (illegal data address)." \
+  "$work/err.txt" || fail "refused identity told as: $(cat "$work/err.txt")"
+
+# One info asks for one refresh, four blocks, and leaves nothing on the line.
+start_sim --registers "$work/regs.txt"
+"$cli" --port "$port" --period 150 --trace "$work/trace.txt" info >/dev/null
+[ "$(grep -c ' TX ' "$work/trace.txt")" -eq 4 ] || fail "requests sent: $(cat "$work/trace.txt")"
+[ "$(grep -c ' RX ' "$work/trace.txt")" -eq 4 ] || fail "answers read: $(cat "$work/trace.txt")"
+
+# --follow: the line going quiet is said, and Ctrl+C then exits 1; Ctrl+C while
+# the inverter answers exits 0.
+start_sim --registers "$work/regs.txt"
+"$cli" --port "$port" --period 150 --timeout 2 info --follow >/dev/null 2>"$work/err.txt" &
+follower=$!
+sleep 2
+kill "${sim_pids[-1]}"
+sleep 4
+kill -INT $follower
+set +e
+wait $follower
+status=$?
+set -e
+[ $status -eq 1 ] || fail "follow after the line went quiet gave $status"
+grep -q "^The line went quiet. The inverter did not answer within 2 s." "$work/err.txt" ||
+  fail "quiet line told as: $(cat "$work/err.txt")"
+start_sim --registers "$work/regs.txt"
+"$cli" --port "$port" --period 150 --timeout 2 info --follow >/dev/null 2>"$work/err.txt" &
+follower=$!
+sleep 2
+kill -INT $follower
+set +e
+wait $follower
+status=$?
+set -e
+[ $status -eq 0 ] || fail "follow interrupted while answered gave $status: $(cat "$work/err.txt")"
+
 # A port that does not exist: exit 2 with the program's message.
 set +e
 "$cli" --port /dev/does-not-exist --timeout 2 info >/dev/null 2>"$work/err.txt"

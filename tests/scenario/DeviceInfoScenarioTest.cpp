@@ -6,6 +6,7 @@
 #include <string>
 
 #include "LineProtocol.h"
+#include "link/RunCounters.h"
 #include "pages/DeviceInfoPage.h"
 #include "support/Rig.h"
 
@@ -228,6 +229,43 @@ TEST_F(DeviceInfoScenario, AVanishedPortEndsInRetriesNotACrash) {
             step == DeviceInfoPage::kReadHoldingHigh ? DeviceInfoPage::kReadInputLow : step);
   h.dlg.OnStartStop();
   EXPECT_EQ(h.dlg.cycle.PollStep, 0);
+}
+
+TEST_F(DeviceInfoScenario, OneRefreshAsksForFourBlocksAndLeavesNothingWaiting) {
+  SetKnownRegisters(h.sim.inverter());
+  auto& page = static_cast<DeviceInfoPage&>(*h.dlg.Page(page::kDeviceInfo));
+  page.stopAfterRefresh = true;
+  int refreshes = 0;
+  page.onRefresh = [&](const QuantityValues&) { ++refreshes; };
+  h.ShowPage(page::kDeviceInfo);
+  h.dlg.OnStartStop();
+  EXPECT_GE(h.RunToEnd(20), 0);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(h.simPort.writes, 4u) << "holding 0, 45, input 0, 45 and nothing after";
+  EXPECT_FALSE(h.dlg.cycle.ledger().Waiting());
+  EXPECT_FALSE(h.port.IsOpen());
+  EXPECT_EQ(h.Text(kPvTotal), "10000.0/10000.0 kWh");
+}
+
+TEST_F(DeviceInfoScenario, RefusedBlockIsCountedWithItsException) {
+  SetKnownRegisters(h.sim.inverter());
+  // A unit without the PV energy block: exception 2 for input 45..89.
+  h.sim.inverter().readCheck.push_back([](uint8_t function, uint16_t start, uint16_t) {
+    return function == 4 && start == 45 ? sim::kIllegalAddress : sim::kNoException;
+  });
+  RunCounters counters;
+  h.dlg.SetPollWatch(&counters);
+  auto& page = static_cast<DeviceInfoPage&>(*h.dlg.Page(page::kDeviceInfo));
+  page.stopAfterRefresh = true;
+  h.ShowPage(page::kDeviceInfo);
+  h.dlg.OnStartStop();
+  EXPECT_GE(h.RunToEnd(20), 0);
+  // Asked once and repeated three times, each refused.
+  EXPECT_EQ(counters.Counts().Of(AnswerVerdict::Exception), 4u);
+  EXPECT_EQ(counters.Counts().lastException, 2);
+  EXPECT_EQ(counters.Counts().Accepted(), 3u);
+  EXPECT_EQ(h.Text(kPvTotal), "");
+  EXPECT_EQ(h.Text(kState), "Normal");
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ TEST(SimOptions, OptionsReachTheSimulator) {
          return o.sim.faults.Describe() != "none" && o.sim.loaders.faults.Describe() != "none" &&
                 o.sim.loaders.eraseMs == 10;
        }},
+      {{"--refuse-read", "4:45", "--refuse-read", "3:0"},
+       [](const ProgramOptions& o) {
+         const auto& r = o.sim.refusedReads;
+         return r.size() == 2 && r[0].function == 4 && r[0].start == 45 && r[1].function == 3 &&
+                r[1].start == 0;
+       }},
       {{"--link", "/tmp/x", "--registers", "r.txt", "--firmware-out", "f.bin", "-v",
         "--identity-locked", "--selftest-fail", "8", "--selftest-never-start"},
        [](const ProgramOptions& o) {
@@ -74,6 +80,8 @@ TEST(SimOptions, OptionsReachTheSimulator) {
 }
 
 TEST(SimOptions, RefusedLinesSayWhy) {
+  const char* const kRefuseReadWords =
+      "--refuse-read needs a read such as 4:45 (function 3 or 4, a register)";
   struct Case {
     Args args;
     const char* error;
@@ -92,6 +100,10 @@ TEST(SimOptions, RefusedLinesSayWhy) {
       {{"--firmware-tag", "CS170"}, "--firmware-tag needs four printable characters"},
       {{"--selftest-fail", "9"}, "--selftest-fail needs a step 1..8"},
       {{"--seed", "-1"}, "--seed needs a number"},
+      {{"--refuse-read", "6:45"}, kRefuseReadWords},
+      {{"--refuse-read", "4"}, kRefuseReadWords},
+      {{"--refuse-read", "4:65536"}, kRefuseReadWords},
+      {{"--refuse-read", "4:4x"}, kRefuseReadWords},
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"--addr", "1,7,1"}, "--addr needs numbers 1..255 separated by commas, each once"},
       {{"--addr", "1,,7"}, "--addr needs numbers 1..255 separated by commas, each once"},
