@@ -136,6 +136,9 @@ TEST(RefreshRecorder, EveryRefreshIsStoredAndLoggedWhileTheLogRuns) {
   EXPECT_EQ(recorder.Store().Size(), 2u);
   EXPECT_TRUE(std::isnan(recorder.Store().ValueAt(quantity::kPv1EnergyToday, 1)));
   EXPECT_EQ(recorder.Store().OffsetMinutes(), 60);
+#ifdef _WIN32
+  GTEST_SKIP() << test::kDiskFullNeedsPosix;
+#else
   {
     test::DiskFull full(1);
     EXPECT_FALSE(recorder.Record(v, {3000, 60})) << "a failed row is told";
@@ -146,6 +149,7 @@ TEST(RefreshRecorder, EveryRefreshIsStoredAndLoggedWhileTheLogRuns) {
   const auto content = ReadCsvLog(dir.File("log.csv"));
   ASSERT_EQ(content.result, CsvLogContent::Result::Ok);
   EXPECT_EQ(content.store->Size(), 1u);
+#endif
 }
 
 }  // namespace
