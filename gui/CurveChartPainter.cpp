@@ -12,7 +12,8 @@ void PaintCurveChart(QPainter& painter, const QRect& p4Static, const FormData& d
                          p4Static.top() + p4Static.height()};
   painter.save();
   QtPainterSurface surface(painter);
-  DrawCurveChart(surface, data.CurvePoints, texts, 0, 0, 1.0, 1.0, &anchor);
+  DrawCurveChart(surface, data.CurvePoints, texts, 0, 0, 1.0, 1.0, &anchor, kWindowChart,
+                 LeftOutNote(data.CurvePoints, data.CurveFaults, texts));
   painter.restore();
 }
 

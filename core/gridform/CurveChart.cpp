@@ -1,8 +1,11 @@
 #include "gridform/CurveChart.h"
 
+#include <cmath>
 #include <cstdint>
 
+#include "text/FillIn.h"
 #include "text/Format.h"
+#include "text/ToolTexts.h"
 
 namespace pel {
 namespace {
@@ -10,6 +13,7 @@ namespace {
 constexpr Rgb kField{221, 217, 215};
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kCurve{44, 109, 73};
+constexpr Rgb kNote{160, 0, 0};  // a word about the curve, not part of it
 constexpr const char* kFamily = "Arial";
 
 int Trunc(double v) {
@@ -48,7 +52,54 @@ constexpr ChartText kTexts[] = {
     {-1, "P/Pmax", 329, 8},
 };
 
+std::string PointName(size_t i) {
+  return Format("P%d", static_cast<int>(i + 1));
+}
+
+// The tool text that gives a fault's reason, with the point's name (and for
+// a point that does not rise, its predecessor's) filled in.
+std::string Reason(CurveFault fault, size_t i, const Texts& texts) {
+  const auto& t = texts.sToolText;
+  const std::string name = PointName(i);
+  switch (fault) {
+    case CurveFault::NoPercent:
+      return FillIn(t[tooltext::kCurveNoPercent], {name});
+    case CurveFault::NotRising:
+      return FillIn(t[tooltext::kCurveNotRising], {name, i > 0 ? PointName(i - 1) : name});
+    case CurveFault::NoPf:
+      return FillIn(t[tooltext::kCurveNoPf], {name});
+    case CurveFault::PfRange:
+      return FillIn(t[tooltext::kCurvePfRange], {name});
+    case CurveFault::PercentRange:
+    case CurveFault::None:
+      break;
+  }
+  // A point taken from the inverter's registers has no text to judge.
+  return FillIn(t[tooltext::kCurvePercentRange], {name});
+}
+
 }  // namespace
+
+std::string PointLabel(const CurvePoint& p) {
+  const float s = SignedPf(p.PfCode);
+  const std::string magnitude = Format("%.2f", std::fabs(static_cast<double>(s)));
+  const bool under = s < 0 && magnitude != "1.00";
+  return Format("%d%%,%s%s", p.Percent, under ? "-" : "", magnitude.c_str());
+}
+
+std::string LeftOutNote(const std::array<CurvePoint, 4>& points,
+                        const std::array<CurveFault, 4>& faults, const Texts& texts) {
+  std::string names;
+  std::string reason;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (Valid(points[i])) continue;
+    if (!names.empty()) names += ", ";
+    names += PointName(i);
+    if (reason.empty()) reason = Reason(faults[i], i, texts);
+  }
+  if (names.empty()) return {};
+  return FillIn(texts.sToolText[tooltext::kCurveNotDrawn], {names, reason});
+}
 
 ChartRect ChartField(int x0, int y0, double sx, double sy) {
   ChartRect r{x0, y0, Trunc(x0 + 500 * sx), Trunc(y0 + 200 * sy)};
@@ -81,12 +132,13 @@ int ChartScale(int deviation) {
 }
 
 void DrawCurveChart(Surface& surface, const std::array<CurvePoint, 4>& points, const Texts& texts,
-                    int x0, int y0, double sx, double sy, const ChartRect* anchor) {
+                    int x0, int y0, double sx, double sy, const ChartRect* anchor,
+                    const ChartLook& look, const std::string& note) {
   if (x0 == 0 && y0 == 0 && anchor) {
     x0 = anchor->left;
     y0 = anchor->bottom + 10;
   }
-  const FontSpec big{kFamily, 8}, small{kFamily, 7}, tiny{kFamily, 5};
+  const FontSpec big{kFamily, look.names}, small{kFamily, look.texts}, tiny{kFamily, look.labels};
 
   const ChartRect field = ChartField(x0, y0, sx, sy);
   surface.Fill(field.left, field.top, field.right, field.bottom, kField);
@@ -138,9 +190,15 @@ void DrawCurveChart(Surface& surface, const std::array<CurvePoint, 4>& points, c
     lastX = x;
     lastY = y;
     surface.SetFont(tiny);
-    surface.Text(x, Y(62), Format("%d%s,%.2f", p.Percent, "%", static_cast<double>(s)));
+    surface.Text(x, Y(62), PointLabel(p));
     surface.SetFont(big);
-    surface.Text(x + 2, Y(-80), Format("P%d", static_cast<int>(i + 1)));
+    surface.Text(x + 2, Y(-80), PointName(i));
+  }
+  if (!note.empty()) {
+    surface.SetFont(small);
+    surface.SetTextColour(kNote);
+    surface.Text(X(12), Trunc(y0 + 2 * sy), note);
+    surface.SetTextColour(kBlack);
   }
 }
 

@@ -30,6 +30,7 @@ void SetCurveDefaults(FormData& d) {
   d.FieldText[24] = std::string("30");
   d.FieldText[34] = std::string("1");
   for (int i = 0; i < 4; ++i) d.CurvePoints[static_cast<size_t>(i)] = kCurvePointDefaults[i];
+  d.CurveFaults.fill(CurveFault::None);
   for (int k = 1; k <= 6; ++k) d.ComboSel[static_cast<size_t>(k)] = 0;
 }
 
@@ -60,16 +61,28 @@ void ComputeCurvePoints(FormData& d) {
     const std::string& percentText = d.FieldText[4 + i];
     const std::optional<int64_t> percent = ScanInteger(percentText.empty() ? "255" : percentText);
     int64_t pct = percent ? *percent : kInvalidPoint;
-    if (pct > 100 || pct < 0) pct = kInvalidPoint;
-    // A point left of or on its predecessor, and every point after an
-    // invalid one (255 is never exceeded), is invalid.
-    if (i > 0 && pct <= d.CurvePoints[i - 1].Percent) pct = kInvalidPoint;
+    CurveFault& fault = d.CurveFaults[i];
+    fault = CurveFault::None;
+    if (percentText.empty() || !percent) {
+      fault = CurveFault::NoPercent;
+    } else if (pct > 100 || pct < 0) {
+      fault = CurveFault::PercentRange;
+      pct = kInvalidPoint;
+    } else if (i > 0 && pct <= d.CurvePoints[i - 1].Percent) {
+      // A point left of or on its predecessor, and every point after an
+      // invalid one (255 is never exceeded), is invalid.
+      fault = CurveFault::NotRising;
+      pct = kInvalidPoint;
+    }
     p.Percent = static_cast<int32_t>(pct);
 
     const std::string& pfText = d.FieldText[8 + i];
     const std::optional<float> pf = ScanFloat(pfText.empty() ? "1" : pfText);
     const float value = pf ? *pf : 1.0f;
-    if (!pf || value > 1.0f || value < 0.0f) p.Percent = kInvalidPoint;
+    if (!pf || value > 1.0f || value < 0.0f) {
+      p.Percent = kInvalidPoint;
+      if (fault == CurveFault::None) fault = pf ? CurveFault::PfRange : CurveFault::NoPf;
+    }
     // From the single-precision value, without rounding it again: "0.95"
     // gives 500 underexcited and 19499 overexcited.
     const double v = value;

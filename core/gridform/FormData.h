@@ -18,6 +18,16 @@ struct CurvePoint {
 };
 constexpr int32_t kInvalidPoint = 255;
 
+// Why a curve point is left out of the chart; None for a point it draws.
+enum class CurveFault : uint8_t {
+  None,
+  NoPercent,     // its P/PEmax is empty or no number
+  PercentRange,  // its P/PEmax lies outside 0..100
+  NotRising,     // its P/PEmax is not above that of the point before it
+  NoPf,          // its PF is no number
+  PfRange,       // its PF lies outside 0..1
+};
+
 struct FormData {
   std::array<std::string, kFieldCount> FieldText{};
   std::array<std::string, kFieldControls> SavedFieldText{};  // as of the last FillForm
@@ -27,11 +37,12 @@ struct FormData {
   std::array<int32_t, 2> CheckState{};                       // [1]: check box 6000
   std::array<uint16_t, 200> FormRegs{};  // holding registers 0..179 as last read
   std::array<CurvePoint, 4> CurvePoints{};
-  uint32_t ModelCode = 0;       // register 43
-  uint32_t FirmwareNumber = 0;  // register 73
-  std::string FirmwareTag;      // registers 69 and 70 as four characters
-  int32_t TimeoutFactor = 1;    // milliseconds per count of the trip-time registers
-  uint32_t NominalPower = 0;    // 0.1 W, registers 6 (high) and 7 (low)
+  std::array<CurveFault, 4> CurveFaults{};  // why each invalid point is invalid
+  uint32_t ModelCode = 0;                   // register 43
+  uint32_t FirmwareNumber = 0;              // register 73
+  std::string FirmwareTag;                  // registers 69 and 70 as four characters
+  int32_t TimeoutFactor = 1;                // milliseconds per count of the trip-time registers
+  uint32_t NominalPower = 0;                // 0.1 W, registers 6 (high) and 7 (low)
   uint8_t ActivePowerPct = 0;
 };
 

@@ -99,6 +99,7 @@ void DecodeFormRegisters(FormData& d) {
         const uint16_t code = r[91 + 2 * i];
         d.FieldText[4 + i] = std::to_string(percent);
         d.CurvePoints[i] = {percent, code};
+        d.CurveFaults[i] = percent > 100 ? CurveFault::PercentRange : CurveFault::None;
         const ShownPf pf = ShowPfCode(code);
         d.FieldText[8 + i] = pf.text;
         d.ComboSel[1 + i] = pf.overexcited;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "shell/FormHandover.h"
 #include "ui/Dialog.h"
 
 namespace pel {
@@ -56,8 +57,10 @@ struct FormControlTemplate {
 };
 
 std::span<const FormControlTemplate> LayoutTemplate();
-// The control parts of the table, for the control model.
-std::span<const ControlTemplate> LayoutControls();
+// The controls as the form of `formMode` places them, for the control model.
+// The CEI 0-21 form places them as the table does; the VDE-AR-N 4105 form
+// closes up the rows it hides, so that they leave no gap.
+std::span<const ControlTemplate> LayoutControls(uint8_t formMode);
 const FormControlTemplate& LayoutRow(int id);
 
 // Whether the view shows the window's background behind `c` now.

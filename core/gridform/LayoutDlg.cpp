@@ -35,7 +35,8 @@ int Radio(int k) {
 }  // namespace
 
 LayoutDlg::LayoutDlg(const FormContext& context)
-    : dlg(kLayoutDlgWidth, kLayoutDlgHeight, DialogFont{"Arial", 10}, LayoutControls()),
+    : dlg(kLayoutDlgWidth, kLayoutDlgHeight, DialogFont{"Arial", 10},
+          LayoutControls(context.handover.FormMode)),
       ctx_(context),
       cycle_(ctx_.port) {}
 
@@ -105,7 +106,17 @@ void LayoutDlg::FillForm() {
     data.SavedFieldText[static_cast<size_t>(i)] = data.FieldText[static_cast<size_t>(i)];
   for (int k = 1; k <= 10; ++k)
     data.SavedComboSel[static_cast<size_t>(k)] = data.ComboSel[static_cast<size_t>(k)];
+  KeepShown();
   RedrawChart();
+}
+
+LayoutDlg::ShownState LayoutDlg::Shown() const {
+  ShownState s{};
+  for (int i = 0; i < kFieldControls; ++i) s.fields[static_cast<size_t>(i)] = dlg.Text(Field(i));
+  for (int k = 1; k <= 7; ++k) s.radios[static_cast<size_t>(k)] = dlg.Checked(Radio(k));
+  for (int k = 1; k <= 10; ++k) s.lists[static_cast<size_t>(k)] = dlg.Selection(Combo(k));
+  s.sixKw = dlg.Checked(formid::kSixKw);
+  return s;
 }
 
 void LayoutDlg::ReadForm() {
@@ -274,6 +285,11 @@ void LayoutDlg::OnButton(int id) {
 }
 
 bool LayoutDlg::OnLoad() {
+  // A file replaces everything the form shows: the user's edits are not
+  // thrown away without a yes.
+  if (UnsavedEdits() && !ctx_.ui.AskYesNo({ctx_.texts.sToolText[tooltext::kLoadDiscardsAsk], "",
+                                           MessageIcon::Warning, ""}))
+    return false;
   std::string path;
   if (!ctx_.ui.AskOpenFile(kLayoutFilter, "", path)) return false;
   ctx_.keep.LayoutFilePath = path;
@@ -326,6 +342,7 @@ bool LayoutDlg::WriteLayout() {
     return false;
   }
   SetStatus(LayoutFileName);
+  KeepShown();
   return true;
 }
 

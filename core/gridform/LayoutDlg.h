@@ -8,6 +8,7 @@
 // Ticking() it calls OnFormPoll every kFormPollPeriodMs, each tick handled
 // whole before the next; OnClose ends the form.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -138,6 +139,19 @@ class LayoutDlg {
 
   std::string DroppedList(const std::vector<DroppedField>& dropped) const;
 
+  // What the user can change on the form, as it shows now.
+  struct ShownState {
+    std::array<std::string, kFieldControls> fields;
+    std::array<bool, 8> radios;
+    std::array<int, 11> lists;
+    bool sixKw;
+    friend bool operator==(const ShownState&, const ShownState&) = default;
+  };
+  ShownState Shown() const;
+  // Whether the user changed the form since it was last filled or saved.
+  bool UnsavedEdits() const { return Shown() != kept_; }
+  void KeepShown() { kept_ = Shown(); }
+
   FormContext ctx_;
   PollCycle cycle_;
   FormOutcome outcome_;
@@ -146,6 +160,7 @@ class LayoutDlg {
   // plain result text; empty for the usual texts.
   std::string writeEndText_;
   int skippedField_ = -1;  // a changed field that the unit had no register for
+  ShownState kept_{};      // as last filled, loaded or saved
 };
 
 }  // namespace pel

@@ -172,8 +172,10 @@ class Page {
       if (block.ceiOnly && !Cei()) continue;
       DrawBlock(block);
     }
+    // The record says which points its curve leaves out, as the form does.
     DrawCurveChart(s_, src_.data.CurvePoints, src_.texts, m_.W / 4, m_.Y(30) + m_.e + 16 * m_.u,
-                   m_.s, m_.s);
+                   m_.s, m_.s, nullptr, kPrintedChart,
+                   LeftOutNote(src_.data.CurvePoints, src_.data.CurveFaults, src_.texts));
   }
 
  private:

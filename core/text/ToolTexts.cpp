@@ -114,6 +114,14 @@ ToolTextArray BuiltInToolTexts() {
       "No PDF viewer was found. Open the manual by hand: %s",
       "1. Auto test function is for the CEI021 SPI usually; this copy saves the test results in %s.",
       "new run",
+      "%s not drawn: %s",
+      "%s has no P/PEmax",
+      "P/PEmax of %s lies outside 0..100",
+      "P/PEmax of %s is not above that of %s",
+      "PF of %s is not a number",
+      "PF of %s lies outside 0..1",
+      "The form holds changes that are not saved in a file. Loading a file discards them. Load anyway?",
+      "Set Fail: %s reads back as %s, not %s",
   }};
 }
 // clang-format on

@@ -101,10 +101,9 @@ TEST(FormWindow, BothModesFromThePrintMenuWithAScreenshotOfEach) {
     EXPECT_EQ(Control<QComboBox>(form, formid::kSpiCombo)->isVisible(), m.ceiShown);
     EXPECT_TRUE(Control<QLineEdit>(form, Field(26))->isVisible()) << "shown, though disabled";
     EXPECT_FALSE(Control<QLineEdit>(form, Field(26))->isEnabled());
-    // Every control where the template puts it, in the dialog font's units.
+    // Every control where the mode's template puts it, in the dialog font's units.
     const DialogUnits& units = form->Surface()->Units();
-    for (const FormControlTemplate& row : LayoutTemplate()) {
-      const ControlTemplate& c = row.control;
+    for (const ControlTemplate& c : LayoutControls(m.mode)) {
       if (c.kind == ControlKind::DropList) continue;  // shown closed, one line high
       const QRect placed = form->Surface()->Widget(c.id)->geometry();
       const QRect box = units.Rect(c.x, c.y, c.w, c.h);

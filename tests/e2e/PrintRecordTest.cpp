@@ -115,7 +115,7 @@ TEST(PrintRecord, PdfOfAFilledRecordInEachLanguageAndGridCode) {
                                          "P1",
                                          "P4",
                                          "100%,0.95",
-                                         "10%,-1.00",
+                                         "10%,1.00",
                                          t.PrintView[1]};
     if (c.mode == formmode::kCei) {
       expected.push_back(t.PrintView[13]);

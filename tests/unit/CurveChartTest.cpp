@@ -105,9 +105,9 @@ TEST(CurveChart, DefaultCurveRunsAlongTheAxisThenDownToTheLowerLimit) {
     const char* label;
     const char* name;
     int x;
-  } points[] = {{"1%,-1.00", "P1", 113},
-                {"20%,-1.00", "P2", 170},
-                {"50%,-1.00", "P3", 260},
+  } points[] = {{"1%,1.00", "P1", 113},  // PF 1 is neither under- nor overexcited
+                {"20%,1.00", "P2", 170},
+                {"50%,1.00", "P3", 260},
                 {"100%,-0.90", "P4", 410}};
   for (const auto& p : points) {
     const std::optional<DrawCall> label = s.TextAt(p.x, 182);
@@ -133,7 +133,7 @@ TEST(CurveChart, ScaleFollowsTheLargestDeviation) {
       {"0.95 typed as overexcited stays on the 0.95 scale", 19499, 501, 500, 59, "100%,0.95"},
       {"PF 0.5 underexcited widens the scale to 0.5", 5000, 5000, 5000, 180, "100%,-0.50"},
       {"PF 1 overexcited lies on the axis", 20000, 0, 500, 120, "100%,1.00"},
-      {"PF 1 underexcited lies on the axis", 0, 0, 500, 120, "100%,-1.00"},
+      {"PF 1 underexcited lies on the axis", 0, 0, 500, 120, "100%,1.00"},
       {"PF 0.9 underexcited reaches the lower line", 1000, 1000, 1000, 180, "100%,-0.90"},
       {"PF 0 widens the scale to its end", 10000, 10000, 10000, 180, "100%,0.00"},
   };
@@ -183,6 +183,76 @@ TEST(CurveChart, PointsThatDoNotRiseLeaveOnlyTheFirst) {
   EXPECT_EQ(Lines(s, PenStyle::Solid, kGreen), (std::vector<Segment>{{110, 120, 140, 120}}));
   EXPECT_EQ(s.Texts("P1").size(), 1u);
   EXPECT_TRUE(s.Texts("P2").empty());
+}
+
+TEST(CurveChart, LabelsSignOnlyAPowerFactorThatHasAKind) {
+  const struct {
+    CurvePoint point;
+    const char* label;
+  } cases[] = {
+      {{1, 0}, "1%,1.00"},         {{100, 20000}, "100%,1.00"}, {{50, 10}, "50%,1.00"},
+      {{50, 19990}, "50%,1.00"},   {{50, 100}, "50%,-0.99"},    {{50, 19900}, "50%,0.99"},
+      {{100, 1000}, "100%,-0.90"}, {{100, 10000}, "100%,0.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PointLabel(c.point), c.label) << c.label;
+}
+
+TEST(CurveChart, LeftOutPointsAreNamedWithTheReasonOfTheFirst) {
+  const struct {
+    const char* name;
+    std::array<const char*, 8> texts;  // P/PEmax of P1..P4, then PF of P1..P4
+    const char* note;
+  } cases[] = {
+      {"all drawn", {"1", "20", "50", "100", "1", "1", "1", "0.9"}, ""},
+      {"not rising",
+       {"10", "5", "50", "100", "1", "1", "1", "0.9"},
+       "P2, P3, P4 not drawn: P/PEmax of P2 is not above that of P1"},
+      {"empty percent",
+       {"10", "20", "", "100", "1", "1", "1", "0.9"},
+       "P3, P4 not drawn: P3 has no P/PEmax"},
+      {"letters for a percent",
+       {"x", "20", "50", "100", "1", "1", "1", "0.9"},
+       "P1, P2, P3, P4 not drawn: P1 has no P/PEmax"},
+      {"percent above 100",
+       {"10", "20", "50", "120", "1", "1", "1", "0.9"},
+       "P4 not drawn: P/PEmax of P4 lies outside 0..100"},
+      {"PF above 1",
+       {"10", "20", "50", "100", "1", "1.2", "1", "0.9"},
+       "P2, P3, P4 not drawn: PF of P2 lies outside 0..1"},
+      {"PF no number",
+       {"10", "20", "50", "100", "1", "1", "1", "abc"},
+       "P4 not drawn: PF of P4 is not a number"},
+  };
+  for (const auto& c : cases) {
+    FormData data;
+    for (size_t i = 0; i < 8; ++i) data.FieldText[4 + i] = c.texts[i];
+    ComputeCurvePoints(data);
+    EXPECT_EQ(LeftOutNote(data.CurvePoints, data.CurveFaults, BuiltInTexts()), c.note) << c.name;
+    // The chart writes it in its top line, right of the y axis, and only then.
+    RecordingSurface s;
+    const std::string note = LeftOutNote(data.CurvePoints, data.CurveFaults, BuiltInTexts());
+    DrawCurveChart(s, data.CurvePoints, BuiltInTexts(), 10, 20, 1.0, 1.0, nullptr, kPrintedChart,
+                   note);
+    const std::optional<DrawCall> drawn = s.TextAt(122, 22);
+    EXPECT_EQ(drawn.has_value(), *c.note != 0) << c.name;
+    if (drawn) {
+      EXPECT_EQ(drawn->text, c.note) << c.name;
+    }
+  }
+  // Points read from the inverter have no texts: a percent over 100 is named.
+  const Points read{{{10, 0}, {300, 0}, {50, 0}, {100, 1000}}};
+  std::array<CurveFault, 4> none{};
+  EXPECT_EQ(LeftOutNote(read, none, BuiltInTexts()),
+            "P2 not drawn: P/PEmax of P2 lies outside 0..100");
+}
+
+TEST(CurveChart, WindowsChartHasTextsASixthOfAnInchOrNearly) {
+  RecordingSurface s;
+  DrawCurveChart(s, kDefaults, BuiltInTexts(), 10, 20, 1.0, 1.0, nullptr, kWindowChart);
+  // 8 points are 11 pixels at 96 an inch, where the printed record's 5 were 6.
+  for (const DrawCall& c : s.Of(Draw::Text)) EXPECT_GE(c.font.points, 8) << c.text;
+  EXPECT_EQ(s.TextAt(113, 182)->font, (FontSpec{"Arial", 8}));
+  EXPECT_EQ(s.TextAt(115, 40)->font, (FontSpec{"Arial", 9}));
 }
 
 TEST(CurveChart, PageScaleWidensPensButNotTheDottedOnes) {

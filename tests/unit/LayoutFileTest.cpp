@@ -176,9 +176,49 @@ TEST(LayoutFileTest, LoadFillsTheFormAndMarksEverythingChanged) {
   for (int k = 1; k <= 10; ++k) EXPECT_EQ(rig.form.data.SavedComboSel[static_cast<size_t>(k)], 1);
 }
 
+TEST(LayoutFileTest, LoadAsksBeforeItDiscardsEditsThatAreNotSaved) {
+  const struct {
+    const char* name;
+    bool edit;       // a field typed into, or a mode chosen, before Load
+    bool saveFirst;  // the edits saved to a file before Load
+    bool yes;        // the answer to the question
+    bool asked, loaded;
+  } cases[] = {
+      {"fresh form", false, false, false, false, true},
+      {"edited, no", true, false, false, true, false},
+      {"edited, yes", true, false, true, true, true},
+      {"edited and saved", true, true, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FormRig rig;
+    rig.dir.Write("site.dat", "Pel.Layout.edit[=]Roof B[;]\r\n");
+    if (c.edit) {
+      rig.Type(0, "Roof A");
+      rig.Click(2);
+    }
+    if (c.saveFirst) {
+      rig.save.answer = (rig.dir / "mine").string();
+      ASSERT_TRUE(rig.form.OnSaveAs());
+    }
+    rig.ui.yesNoAnswer = c.yes;
+    rig.ui.openFileAnswer = (rig.dir / "site.dat").string();
+    EXPECT_EQ(rig.form.OnLoad(), c.loaded);
+    ASSERT_EQ(rig.ui.questions.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(rig.ui.questions[0].text, rig.texts.sToolText[tooltext::kLoadDiscardsAsk]);
+    }
+    // A no leaves the form as it was, before any file dialog.
+    EXPECT_EQ(rig.ui.openFileFilters.size(), c.loaded ? 1u : 0u);
+    EXPECT_EQ(rig.Field(0), c.loaded ? "Roof B" : "Roof A");
+    EXPECT_EQ(rig.form.dlg.Checked(formid::kFirstRadio + 2), c.edit && !c.loaded);
+  }
+}
+
 TEST(LayoutFileTest, MissingFileIsReportedAndLeavesAResetForm) {
   test::FormRig rig;
   rig.Type(0, "Typed");
+  rig.ui.yesNoAnswer = true;  // the edit may go
   rig.ui.openFileAnswer = (rig.dir / "gone.dat").string();
   EXPECT_FALSE(rig.form.OnLoad());
   ASSERT_EQ(rig.ui.messages.size(), 1u);
