@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -21,6 +18,7 @@
 #include "CountersLine.h"
 #include "DialogSurface.h"
 #include "LineMonitorWindow.h"
+#include "SuggestedFile.h"
 #include "TrendWindow.h"
 #include "app/RefreshRecorder.h"
 #include "link/LineInstruments.h"
@@ -198,6 +196,7 @@ TrendWindow* MainWindow::Trend() {
   if (!trend_) {
     trend_ = new TrendWindow(recorder_->Store(), dlg_.texts.sToolText, this);
     trend_->onWarning = [this](const std::string& text) { Warn(text); };
+    trend_->SetDocumentsDir(Q(dlg_.Locations().documentsDir));
   }
   return trend_;
 }
@@ -238,21 +237,22 @@ void MainWindow::StopCsvLog() {
   RebuildMenu();
 }
 
+QString MainWindow::CsvLogSuggestion() const {
+  return SuggestedFile(Q(dlg_.Locations().documentsDir), QStringLiteral("pellator"),
+                       QStringLiteral("csv"));
+}
+
 void MainWindow::ChooseCsvLog() {
   if (recorder_->Log().IsOpen()) {
     StopCsvLog();
     return;
   }
   const ToolTextArray& words = dlg_.texts.sToolText;
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString suggested = QDir(folder).filePath(
-      QStringLiteral("pellator-%1.csv")
-          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
   // A log that exists is appended to, not replaced: no question about overwriting.
-  const QString path = QFileDialog::getSaveFileName(this, Q(words[tooltext::kCsvLogSaveTitle]),
-                                                    suggested, Q(words[tooltext::kCsvFilter]),
-                                                    nullptr, QFileDialog::DontConfirmOverwrite);
-  if (!path.isEmpty()) StartCsvLog(path);
+  const QString path = QFileDialog::getSaveFileName(
+      this, Q(words[tooltext::kCsvLogSaveTitle]), CsvLogSuggestion(),
+      Q(words[tooltext::kCsvFilter]), nullptr, QFileDialog::DontConfirmOverwrite);
+  if (!path.isEmpty()) StartCsvLog(WithSuffix(path, QStringLiteral("csv")));
 }
 
 void MainWindow::RebuildMenu() {

@@ -57,6 +57,8 @@ class MainWindow : public QMainWindow {
   // shown, when the file cannot take it. View > Log to CSV... asks for the file.
   bool StartCsvLog(const QString& path);
   void StopCsvLog();
+  // Where View > Log to CSV... offers the log: the tool's documents folder.
+  QString CsvLogSuggestion() const;
 
  signals:
   void ended();

@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "SuggestedFile.h"
 #include "TrendChartView.h"
 #include "pages/DeviceQuantities.h"
 #include "text/FillIn.h"
@@ -238,25 +239,33 @@ bool TrendWindow::SavePdf(const QString& path) const {
 }
 
 void TrendWindow::OnOpenLog() {
-  const QString path = QFileDialog::getOpenFileName(this, Word(tooltext::kTrendOpenLog), QString(),
-                                                    Word(tooltext::kCsvFilter));
+  const QString path = QFileDialog::getOpenFileName(this, Word(tooltext::kTrendOpenLog),
+                                                    documentsDir_, Word(tooltext::kCsvFilter));
   if (!path.isEmpty()) OpenLog(path);
 }
 
 void TrendWindow::OnSavePng() {
-  const QString path = QFileDialog::getSaveFileName(this, Word(tooltext::kTrendSavePng), QString(),
-                                                    Word(tooltext::kTrendPngFilter));
-  if (!path.isEmpty() && !SavePng(path))
+  const QString path = QFileDialog::getSaveFileName(
+      this, Word(tooltext::kTrendSavePng),
+      SuggestedFile(documentsDir_, QStringLiteral("trend"), QStringLiteral("png")),
+      Word(tooltext::kTrendPngFilter));
+  if (path.isEmpty()) return;
+  const QString file = WithSuffix(path, QStringLiteral("png"));
+  if (!SavePng(file))
     Warn(
-        QString::fromStdString(FillIn(words_[tooltext::kMonitorNotWritten], {path.toStdString()})));
+        QString::fromStdString(FillIn(words_[tooltext::kMonitorNotWritten], {file.toStdString()})));
 }
 
 void TrendWindow::OnSavePdf() {
-  const QString path = QFileDialog::getSaveFileName(this, Word(tooltext::kSavePdf), QString(),
-                                                    Word(tooltext::kTrendPdfFilter));
-  if (!path.isEmpty() && !SavePdf(path))
+  const QString path = QFileDialog::getSaveFileName(
+      this, Word(tooltext::kSavePdf),
+      SuggestedFile(documentsDir_, QStringLiteral("trend"), QStringLiteral("pdf")),
+      Word(tooltext::kTrendPdfFilter));
+  if (path.isEmpty()) return;
+  const QString file = WithSuffix(path, QStringLiteral("pdf"));
+  if (!SavePdf(file))
     Warn(
-        QString::fromStdString(FillIn(words_[tooltext::kMonitorNotWritten], {path.toStdString()})));
+        QString::fromStdString(FillIn(words_[tooltext::kMonitorNotWritten], {file.toStdString()})));
 }
 
 }  // namespace pel

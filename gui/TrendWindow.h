@@ -48,6 +48,8 @@ class TrendWindow : public QWidget {
   QListWidget* List() const { return list_; }
   QPushButton* PauseButton() const { return pause_; }
   bool ShowsLog() const { return fileStore_ != nullptr; }
+  // Where the save and open dialogs start (the tool's documents folder).
+  void SetDocumentsDir(const QString& folder) { documentsDir_ = folder; }
   // Where the window's troubles are told (a message box unless set).
   std::function<void(const std::string&)> onWarning;
 
@@ -66,6 +68,7 @@ class TrendWindow : public QWidget {
   const ToolTextArray& words_;
   std::unique_ptr<TrendStore> fileStore_;
   QString fileName_;
+  QString documentsDir_;
   std::set<std::string> chosen_;
   QListWidget* list_;
   TrendChartView* chart_;

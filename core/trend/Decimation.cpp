@@ -17,27 +17,49 @@ std::vector<PixelColumn> DecimateColumn(const TrendStore& store, size_t column, 
   if (end < store.Size()) ++end;
   bool broken = true;  // nothing yet to join to
   int64_t lastTime = 0;
+  // The first time past the newest pixel column: until then a refresh only
+  // widens that column, without working out its pixel again.
+  int64_t columnEnd = fromMs;
+  auto pixelOf = [&](int64_t t) {
+    const double at = std::floor(static_cast<double>(t - fromMs) * perMs);
+    return static_cast<int>(std::clamp(at, -1e6, 1e6));
+  };
   for (; i < end; ++i) {
     const double v = store.ValueAt(column, i);
-    const int64_t t = store.TimeAt(i);
     if (!IsRead(v)) {
       broken = true;
       continue;
     }
+    const int64_t t = store.TimeAt(i);
     const bool gap = broken || t - lastTime > gapMs;
     lastTime = t;
     broken = false;
-    // The refreshes beside the window lie outside it; the drawing clips them.
-    const double at = std::floor(static_cast<double>(t - fromMs) * perMs);
-    const int x = static_cast<int>(std::clamp(at, -1e6, 1e6));
-    if (!out.empty() && out.back().x == x && !gap) {
+    if (!gap && !out.empty() && t < columnEnd) {
       PixelColumn& p = out.back();
       p.last = v;
       p.min = std::min(p.min, v);
       p.max = std::max(p.max, v);
       continue;
     }
-    out.push_back({x, v, v, v, v, !gap && !out.empty()});
+    // The refreshes beside the window lie outside it; the drawing clips them.
+    const int x = pixelOf(t);
+    if (!out.empty() && out.back().x == x && !gap) {
+      PixelColumn& p = out.back();
+      p.last = v;
+      p.min = std::min(p.min, v);
+      p.max = std::max(p.max, v);
+    } else {
+      out.push_back({x, v, v, v, v, !gap && !out.empty()});
+    }
+    // The first millisecond of the next pixel, by the same rounding as above;
+    // a refresh beside the window takes no shortcut.
+    if (x < 0 || x >= pixels) {
+      columnEnd = t + 1;
+      continue;
+    }
+    columnEnd = fromMs + static_cast<int64_t>(std::ceil((x + 1) / perMs));
+    while (columnEnd > t + 1 && pixelOf(columnEnd - 1) > x) --columnEnd;
+    while (pixelOf(columnEnd) <= x) ++columnEnd;
   }
   return out;
 }

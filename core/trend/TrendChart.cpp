@@ -17,6 +17,10 @@ constexpr int kLegendEntry = 250;
 constexpr int kMargin = 8;
 constexpr int kTimeAxis = 34;
 constexpr int kFontPoints = 8;
+// The row between the legend and the lines where each axis names its unit,
+// clear of the legend's texts and of the axis' top mark.
+constexpr int kUnitRow = 24;
+constexpr int kUnitAbove = 21;
 
 const Rgb kFrame{96, 96, 96};
 const Rgb kGrid{224, 224, 224};
@@ -78,7 +82,7 @@ ChartBox TrendPlotBox(int width, int height, int dpi, size_t units, size_t serie
   const Scale px{dpi / 96.0};
   const int legend = LegendRows(width, std::max<size_t>(series, 1), px) * px(kLegendRow);
   return {px(kMargin) + static_cast<int>(std::max<size_t>(units, 1)) * px(kAxisWidth),
-          px(kMargin) + legend + px(4), width - px(kMargin) - px(8),
+          px(kMargin) + legend + px(kUnitRow), width - px(kMargin) - px(8),
           height - px(kMargin) - px(kTimeAxis)};
 }
 
@@ -151,7 +155,7 @@ void DrawTrendChart(Surface& surface, int width, int height, const TrendStore& s
       std::snprintf(label, sizeof label, "%.*f", t.decimals, v);
       surface.Text(axisX - px(kAxisWidth) + px(6), y - px(7), label);
     }
-    surface.Text(axisX - px(kAxisWidth) + px(6), box.top - px(16),
+    surface.Text(axisX - px(kAxisWidth) + px(6), box.top - px(kUnitAbove),
                  units[u].empty() ? std::string("#") : units[u]);
     surface.SetTextColour(kText);
   }

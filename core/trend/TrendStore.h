@@ -49,7 +49,11 @@ class TrendStore {
   void SetOffsetMinutes(int minutes) { offsetMinutes_ = minutes; }
 
  private:
-  size_t Slot(size_t i) const { return (head_ + i) % capacity_; }
+  // Without a division: the chart reads every refresh of a day at each paint.
+  size_t Slot(size_t i) const {
+    const size_t slot = head_ + i;
+    return slot < capacity_ ? slot : slot - capacity_;
+  }
 
   std::vector<LogColumn> columns_;
   size_t capacity_;

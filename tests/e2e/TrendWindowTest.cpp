@@ -12,11 +12,13 @@
 #include <cmath>
 #include <fstream>
 
+#include "SuggestedFile.h"
 #include "TrendChartView.h"
 #include "TrendWindow.h"
 #include "WindowFixture.h"
 #include "app/RefreshRecorder.h"
 #include "pages/DeviceInfoPage.h"
+#include "support/DiskFull.h"
 #include "trend/CsvLogReader.h"
 #include "trend/CsvLogWriter.h"
 
@@ -236,6 +238,99 @@ TEST(TrendWindow, TheWindowsLogTakesEveryRefreshUntilStopped) {
   ASSERT_FALSE(w.ui().messages.empty());
   EXPECT_NE(w.ui().messages.back().text.find("other columns"), std::string::npos);
   EXPECT_FALSE(w.window().Recorder().Log().IsOpen());
+}
+
+// A log as the command line writes it (pellator-cli info --follow --csv), by
+// hand: CR LF, the offset with each time, empty fields where the energy block
+// was not read, and the clock changed to winter time in the night.
+constexpr const char* kCommandLineLog =
+    "Time,AC power (W),AC apparent power (VA),Voltage R (V),Voltage S (V),Voltage T (V),"
+    "Current R (A),Current S (A),Current T (A),PV1 voltage (V),PV2 voltage (V),PV1 power (W),"
+    "PV2 power (W),AC energy today (kWh),AC energy total (kWh),PV1 energy today (kWh),"
+    "PV2 energy today (kWh),PV1 energy total (kWh),PV2 energy total (kWh),State\r\n"
+    "2025-10-26T02:59:59.010+02:00,3904,3990,230,229,231,15.7,1.4,100.0,350,341,3000,1000,"
+    "42.1,18733.4,32.3,10.8,10000.0,10000.1,1\r\n"
+    "2025-10-26T02:00:00.000+01:00,3910,3990,231,229,231,15.7,1.4,100.0,350,341,3000,1000,"
+    ",,,,,,1\r\n"
+    "2025-10-26T02:00:00.990+01:00,0,0,232,229,231,0.0,0.0,0.0,0,0,0,0,"
+    "42.2,18733.5,32.3,10.9,10000.0,10000.2,3\r\n";
+
+TEST(TrendWindow, ShowsALogTheCommandLineWrote) {
+  QTemporaryDir dir;
+  Window w(dir.path());
+  w.window().ShowTrend();
+  TrendWindow* trend = w.window().Trend();
+  const QString path = dir.filePath(QStringLiteral("site box.csv"));
+  std::ofstream(path.toStdString(), std::ios::binary) << kCommandLineLog;
+  ASSERT_TRUE(trend->OpenLog(path)) << (w.ui().messages.empty() ? "" : w.ui().messages.back().text);
+  const TrendStore& store = *trend->Chart()->Store();
+  ASSERT_EQ(store.Size(), 3u);
+  // 00:59:59.010 UTC, then 990 ms later in winter time, an hour earlier on the clock.
+  EXPECT_EQ(store.TimeAt(0), 1761440399010);
+  EXPECT_EQ(store.TimeAt(1) - store.TimeAt(0), 990);
+  EXPECT_EQ(store.ValueAt(quantity::kAcPower, 1), 3910);
+  EXPECT_EQ(store.ValueAt(quantity::kCurrentR, 0), 15.7);
+  EXPECT_TRUE(std::isnan(store.ValueAt(quantity::kAcEnergyTotal, 1))) << "not read then";
+  EXPECT_EQ(store.ValueAt(quantity::kAcEnergyTotal, 2), 18733.5);
+  // Shown the same way as the page's values: the quantities by their names,
+  // the chosen ones drawn, the cursor reading with the page's decimals.
+  EXPECT_EQ(trend->List()->item(quantity::kCurrentR)->text(), QStringLiteral("Current R (A)"));
+  trend->Choose({"AC power", "Current R"});
+  trend->Chart()->View().SetCursor(store.TimeAt(0) + 500);
+  QApplication::processEvents();
+  const QImage chart = trend->Chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_GT(Pixels(chart, TrendColour(0)), 20);
+  EXPECT_GT(Pixels(chart, TrendColour(1)), 20);
+}
+
+TEST(TrendWindow, TheLogIsOfferedInTheDocumentsFolder) {
+  QTemporaryDir dir;
+  Window w(dir.path());
+  const std::string documents = w.dlg().Locations().documentsDir;
+  ASSERT_FALSE(documents.empty());
+  const QFileInfo suggested(w.window().CsvLogSuggestion());
+  EXPECT_EQ(suggested.absolutePath(),
+            QFileInfo(QString::fromStdString(documents)).absoluteFilePath());
+  EXPECT_EQ(suggested.suffix(), QStringLiteral("csv"));
+  EXPECT_EQ(SuggestedFile(QStringLiteral("/data"), QStringLiteral("trend"), QStringLiteral("png"),
+                          QDateTime(QDate(2025, 6, 21), QTime(14, 5, 9))),
+            QStringLiteral("/data/trend-20250621-140509.png"));
+  EXPECT_EQ(WithSuffix(QStringLiteral("/data/site"), QStringLiteral("csv")),
+            QStringLiteral("/data/site.csv"));
+  EXPECT_EQ(WithSuffix(QStringLiteral("/data/site.log"), QStringLiteral("csv")),
+            QStringLiteral("/data/site.log"));
+}
+
+TEST(TrendWindow, AFailedWriteIsToldAndStopsTheLog) {
+#ifdef _WIN32
+  GTEST_SKIP() << test::kDiskFullNeedsPosix;
+#else
+  QTemporaryDir dir;
+  Window w(dir.path());
+  auto& page = static_cast<DeviceInfoPage&>(*w.dlg().Page(page::kDeviceInfo));
+  const QString path = dir.filePath(QStringLiteral("log.csv"));
+  ASSERT_TRUE(w.window().StartCsvLog(path));
+  const QuantityValues values = DayAt(kMidnight + 12 * 3'600'000);
+  page.onRefresh(values);
+  const auto whole = QFileInfo(path).size();
+  const size_t told = w.ui().messages.size();
+  {
+    test::DiskFull full(static_cast<size_t>(whole) + 20);  // a part of the next row fits
+    page.onRefresh(values);
+  }
+  EXPECT_FALSE(w.window().Recorder().Log().IsOpen()) << "the log stops at once";
+  QApplication::processEvents();  // the word comes once the tick is over
+  ASSERT_EQ(w.ui().messages.size(), told + 1);
+  EXPECT_NE(w.ui().messages.back().text.find("log.csv"), std::string::npos);
+  EXPECT_EQ(w.menuAction(cmd::kCsvLog)->text(), QStringLiteral("Log to CSV..."));
+  page.onRefresh(values);
+  EXPECT_EQ(w.ui().messages.size(), told + 1) << "told once";
+  EXPECT_EQ(QFileInfo(path).size(), whole) << "the cut row is taken back";
+  const auto content = ReadCsvLog(path.toStdString());
+  ASSERT_EQ(content.result, CsvLogContent::Result::Ok);
+  EXPECT_EQ(content.store->Size(), 1u);
+  EXPECT_EQ(w.window().Recorder().Store().Size(), 3u) << "the trend goes on";
+#endif
 }
 
 }  // namespace

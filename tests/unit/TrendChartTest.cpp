@@ -64,6 +64,44 @@ TEST(TrendChart, ADayIsDrawnWithAtMostTwoStrokesPerPixelColumn) {
   }
 }
 
+// A text's box as an 8 point font at 96 dpi covers it: 11 pixels high and at
+// most 6 wide a character (UTF-8 continuation bytes take no room).
+struct TextBox {
+  int left, top, right, bottom;
+};
+
+TextBox BoxOf(const test::DrawCall& c) {
+  int chars = 0;
+  for (unsigned char b : c.text) chars += (b & 0xC0) != 0x80;
+  return {c.x1, c.y1, c.x1 + 6 * chars, c.y1 + 11};
+}
+
+TEST(TrendChart, NoTextCoversAnother) {
+  TrendStore store(Columns());
+  for (int64_t i = 0; i < 3'600; ++i)
+    store.Append(i * 1000, std::vector<double>{1000.0 + i % 100, 230.0 + i % 3, 500.0 + i % 50});
+  const std::vector<TrendSeries> series = {{0, "AC power"}, {1, "Voltage R"}, {2, "PV1 power"}};
+  // Wide, and narrow enough that the legend takes a row per series.
+  for (const auto& [width, height] : {std::pair{1000, 500}, std::pair{500, 320}}) {
+    TrendView view;
+    view.ShowAll(store.Oldest(), store.Newest());
+    test::RecordingSurface surface;
+    DrawTrendChart(surface, width, height, store, series, view, "");
+    const auto texts = surface.Of(Draw::Text);
+    ASSERT_GT(texts.size(), 10u);
+    for (size_t a = 0; a < texts.size(); ++a)
+      for (size_t b = a + 1; b < texts.size(); ++b) {
+        const TextBox p = BoxOf(texts[a]);
+        const TextBox q = BoxOf(texts[b]);
+        const bool apart =
+            p.right <= q.left || q.right <= p.left || p.bottom <= q.top || q.bottom <= p.top;
+        EXPECT_TRUE(apart) << width << " wide: \"" << texts[a].text << "\" at " << p.left << ","
+                           << p.top << " and \"" << texts[b].text << "\" at " << q.left << ","
+                           << q.top;
+      }
+  }
+}
+
 TEST(TrendChart, TheCursorReadsEachSeriesAtItsTime) {
   TrendStore store(Columns());
   store.Append(60'000, std::vector<double>{3904, 230, kNotRead});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,71 @@ TEST(Decimation, OnlyTheWindowAndOneRefreshEitherSideAreLookedAt) {
   const ValueRange r = ColumnRange(s, 0, 10'000, 20'000);
   EXPECT_EQ(r.min, 10);
   EXPECT_EQ(r.max, 20);
+}
+
+// Each refresh put in its pixel column on its own, the plain way.
+std::vector<PixelColumn> OneByOne(const TrendStore& s, int64_t from, int64_t to, int pixels,
+                                  int64_t gap) {
+  std::vector<PixelColumn> out;
+  size_t i = s.LowerBound(from);
+  if (i > 0) --i;
+  size_t end = s.LowerBound(to + 1);
+  if (end < s.Size()) ++end;
+  bool broken = true;
+  int64_t last = 0;
+  for (; i < end; ++i) {
+    const double v = s.ValueAt(0, i);
+    const int64_t t = s.TimeAt(i);
+    if (std::isnan(v)) {
+      broken = true;
+      continue;
+    }
+    const bool cut = broken || t - last > gap;
+    last = t;
+    broken = false;
+    const int x = static_cast<int>(
+        std::clamp(std::floor(double(t - from) * pixels / double(to - from)), -1e6, 1e6));
+    if (!out.empty() && out.back().x == x && !cut) {
+      out.back().last = v;
+      out.back().min = std::min(out.back().min, v);
+      out.back().max = std::max(out.back().max, v);
+    } else {
+      out.push_back({x, v, v, v, v, !cut && !out.empty()});
+    }
+  }
+  return out;
+}
+
+TEST(Decimation, EveryZoomGivesWhatEachRefreshOnItsOwnGives) {
+  TrendStore s(OneColumn(), 50'000);
+  // Uneven steps, a few unread values, a pause and a far clock jump at the end.
+  int64_t t = 1'750'456'800'123;
+  for (int i = 0; i < 40'000; ++i) {
+    t += 480 + (i * 7919) % 61 + (i == 20'000 ? 600'000 : 0);
+    s.Append(t, std::vector<double>{i % 97 == 0 ? kNotRead : double((i * 31) % 1000)});
+  }
+  s.Append(t + 86'400'000, std::vector<double>{5});
+  const int64_t start = s.Oldest();
+  const struct {
+    int64_t from, span;
+    int pixels;
+  } views[] = {{start, 21'000'000, 842},         {start - 5000, 600'000, 797},
+               {start + 9'999'991, 10'000, 613}, {start + 7, 3'333'333, 3},
+               {t - 60'000, 120'000, 1000},      {start, 86'400'000 * 2, 1}};
+  for (const auto& v : views) {
+    const int64_t gap = UsualGapMs(s, v.from, v.from + v.span);
+    const auto got = DecimateColumn(s, 0, v.from, v.from + v.span, v.pixels, gap);
+    const auto want = OneByOne(s, v.from, v.from + v.span, v.pixels, gap);
+    ASSERT_EQ(got.size(), want.size()) << v.from - start << " " << v.pixels;
+    for (size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].x, want[k].x) << k;
+      EXPECT_EQ(got[k].first, want[k].first) << k;
+      EXPECT_EQ(got[k].last, want[k].last) << k;
+      EXPECT_EQ(got[k].min, want[k].min) << k;
+      EXPECT_EQ(got[k].max, want[k].max) << k;
+      EXPECT_EQ(got[k].joined, want[k].joined) << k;
+    }
+  }
 }
 
 TEST(AxisTicks, ValueMarksAreRoundAndCoverTheRange) {
