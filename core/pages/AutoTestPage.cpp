@@ -61,7 +61,7 @@ void AutoTestPage::ResetRunData() {
 
 bool AutoTestPage::Append(PageContext& ctx, const std::string& text, size_t consequence) {
   std::string reason;
-  if (AppendToReport(ctx.texts, reportPath_, text, reason)) return true;
+  if (AppendToReport(ctx.texts, reportPath_, text, reason, ctx.files())) return true;
   const ToolTextArray& tool = ctx.texts.sToolText;
   ctx.ui().ShowMessage({tool[tooltext::kReportNotWritten] + "\n" + reportPath_,
                         ctx.texts.sTitleString[60], MessageIcon::Error,

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "text/Format.h"
 #include "text/ToolTexts.h"
+#include "text/Utf8Path.h"
 
 namespace pel {
 namespace {
@@ -33,7 +35,7 @@ std::string ReportFilePath(const Texts& texts, const std::string& programDir,
     const auto u = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
   }
-  return (std::filesystem::path(programDir) / (texts.sTestState[7] + safe + ".txt")).string();
+  return Utf8FromPath(PathFromUtf8(programDir) / PathFromUtf8(texts.sTestState[7] + safe + ".txt"));
 }
 
 std::string ReportHeader(const Texts& texts, const std::string& serial, const std::string& fw,
@@ -59,36 +61,27 @@ std::string ReportStepBlock(const Texts& texts, const std::string& title,
 }
 
 bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
-                    std::string& reason) {
-  return AppendToReport(texts, path, text, reason,
-                        [](const char* bytes, size_t size, std::FILE* file) {
-                          return std::fwrite(bytes, 1, size, file);
-                        });
-}
-
-bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
-                    std::string& reason, const ReportWrite& write) {
+                    std::string& reason, FileLayer& files) {
   // Where the last whole block ends: a failed append is cut back to it.
+  const std::filesystem::path file = PathFromUtf8(path);
   std::error_code sizeError;
-  const std::uintmax_t before = std::filesystem::file_size(path, sizeError);
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) {
-    reason = SystemReason(texts, errno);
+  const std::uintmax_t before = std::filesystem::file_size(file, sizeError);
+  int error = 0;
+  std::unique_ptr<AppendedFile> appended = files.OpenToAppend(path, error);
+  if (!appended) {
+    reason = SystemReason(texts, error);
     return false;
   }
-  errno = 0;
-  const size_t written = write(text.data(), text.size(), file);
-  int error = written == text.size() ? 0 : (errno != 0 ? errno : EIO);
+  appended->Write(text.data(), text.size(), error);
   // Closing flushes; a full disk often shows only here.
-  errno = 0;
-  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  int closeError = 0;
+  if (!appended->Close(closeError) && error == 0) error = closeError;
   if (error != 0) {
     reason = SystemReason(texts, error);
     // A block cut mid-line (a full disk) would read as a shorter result:
     // the report keeps only whole blocks.
     std::error_code cutError;
-    std::filesystem::resize_file(path, sizeError ? 0 : before, cutError);
+    std::filesystem::resize_file(file, sizeError ? 0 : before, cutError);
     if (cutError) reason += "; " + cutError.message();
     return false;
   }

@@ -2,11 +2,10 @@
 // The self-test report: a plain text file in the program's directory, one per
 // inverter, to which every run appends its header and the steps it saw end.
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "shell/Clock.h"
+#include "text/FileLayer.h"
 #include "text/Texts.h"
 
 namespace pel {
@@ -27,16 +26,11 @@ std::string ReportStepBlock(const Texts& texts, const std::string& title,
                             const std::string& limitText, const std::string& tripText,
                             const std::string& verdict);
 
-// Appends `text` to the file, creating it when missing. On failure the file
-// is cut back to its size before the call, so that it ends with the last
-// whole block, and `reason` holds the system's words for the failure.
+// Appends `text` to the file (named in UTF-8) through `files`, creating it
+// when missing. On failure the file is cut back to its size before the call,
+// so that it ends with the last whole block, and `reason` holds the system's
+// words for the failure.
 bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
-                    std::string& reason);
-
-// The same, with the bytes going out through `write` (as std::fwrite: the
-// count it wrote, errno set when short): a test's full disk.
-using ReportWrite = std::function<size_t(const char*, size_t, std::FILE*)>;
-bool AppendToReport(const Texts& texts, const std::string& path, const std::string& text,
-                    std::string& reason, const ReportWrite& write);
+                    std::string& reason, FileLayer& files = SystemFileLayer());
 
 }  // namespace pel

@@ -13,7 +13,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include "shell/WideText.h"
+#include "text/WideText.h"
 #endif
 
 namespace pel {

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "shell/WideText.h"
+#include "text/WideText.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>

@@ -88,7 +88,7 @@ class MainDlg::ShellContext final : public PageContext {
  public:
   explicit ShellContext(MainDlg& w)
       : PageContext({w.cycle, w.run, w.texts, w.settings, w.fields, w.dlg, w.ui(), w.clock(),
-                     w.fwImage, w.programDir}),
+                     w.fwImage, w.programDir, w.files()}),
         w_(w) {}
   void StopPolling() override { w_.StopPolling(); }
   bool ReadFields() override { return w_.ReadFields(); }

@@ -23,6 +23,7 @@
 #include "shell/Settings.h"
 #include "shell/UserInterface.h"
 #include "shell/WindowLink.h"
+#include "text/FileLayer.h"
 #include "text/Texts.h"
 #include "ui/Dialog.h"
 #include "ui/MainWindowTemplate.h"
@@ -67,6 +68,8 @@ class MainDlg : public PageSet {
     Clock& clock;
     // Starts the ticker that calls OnPollMessage; false when it cannot run.
     std::function<bool()> startPollThread = [] { return true; };
+    // Where the pages' documents (the self-test report) grow.
+    FileLayer& files = SystemFileLayer();
   };
 
   MainDlg(Texts& texts, FwImage* fwImage, std::string programDir, Host host);
@@ -163,6 +166,7 @@ class MainDlg : public PageSet {
 
   UserInterface& ui() { return host_.ui; }
   Clock& clock() { return host_.clock; }
+  FileLayer& files() { return host_.files; }
   SerialPort& port() { return host_.port; }
 
  private:

@@ -2,7 +2,8 @@
 // What a page sees of the window it sits in: its poll cycle, the window's run
 // state (read only: the page shown and the remote link's state belong to the
 // window and the link), the texts, the settings and fields it reads, its own
-// controls, the user interface and the clock.
+// controls, the user interface, the clock and the file layer its documents
+// grow through.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "shell/RunState.h"
 #include "shell/Settings.h"
 #include "shell/UserInterface.h"
+#include "text/FileLayer.h"
 #include "text/Texts.h"
 #include "ui/Dialog.h"
 
@@ -42,6 +44,7 @@ class PageContext {
     Clock& clock;
     FwImage* fwImage;
     const std::string& programDir;
+    FileLayer& files;
   };
 
   explicit PageContext(const Parts& parts)
@@ -55,7 +58,8 @@ class PageContext {
         programDir(parts.programDir),
         controls_(parts.controls),
         ui_(parts.ui),
-        clock_(parts.clock) {}
+        clock_(parts.clock),
+        files_(parts.files) {}
   virtual ~PageContext() = default;
   PageContext(const PageContext&) = delete;
   PageContext& operator=(const PageContext&) = delete;
@@ -71,6 +75,7 @@ class PageContext {
 
   UserInterface& ui() { return ui_; }
   Clock& clock() { return clock_; }
+  FileLayer& files() { return files_; }
   uint8_t SlaveAddress() const { return static_cast<uint8_t>(settings.InvAddr & 0xFF); }
 
   // The page's controls, changed through the window's dialog.
@@ -111,6 +116,7 @@ class PageContext {
   Dialog& controls_;
   UserInterface& ui_;
   Clock& clock_;
+  FileLayer& files_;
 };
 
 }  // namespace pel

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "text/FileLayer.h"
 #include "trend/LogColumn.h"
 #include "trend/WallTime.h"
 
@@ -21,12 +23,13 @@ class CsvLogWriter {
  public:
   enum class Opened { Created, Appended, NotRegular, OtherColumns, Failed };
 
-  CsvLogWriter() = default;
+  // The log's file grows through `files` (the system's unless a test's).
+  explicit CsvLogWriter(FileLayer& files = SystemFileLayer()) : files_(files) {}
   ~CsvLogWriter();
   CsvLogWriter(const CsvLogWriter&) = delete;
   CsvLogWriter& operator=(const CsvLogWriter&) = delete;
 
-  // Starts a log in the file `path`. On Failed, Error() holds the system's reason.
+  // Starts a log in the file `path` (UTF-8). On Failed, Error() holds the system's reason.
   Opened Open(const std::string& path, std::vector<LogColumn> columns);
   // Starts a log on a stream that is not ours to close (standard output).
   Opened OpenStream(std::FILE* stream, std::vector<LogColumn> columns);
@@ -43,7 +46,8 @@ class CsvLogWriter {
  private:
   bool Put(const std::string& text);
 
-  std::FILE* file_ = nullptr;
+  FileLayer& files_;
+  std::unique_ptr<AppendedFile> file_;
   bool ownsFile_ = false;
   std::string path_;
   std::vector<LogColumn> columns_;

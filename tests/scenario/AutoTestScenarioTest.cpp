@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,32 @@ class AutoTestScenario : public ::testing::Test {
   void Start() { rig.dlg.OnStartStop(); }
   std::string Report() const { return rig.dir.Read(kReportName); }
   bool Incomplete() const { return page->Outcome().recordIncomplete; }
+
+  // The disk fills while the steps are written: the report keeps the last
+  // whole block, the window says the report cannot be written, and the outcome
+  // says the report is incomplete. `fill` leaves `room` bytes for the report
+  // and returns what keeps the disk full (a scope); `because` is the reason the
+  // system gives.
+  template <typename Fill>
+  void ExpectAFullDiskMidRunKeepsTheLastWholeBlock(Fill fill, const std::string& because) {
+    const std::string whole = PassedReport("18/12/2026", "09:30:15");
+    // Room for the header, two steps and half of the third.
+    const size_t thirdStep = whole.find("\r\n\r\n    81>s2");
+    const size_t fourthStep = whole.find("\r\n\r\n    81<S2");
+    Start();
+    {
+      [[maybe_unused]] const auto full = fill((thirdStep + fourthStep) / 2);
+      ASSERT_GT(rig.RunToEnd(), 0);
+    }
+    EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
+    EXPECT_EQ(Report(), whole.substr(0, thirdStep));
+    EXPECT_TRUE(Incomplete());
+    ASSERT_EQ(rig.ui.messages.size(), 1u);
+    EXPECT_EQ(rig.ui.messages[0].text, "The test report cannot be written:\n" + page->ReportPath());
+    EXPECT_EQ(rig.ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_NE(rig.ui.messages[0].detail.find(because), std::string::npos)
+        << rig.ui.messages[0].detail;
+  }
 
   // The status block as the inverter gives it, replayed one status read at a
   // time; the last entry stays.
@@ -406,30 +435,23 @@ TEST_F(AutoTestScenario, LossyLineRecordsEveryStepAndSaysWhichWereNotRead) {
   }
 }
 
-// The disk fills while the steps are written: the report keeps the last
-// whole block, the window says the report cannot be written, and the outcome
-// says the report is incomplete.
 TEST_F(AutoTestScenario, DiskFullMidRunCutsTheReportBackToTheLastWholeBlock) {
 #ifdef _WIN32
   GTEST_SKIP() << test::kDiskFullNeedsPosix;
 #else
-  const std::string whole = PassedReport("18/12/2026", "09:30:15");
-  // Room for the header, two steps and half of the third.
-  const size_t thirdStep = whole.find("\r\n\r\n    81>s2");
-  const size_t fourthStep = whole.find("\r\n\r\n    81<S2");
-  Start();
-  {
-    test::DiskFull full((thirdStep + fourthStep) / 2);
-    ASSERT_GT(rig.RunToEnd(), 0);
-  }
-  EXPECT_EQ(rig.Text(kTestState), "Auto Test Passed");
-  EXPECT_EQ(Report(), whole.substr(0, thirdStep));
-  EXPECT_TRUE(Incomplete());
-  ASSERT_EQ(rig.ui.messages.size(), 1u);
-  EXPECT_EQ(rig.ui.messages[0].text, "The test report cannot be written:\n" + page->ReportPath());
-  EXPECT_EQ(rig.ui.messages[0].icon, MessageIcon::Error);
-  EXPECT_NE(rig.ui.messages[0].detail.find("File too large"), std::string::npos);
+  ExpectAFullDiskMidRunKeepsTheLastWholeBlock(
+      [](size_t room) { return std::make_unique<test::DiskFull>(room); }, "File too large");
 #endif
+}
+
+// The same full disk made in the file layer, so that it runs on every system.
+TEST_F(AutoTestScenario, DiskFullInTheFileLayerMidRunCutsTheReportBackToTheLastWholeBlock) {
+  ExpectAFullDiskMidRunKeepsTheLastWholeBlock(
+      [this](size_t room) {
+        rig.files.Fill(room);
+        return 0;
+      },
+      std::strerror(ENOSPC));
 }
 
 }  // namespace

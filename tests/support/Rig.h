@@ -17,6 +17,7 @@
 #include "pages/FwUpdatePage.h"
 #include "shell/MainDlg.h"
 #include "support/FakeHost.h"
+#include "support/FullDiskFiles.h"
 #include "support/RecordingPort.h"
 #include "support/ScratchDir.h"
 #include "ui/MainWindowTemplate.h"
@@ -60,7 +61,7 @@ class Rig {
         simPort(sim.line(), clock),
         port(simPort, clock),
         texts(BuiltInTexts()),
-        dlg(texts, fw.get(), dir.str(), {port, ui, clock}) {
+        dlg(texts, fw.get(), dir.str(), {.port = port, .ui = ui, .clock = clock, .files = files}) {
     InstallPages(dlg);
     dlg.OnInitDialog();
     ui.messages.clear();  // no language file in the fresh directory
@@ -147,6 +148,7 @@ class Rig {
 
  public:
   ScratchDir dir;
+  FullDiskFiles files;  // the pages' documents: a disk the test can fill
   FakeUi ui;
   RecordingSimClock clock;
   sim::Simulator sim;

@@ -11,6 +11,7 @@
 #include "pages/AutoTestReport.h"
 #include "pages/AutoTestStatus.h"
 #include "support/DiskFull.h"
+#include "support/FullDiskFiles.h"
 #include "support/HostPaths.h"
 #include "support/ScratchDir.h"
 
@@ -174,13 +175,8 @@ TEST_F(AutoTestTexts, AppendToAFullDiskIsCutBackToTheLastWholeBlock) {
     test::ScratchDir dir;
     const std::string path = (dir / "r.txt").string();
     if (!c.before.empty()) dir.Write("r.txt", c.before);
-    const auto fullDisk = [&](const char* bytes, size_t size, std::FILE* file) {
-      const size_t left = c.room - c.before.size();
-      const size_t fits = std::min(size, left);
-      const size_t put = std::fwrite(bytes, 1, fits, file);
-      if (put < size) errno = ENOSPC;
-      return put;
-    };
+    test::FullDiskFiles fullDisk;
+    fullDisk.Fill(c.room - c.before.size());
     std::string reason;
     EXPECT_FALSE(AppendToReport(texts, path, kBlock, reason, fullDisk)) << c.name;
     EXPECT_EQ(reason, std::strerror(ENOSPC)) << c.name;

@@ -12,11 +12,14 @@
 #include <clocale>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "pages/DeviceQuantities.h"
 #include "support/DiskFull.h"
+#include "support/FullDiskFiles.h"
 #include "support/ScratchDir.h"
 #include "text/Csv.h"
 #include "trend/CsvFormat.h"
@@ -161,26 +164,48 @@ TEST_F(CsvLogFile, ALogWithOtherColumnsOrNoFileAtAllIsRefused) {
   EXPECT_FALSE(log.Error().empty());
 }
 
+// A full disk while a row is written: the log stops, says why, and keeps
+// only the rows it wrote whole. `fill` leaves room for a part of the next
+// row only and returns what fills it (a scope), made with a file size limit
+// or in the file layer.
+template <typename Fill>
+void ExpectAFullDiskStopsTheLog(CsvLogFile& t, CsvLogWriter& log, Fill fill) {
+  ASSERT_EQ(log.Open(t.path, t.columns), CsvLogWriter::Opened::Created);
+  ASSERT_TRUE(log.Write({1000, 0}, t.Row(10)));
+  const auto size = std::filesystem::file_size(t.path);
+  {
+    [[maybe_unused]] const auto full = fill(size, 40);
+    EXPECT_FALSE(log.Write({2000, 0}, t.Row(20)));
+  }
+  EXPECT_FALSE(log.IsOpen());
+  EXPECT_FALSE(log.Error().empty());
+  EXPECT_FALSE(log.Write({3000, 0}, t.Row(30)));
+  EXPECT_EQ(std::filesystem::file_size(t.path), size);
+  const auto content = ReadCsvLog(t.path);
+  ASSERT_EQ(content.result, CsvLogContent::Result::Ok);
+  EXPECT_EQ(content.store->Size(), 1u);
+}
+
 TEST_F(CsvLogFile, AFullDiskStopsTheLogAndLeavesOnlyWholeRows) {
 #ifdef _WIN32
   GTEST_SKIP() << test::kDiskFullNeedsPosix;
 #else
   CsvLogWriter log;
-  ASSERT_EQ(log.Open(path, columns), CsvLogWriter::Opened::Created);
-  ASSERT_TRUE(log.Write({1000, 0}, Row(10)));
-  const auto size = std::filesystem::file_size(path);
-  {
-    test::DiskFull full(size + 40);  // room for a part of the next row only
-    EXPECT_FALSE(log.Write({2000, 0}, Row(20)));
-  }
-  EXPECT_FALSE(log.IsOpen());
-  EXPECT_FALSE(log.Error().empty());
-  EXPECT_FALSE(log.Write({3000, 0}, Row(30)));
-  EXPECT_EQ(std::filesystem::file_size(path), size);
-  const auto content = ReadCsvLog(path);
-  ASSERT_EQ(content.result, CsvLogContent::Result::Ok);
-  EXPECT_EQ(content.store->Size(), 1u);
+  ExpectAFullDiskStopsTheLog(*this, log, [](uintmax_t size, size_t room) {
+    return std::make_unique<test::DiskFull>(size + room);
+  });
 #endif
+}
+
+// The same through the file layer, so that it runs on every system.
+TEST_F(CsvLogFile, AFullDiskInTheFileLayerStopsTheLogAndLeavesOnlyWholeRows) {
+  test::FullDiskFiles files;
+  CsvLogWriter log(files);
+  ExpectAFullDiskStopsTheLog(*this, log, [&files](uintmax_t, size_t room) {
+    files.Fill(room);
+    return 0;
+  });
+  EXPECT_EQ(log.Error(), std::generic_category().message(ENOSPC));
 }
 
 TEST_F(CsvLogFile, AKilledWriterLeavesEveryRowItWroteWhole) {
