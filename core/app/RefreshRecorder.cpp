@@ -2,7 +2,8 @@
 
 namespace pel {
 
-RefreshRecorder::RefreshRecorder(size_t capacity) : store_(DeviceLogColumns(), capacity) {}
+RefreshRecorder::RefreshRecorder(size_t capacity, FileLayer& files)
+    : store_(DeviceLogColumns(), capacity), log_(files) {}
 
 bool RefreshRecorder::Record(const QuantityValues& values, WallTime at) {
   const std::vector<double> row = LogRow(values);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pages/DeviceQuantities.h"
+#include "text/FileLayer.h"
 #include "trend/CsvLogWriter.h"
 #include "trend/TrendStore.h"
 #include "trend/WallTime.h"
@@ -15,7 +16,9 @@ namespace pel {
 
 class RefreshRecorder {
  public:
-  explicit RefreshRecorder(size_t capacity = TrendStore::kDayCapacity);
+  // The log's file grows through `files` (the system's unless a test's).
+  explicit RefreshRecorder(size_t capacity = TrendStore::kDayCapacity,
+                           FileLayer& files = SystemFileLayer());
 
   // False when the running log could not take this refresh: it has stopped,
   // and Log().Error() says why.

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "app/RefreshRecorder.h"
-#include "support/DiskFull.h"
+#include "support/FullDiskFiles.h"
 #include "support/RecordingSurface.h"
 #include "support/ScratchDir.h"
 #include "trend/CsvLogReader.h"
@@ -164,7 +165,8 @@ TEST(TrendViewMoves, ZoomKeepsTheTimeUnderTheMouseAndPanStopsFollowing) {
 
 TEST(RefreshRecorder, EveryRefreshIsStoredAndLoggedWhileTheLogRuns) {
   test::ScratchDir dir;
-  RefreshRecorder recorder(10);
+  test::FullDiskFiles files;
+  RefreshRecorder recorder(10, files);
   QuantityValues v;
   v.Set(quantity::kAcPower, 3904);
   recorder.Record(v, {1000, 60});
@@ -174,20 +176,15 @@ TEST(RefreshRecorder, EveryRefreshIsStoredAndLoggedWhileTheLogRuns) {
   EXPECT_EQ(recorder.Store().Size(), 2u);
   EXPECT_TRUE(std::isnan(recorder.Store().ValueAt(quantity::kPv1EnergyToday, 1)));
   EXPECT_EQ(recorder.Store().OffsetMinutes(), 60);
-#ifdef _WIN32
-  GTEST_SKIP() << test::kDiskFullNeedsPosix;
-#else
-  {
-    test::DiskFull full(1);
-    EXPECT_FALSE(recorder.Record(v, {3000, 60})) << "a failed row is told";
-  }
+  files.Fill(1);
+  EXPECT_FALSE(recorder.Record(v, {3000, 60})) << "a failed row is told";
+  files.Fill(SIZE_MAX);
   EXPECT_FALSE(recorder.Log().IsOpen());
   EXPECT_TRUE(recorder.Record(v, {4000, 60})) << "the trend goes on without the log";
   EXPECT_EQ(recorder.Store().Size(), 4u);
   const auto content = ReadCsvLog(dir.File("log.csv"));
   ASSERT_EQ(content.result, CsvLogContent::Result::Ok);
   EXPECT_EQ(content.store->Size(), 1u);
-#endif
 }
 
 }  // namespace
