@@ -175,34 +175,49 @@ bool CliSession::Interrupted() const {
   return interrupted;
 }
 
+bool CliSession::Sleep(uint32_t ms) {
+  if (interrupted) return false;
+  // The event loop runs meanwhile, so that the serial adapter keeps
+  // collecting what arrives.
+  QEventLoop loop;
+  QTimer::singleShot(std::max<uint32_t>(ms, 1), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+#ifdef _WIN32
+  QTimer wake;
+  QObject::connect(&wake, &QTimer::timeout, &loop, [&loop] {
+    if (interrupted) loop.quit();
+  });
+  wake.start(100);
+#else
+  QSocketNotifier wake(wakePipe[0], QSocketNotifier::Read);
+  wake.setEnabled(wakePipe[0] >= 0);
+  QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+#endif
+  loop.exec();
+  return !interrupted;
+}
+
 bool CliSession::RunUntil(const std::function<bool()>& done) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(
                                            static_cast<int64_t>(options_.timeoutSeconds * 1000));
-  while (!interrupted) {
-    // Sleep one poll period with the event loop running, so that the serial
-    // adapter keeps collecting what arrives.
-    QEventLoop loop;
-    QTimer::singleShot(std::max<uint32_t>(dlg_->cycle.PollPeriodMs, 1), Qt::PreciseTimer, &loop,
-                       &QEventLoop::quit);
-#ifdef _WIN32
-    QTimer wake;
-    QObject::connect(&wake, &QTimer::timeout, &loop, [&loop] {
-      if (interrupted) loop.quit();
-    });
-    wake.start(100);
-#else
-    QSocketNotifier wake(wakePipe[0], QSocketNotifier::Read);
-    wake.setEnabled(wakePipe[0] >= 0);
-    QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-#endif
-    loop.exec();
-    if (interrupted) break;
+  while (Sleep(dlg_->cycle.PollPeriodMs)) {
     if (dlg_->cycle.PollStep != 0) dlg_->OnPollMessage();
     if (done()) return true;
     if (Clock::now() >= deadline) return false;
   }
   return false;
+}
+
+bool CliSession::RunCycle(PollCycle& cycle, const std::function<void()>& tick) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(
+                                           static_cast<int64_t>(options_.timeoutSeconds * 1000));
+  while (cycle.Running() && Sleep(cycle.PollPeriodMs)) {
+    tick();
+    if (!cycle.Running()) return true;
+    if (Clock::now() >= deadline) return false;
+  }
+  return !cycle.Running();
 }
 
 std::vector<PageValue> CliSession::Values() const {

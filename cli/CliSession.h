@@ -50,6 +50,10 @@ class CliSession {
   // Ticks until `done` says so, the time-out passes or the user interrupts.
   // True when `done` ended it. `done` is asked after every tick.
   bool RunUntil(const std::function<bool()>& done);
+  // Ticks a run of the tool's own on `cycle` (no page's) until it ends, at
+  // the period the cycle names before each tick. False when the time-out
+  // passed or the user interrupted first.
+  bool RunCycle(PollCycle& cycle, const std::function<void()>& tick);
   bool Interrupted() const;
   // The outcome of the shown page's last operation.
   const PageOutcome& Outcome();
@@ -65,6 +69,9 @@ class CliSession {
   void PrintPairs(const std::vector<Pair>& pairs, const std::string& status) const;
 
  private:
+  // Sleeps `ms` with the event loop running; false when interrupted.
+  bool Sleep(uint32_t ms);
+
   CliOptions options_;
   FileLocations locations_;
   Texts texts_;

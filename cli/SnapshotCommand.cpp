@@ -4,31 +4,17 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "CliSession.h"
 #include "Commands.h"
 #include "OperationReport.h"
-#include "pages/DeviceInfoPage.h"
-#include "pages/ReadCmdPage.h"
 #include "pages/SettingsSnapshot.h"
 #include "pages/SnapshotReader.h"
-#include "ui/MainWindowTemplate.h"
+#include "pages/SnapshotShown.h"
 
 namespace pel::cli {
 namespace {
-
-// The Device Info entries that say which inverter it is.
-constexpr int kIdentityEntries[] = {24, 12, 14,
-                                    26};  // serial, model code, Modbus version, firmware
-constexpr int kSerialEntry = 24;
-
-bool RunToEnd(CliSession& session) {
-  while (!session.RunUntil([&] { return session.dlg().cycle.PollStep == 0; }))
-    if (session.Interrupted() || session.dlg().cycle.PollStep != 0) return false;
-  return true;
-}
 
 std::string Taken(const LocalTime& t) {
   char text[32];
@@ -87,62 +73,40 @@ int RunSnapshot(CliOptions& options) {
   SettingsSnapshot snap;
   snap.taken = Taken(dlg.clock().Now());
 
-  // The identity: the Device Info page until both holding blocks are in.
-  session.ShowPage(page::kDeviceInfo);
-  if (!session.Start()) return exitcode::kUsage;
-  const bool identified =
-      session.RunUntil([&] { return dlg.cycle.PollStep == DeviceInfoPage::kReadInputLow; });
-  dlg.StopPolling();
-  if (!identified) {
-    std::fprintf(stderr, "snapshot: the inverter did not give its identity within %.0f s\n",
-                 options.timeoutSeconds);
-    return exitcode::kFailed;
-  }
-  const std::vector<PageValue> identity = session.Values();
-  for (const int entry : kIdentityEntries)
-    snap.identity.push_back({"Identity",
-                             dlg.texts.sTextV[page::kDeviceInfo][static_cast<size_t>(entry)],
-                             ValueShownBy(identity, LabelControl(entry + 1)), ""});
-  snap.serial = ValueShownBy(identity, LabelControl(kSerialEntry + 1));
-
-  // What Read CMD shows.
-  session.ShowPage(page::kReadCmd);
-  if (!session.Start()) return exitcode::kUsage;
-  // The page repeats an unanswered read without limit: the time-out ends it.
-  if (!RunToEnd(session)) {
-    dlg.StopPolling();
-    std::fprintf(stderr,
-                 "snapshot: the inverter did not answer the Read CMD blocks within %.0f s\n",
-                 options.timeoutSeconds);
-    return exitcode::kFailed;
-  }
-  const std::vector<PageValue> shown = session.Values();
-  for (const PageValue& v : shown)
-    if (!v.name.empty() && !v.text.empty())
-      snap.settings.push_back({"Read CMD", v.name, v.text, ""});
-  // The curve points, which have no caption, numbered by their place.
-  for (size_t point = 0; point < std::size(ReadCmdPage::kPointControls); ++point) {
-    const std::string text = ValueShownBy(shown, ReadCmdPage::kPointControls[point]);
-    if (!text.empty())
-      snap.settings.push_back({"Read CMD", "curve point " + std::to_string(point + 1), text, ""});
+  // A run of the tool's own on the line, not a page's: each register once,
+  // each request as soon as the line allows.
+  if (!dlg.OpenLineForOwnRun()) return exitcode::kUsage;
+  SnapshotReader reader(dlg.cycle, dlg.SlaveAddress(), dlg.settings.SciTime);
+  reader.Start();
+  const bool ended = session.RunCycle(dlg.cycle, [&reader] { reader.OnTick(); });
+  // A time-out or an interrupt ends the run on the block under way.
+  const SnapshotFailure failure = ended ? reader.Failure() : reader.Pending();
+  dlg.cycle.Stop();
+  switch (failure) {
+    case SnapshotFailure::None:
+      break;
+    case SnapshotFailure::Identity:
+      std::fprintf(stderr, "snapshot: the inverter did not give its identity within %.0f s\n",
+                   options.timeoutSeconds);
+      return exitcode::kFailed;
+    case SnapshotFailure::ReadCmd:
+      std::fprintf(stderr,
+                   "snapshot: the inverter did not answer the Read CMD blocks within %.0f s\n",
+                   options.timeoutSeconds);
+      return exitcode::kFailed;
+    case SnapshotFailure::Settings:
+      std::fprintf(stderr, "snapshot: the settings could not be read: %s\n",
+                   dlg.texts.sGridErrorTable[6].c_str());
+      return exitcode::kFailed;
   }
 
-  // The registers behind the Parameter and Grid CMD pages, and the raw block.
-  auto reader = std::make_unique<SnapshotReader>();
-  SnapshotReader* registers = reader.get();
-  dlg.SetPage(page::kGridCmd, std::move(reader));
-  session.ShowPage(page::kGridCmd);
-  if (!session.Start()) return exitcode::kUsage;
-  if (!RunToEnd(session) || registers->Outcome().state != PageOutcome::State::Done) {
-    dlg.StopPolling();
-    std::fprintf(stderr, "snapshot: the settings could not be read: %s\n",
-                 registers->Outcome().text.c_str());
-    return exitcode::kFailed;
-  }
-  for (SnapshotEntry& e : SettingsFromRegisters(registers->Registers(), dlg.texts))
+  const SnapshotRegisters& registers = reader.Registers();
+  snap.identity = IdentityEntries(registers, dlg.texts);
+  snap.serial = SnapshotSerial(registers);
+  snap.settings = ReadCmdEntries(registers, dlg.texts);
+  for (SnapshotEntry& e : SettingsFromRegisters(registers, dlg.texts))
     snap.settings.push_back(std::move(e));
-  snap.holding.assign(registers->Registers().begin(),
-                      registers->Registers().begin() + kSnapshotRawRegisters);
+  snap.holding.assign(registers.begin(), registers.begin() + kSnapshotRawRegisters);
 
   const std::string json = SnapshotJson(snap);
   if (out && !WriteFile(*out, json)) {

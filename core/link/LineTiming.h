@@ -17,11 +17,21 @@ constexpr uint64_t WireMicros(uint64_t bytes, uint32_t baud = kLineBaud) {
   return (bytes * kBitsPerByte * 1'000'000 + baud - 1) / baud;
 }
 
+// The 3.5 characters of silence that end a frame.
+constexpr uint64_t FrameGapMicros(uint32_t baud = kLineBaud) {
+  return (35 * kBitsPerByte * 100'000 + baud - 1) / baud;
+}
+
 // One request and its answer, each followed by the 3.5 characters of
 // silence that end a frame.
 constexpr uint64_t ExchangeMicros(uint64_t requestBytes, uint64_t answerBytes,
                                   uint32_t baud = kLineBaud) {
   return WireMicros(requestBytes + answerBytes, baud) + WireMicros(7, baud);
+}
+
+// Whole milliseconds, rounded up: what a ticker can wait.
+constexpr uint32_t CeilMs(uint64_t micros) {
+  return static_cast<uint32_t>((micros + 999) / 1000);
 }
 
 // The longest exchange any page makes under the user's period: a read of 45

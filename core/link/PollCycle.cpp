@@ -42,6 +42,8 @@ void PollCycle::Start(uint32_t periodMs) {
   awaitingAnswer_ = false;
   judgedSinceSent_ = false;
   sentThisRun_ = false;
+  gather_ = false;
+  gathered_ = 0;
   PollPeriodMs = periodMs;
   if (watch_) watch_->OnRunStart();
 }
@@ -57,6 +59,8 @@ void PollCycle::Stop() {
   frame_.RxAnswersEarlier = false;
   held_ = false;
   awaitingAnswer_ = false;
+  gather_ = false;
+  gathered_ = 0;
 }
 
 bool PollCycle::Collect(bool readPort) {
@@ -65,6 +69,10 @@ bool PollCycle::Collect(bool readPort) {
   if (readPort) {
     uint8_t* rx = frame_.RxBuf();
     if (frame_.RxStart > 160) frame_.RxStart = 0;
+    // The start of an answer read on the tick before stays in front.
+    const bool joining = frame_.RxStart == 0 && gathered_ > 0;
+    if (joining) frame_.RxStart = gathered_;
+    gathered_ = 0;
     frame_.RxLen = frame_.RxStart;
     std::memset(rx + frame_.RxStart, 0xFF, 10);
     if (port_.IsOpen() && frame_.RxLen < FrameBuf::kRxSize) {
@@ -74,6 +82,7 @@ bool PollCycle::Collect(bool readPort) {
       std::memcpy(rx + frame_.RxLen, scratch, copied);
       frame_.RxLen = static_cast<uint8_t>(frame_.RxLen + copied);
     }
+    if (joining) frame_.RxStart = 0;
     Judge();
   }
   frame_.RxStart = 0;
@@ -95,6 +104,7 @@ void PollCycle::Judge() {
   const size_t received = frame_.RxLen;
   std::array<AnswerPiece, 16> pieces;
   const size_t count = SplitAnswers(rx, received, pieces.data(), pieces.size());
+  if (count > 0 && KeepGathering(received, pieces[0])) return;
   if (count == 0) {
     if (awaitingAnswer_ && !judgedSinceSent_ && watch_)
       watch_->OnAnswerJudged(AnswerVerdict::NoAnswer, nullptr, 0);
@@ -133,6 +143,17 @@ void PollCycle::Judge() {
   if (count > 1) frame_.RxLen = static_cast<uint8_t>(pieces[0].length);
 }
 
+bool PollCycle::KeepGathering(size_t received, const AnswerPiece& first) {
+  // Fewer bytes than the answer to the request sent last, and no whole
+  // answer among them: the rest is still on the line.
+  const uint8_t* latest = ledger_.Latest();
+  if (!gather_ || !awaitingAnswer_ || latest == nullptr || first.whole ||
+      received >= AnswerLength(latest))
+    return false;
+  gathered_ = static_cast<uint8_t>(received);
+  return true;
+}
+
 void PollCycle::Deliver() {
   if (frame_.TxLen == 0) return;
   if (IsModbusRequest(frame_.TxBuf(), frame_.TxLen) &&
@@ -146,6 +167,15 @@ void PollCycle::Deliver() {
 void PollCycle::Transmit() {
   held_ = false;
   if (frame_.TxLen == 0 || !port_.IsOpen()) return;
+  // The start of an answer that never came whole: damaged on the line.
+  if (gathered_ > 0) {
+    const uint8_t* latest = ledger_.Latest();
+    ledger_.OnDamagedAnswer(frame_.RxBuf(), gathered_);
+    if (watch_ && latest != nullptr)
+      watch_->OnAnswerJudged(JudgeAnswer(frame_.RxBuf(), gathered_, latest, false), frame_.RxBuf(),
+                             gathered_);
+    gathered_ = 0;
+  }
   // What still waits when a new request goes out belongs to an earlier one;
   // a page that collects an answer over several ticks keeps its bytes.
   if (frame_.RxStart == 0) DiscardWaiting();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/AnswerVerdict.h"
 #include "link/FrameBuf.h"
 #include "link/ModbusCodec.h"
 #include "link/PollWatch.h"
@@ -51,6 +52,10 @@ class PollCycle {
   // send, the idle period.
   void Stop();
   bool Running() const { return PollStep != 0; }
+  // For this run, an answer still coming in when a tick reads is kept and
+  // joined to what the next tick reads before it is judged: a run that ticks
+  // faster than answers cross the line sees them whole. Off again at Stop.
+  void GatherAnswers(bool on) { gather_ = on; }
 
   // The first half of a tick: reads what arrived (not when `readPort` is
   // false: the service side of the remote link has no port) and judges it.
@@ -90,6 +95,7 @@ class PollCycle {
 
  private:
   void Judge();
+  bool KeepGathering(size_t received, const AnswerPiece& first);
   void Transmit();
 
   SerialPort& port_;
@@ -100,6 +106,8 @@ class PollCycle {
   bool awaitingAnswer_ = false;  // the last frame sent was a Modbus request
   bool judgedSinceSent_ = false;
   bool sentThisRun_ = false;
+  bool gather_ = false;
+  uint8_t gathered_ = 0;  // bytes of an answer still coming in, at the start of RxBuf
 };
 
 }  // namespace pel

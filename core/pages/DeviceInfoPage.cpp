@@ -18,23 +18,8 @@ uint16_t Reg(const FrameBuf& f, int start, int reg) {
 uint32_t Reg32(const FrameBuf& f, int start, int reg) {
   return static_cast<uint32_t>(Reg(f, start, reg)) << 16 | Reg(f, start, reg + 1);
 }
-uint8_t High(uint16_t r) {
-  return static_cast<uint8_t>(r >> 8);
-}
 uint8_t Low(uint16_t r) {
   return static_cast<uint8_t>(r & 0xFF);
-}
-
-// Characters of registers [first, first + count), high byte first, up to the first NUL.
-std::string RegisterText(const FrameBuf& f, int start, int first, int chars) {
-  std::string text;
-  for (int i = 0; i < chars; ++i) {
-    const uint16_t r = Reg(f, start, first + i / 2);
-    const char c = static_cast<char>(i % 2 == 0 ? High(r) : Low(r));
-    if (c == '\0') break;
-    text += c;
-  }
-  return text;
 }
 
 void Send(PageContext& ctx, uint8_t function, uint16_t start, uint8_t nextStep) {
@@ -44,15 +29,6 @@ void Send(PageContext& ctx, uint8_t function, uint16_t start, uint8_t nextStep) 
 }
 
 }  // namespace
-
-uint8_t DecidePvInputCount(uint8_t register44High, const std::string& fw, uint16_t modelWord) {
-  if (register44High == 1 || register44High == 2) return register44High;
-  const std::string head = fw.substr(0, 2);
-  if (head == "S." || head == "M." || head == "C." || head == "D." || head == "0C" || head == "0D")
-    return 2;
-  if (head == "U.") return ((modelWord >> 4) & 0xF) < 10 ? 2 : 1;
-  return 1;
-}
 
 PvPair ApportionPvPower(PvPair p, int32_t acPower, uint8_t pvInputCount, uint16_t pv1Voltage,
                         uint16_t pv2Voltage) {
@@ -88,35 +64,22 @@ PvPair ApportionPvEnergy(PvPair e, uint32_t acEnergy, uint8_t pvInputCount) {
 }
 
 void DeviceInfoPage::ShowIdentity(PageContext& ctx) {
-  const FrameBuf& f = ctx.frame;
-  ctx.ShowValue(kSerialNumber, RegisterText(f, 0, 23, 10));
-
-  const uint16_t r28 = Reg(f, 0, 28);
-  modelWord_ = Reg(f, 0, 29);
-  ctx.ShowValue(kModelCode,
-                Format("D%XT%XP%XU%XM%XS%X", (r28 >> 4) & 0xF, r28 & 0xF, (modelWord_ >> 12) & 0xF,
-                       (modelWord_ >> 8) & 0xF, (modelWord_ >> 4) & 0xF, modelWord_ & 0xF));
-
-  fwVersion_ = RegisterText(f, 0, 9, 5);
-  ctx.ShowValue(kFwVersion, fwVersion_);
-  pvInputCount_ = DecidePvInputCount(High(Reg(f, 0, 44)), fwVersion_, modelWord_);
+  const DeviceIdentity id = ReadIdentity(AnswerRegisters(ctx.frame, 0));
+  ctx.ShowValue(kSerialNumber, id.serial);
+  ctx.ShowValue(kModelCode, id.model);
+  ctx.ShowValue(kFwVersion, id.fwVersion);
+  modelWord_ = id.modelWord;
+  fwVersion_ = id.fwVersion;
+  pvInputCount_ = id.pvInputCount;
 }
 
 void DeviceInfoPage::ShowBuild(PageContext& ctx) {
-  const FrameBuf& f = ctx.frame;
-  std::string text = ctx.Text(kFwVersion);
-  if (High(Reg(f, 45, 67)) >= '0') {
-    const std::string first = RegisterText(f, 45, 67, 4);
-    const std::string second = RegisterText(f, 45, 69, 4);
-    if (Reg(f, 45, 69) == ('C' << 8 | 'S') && Reg(f, 45, 70) == ('1' << 8 | '0')) {
-      text = "AS1.0";
-      fwVersion_ = text;
-    }
-    text += "(" + first + "-" + second + ")";
-  }
-  ctx.ShowValue(kFwVersion, text);
-  modbusVersion_ = Reg(f, 45, 73);
-  ctx.ShowValue(kModbusVersion, Format("V%.2f", modbusVersion_ * 0.01));
+  const std::string shown = ctx.Text(kFwVersion);
+  const DeviceBuild build = ReadBuild(AnswerRegisters(ctx.frame, 45), shown);
+  if (build.fwVersion != shown) fwVersion_ = build.fwVersion;  // a build that renames it
+  ctx.ShowValue(kFwVersion, build.fwShown);
+  modbusVersion_ = build.modbusVersionWord;
+  ctx.ShowValue(kModbusVersion, build.modbusVersion);
 }
 
 void DeviceInfoPage::ShowLiveValues(PageContext& ctx) {

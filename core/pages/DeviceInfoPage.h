@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "pages/DeviceIdentity.h"
 #include "pages/DeviceQuantities.h"
 #include "shell/PageHandler.h"
 
@@ -81,10 +82,5 @@ struct PvPair {
 PvPair ApportionPvPower(PvPair read, int32_t acPower, uint8_t pvInputCount, uint16_t pv1Voltage,
                         uint16_t pv2Voltage);
 PvPair ApportionPvEnergy(PvPair read, uint32_t acEnergy, uint8_t pvInputCount);
-
-// How many PV inputs the inverter has, from register 44's high byte or, when
-// that gives no count, from the firmware text and the model word.
-uint8_t DecidePvInputCount(uint8_t register44High, const std::string& fwVersion,
-                           uint16_t modelWord);
 
 }  // namespace pel

@@ -467,6 +467,11 @@ bool MainDlg::OpenPort(const std::string& name) {
   return false;
 }
 
+bool MainDlg::OpenLineForOwnRun() {
+  StopPolling();
+  return ReadFieldsChecked(true) && OpenPort(settings.ComName);
+}
+
 void MainDlg::StopPolling() {
   cycle.Stop();
   dlg.SetText(id::kStartStop, texts.sButtonVew[0][run.CurrentPage]);

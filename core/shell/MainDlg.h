@@ -136,6 +136,9 @@ class MainDlg : public PageSet {
 
   // Opens the window's port on its cycle, with the failure messages.
   bool OpenPort(const std::string& name);
+  // For a run of the tool's own that no page makes (the CLI's snapshot): the
+  // fields checked as Start checks them, then the port opened on the cycle.
+  bool OpenLineForOwnRun();
   // A run that must not end by accident: a firmware transfer or a self-test.
   bool GuardedRunActive() const;
   // Before such a run is ended by Cancel, Escape, Exit or the close button:

@@ -13,6 +13,7 @@
 #include "pages/SnapshotReader.h"
 #include "support/FormRig.h"
 #include "support/Rig.h"
+#include "support/SnapshotRun.h"
 
 namespace pel {
 namespace {
@@ -109,17 +110,15 @@ std::vector<Outcome> GridCmdReads(const sim::SimulatorOptions& options) {
 }
 
 std::vector<Outcome> Snapshot(const sim::SimulatorOptions& options) {
-  test::Rig rig(test::FixedPeriodRig(options));
+  test::Rig rig(test::PageRig(options));
   FillDistinct(rig.sim);
-  auto reader = std::make_unique<SnapshotReader>();
-  SnapshotReader* registers = reader.get();
-  rig.dlg.SetPage(page::kGridCmd, std::move(reader));
-  rig.ShowPage(page::kGridCmd);
-  return {RunPage(rig, [registers](test::Rig&) {
-    std::string v;
-    for (uint16_t r : registers->Registers()) v += std::to_string(r) + " ";
-    return v;
-  })};
+  if (!rig.dlg.OpenLineForOwnRun()) return {{}};
+  SnapshotReader reader(rig.dlg.cycle, rig.dlg.SlaveAddress(), kPeriodMs);
+  reader.Start();
+  test::TickSnapshot(rig, reader);
+  std::string v;
+  for (uint16_t r : reader.Registers()) v += std::to_string(r) + " ";
+  return {{reader.Done(), v}};
 }
 
 std::vector<Outcome> FormRead(const sim::SimulatorOptions& options) {
