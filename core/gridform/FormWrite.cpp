@@ -2,6 +2,7 @@
 // register, the enable selections, the mode, the fields and "6kW System",
 // one register per tick, each acknowledged before the next.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "gridform/LayoutDlg.h"
 #include "gridform/WritePreparation.h"
 #include "link/ModbusCodec.h"
+#include "text/FillIn.h"
 #include "text/Format.h"
+#include "text/ValueConversion.h"
 
 namespace pel {
 namespace {
@@ -30,8 +33,26 @@ constexpr uint8_t kLastEnable = 10;
 constexpr uint8_t kLastField = 49;
 constexpr uint8_t kLastSixKw = 1;
 
-// Registers of the enable selections at list positions 7..10.
+// Registers of the enable selections at list positions 7..10, and the
+// PrintText captions of their lists.
 constexpr uint16_t kEnableRegister[11] = {0, 0, 0, 0, 0, 0, 0, 107, 117, 1, 98};
+constexpr size_t kEnableCaption[11] = {0, 0, 0, 0, 0, 0, 0, 38, 39, 41, 56};
+constexpr size_t kModeCaption = 11;     // PrintView: "Reactive power settings"
+constexpr size_t kSixKwCaption = 31;    // PrintView: "6kW System"
+constexpr uint8_t kReadBackBlocks = 4;  // registers 0..179
+
+// Whether a register read back holds the setting written. The enables live
+// in the low byte (the form reads them so), and the narrow band counts any
+// value above 0 as on.
+bool SameSetting(uint16_t reg, uint16_t read, uint16_t sent) {
+  if (reg == 1 || reg == 107 || reg == 117) return (read & 0xFF) == (sent & 0xFF);
+  if (reg == 98) return (read > 0) == (sent > 0);
+  return read == sent;
+}
+
+bool IsPfField(int field) {
+  return (field >= 8 && field <= 11) || field == 34;
+}
 
 // Fields a "CS17" firmware has no register for: skipped when unanswered.
 bool SkippedOnCs17(int field) {
@@ -112,6 +133,7 @@ void LayoutDlg::FormWriteStep() {
       }
       case 61:
         if (!WriteAnswered()) return Retry(kWriteRetries, formstep::kDataFail);
+        Acknowledged(-1, ctx_.texts.PrintText[kEnableCaption[w.WriteIndex]]);
         FormStep = 60;
         ++w.WriteIndex;
         RetryCount = 0;
@@ -129,6 +151,7 @@ void LayoutDlg::FormWriteStep() {
         return;
       case 81:
         if (!WriteAnswered()) return Retry(kWriteRetries, formstep::kDataFail);
+        Acknowledged(-1, ctx_.texts.PrintView[kModeCaption]);
         w.WriteIndex = 0;
         FormStep = 90;
         RetryCount = 0;
@@ -151,6 +174,7 @@ void LayoutDlg::FormWriteStep() {
       }
       case 91: {
         if (WriteAnswered()) {
+          Acknowledged(w.WriteIndex, FieldName(ctx_.texts, w.WriteIndex));
           FormStep = 90;
           ++w.WriteIndex;
           RetryCount = 0;
@@ -193,26 +217,108 @@ void LayoutDlg::FormWriteStep() {
           RetryCount = 0;
           return;
         }
+        // Acknowledged is not yet kept: what the inverter holds now is read
+        // back before the write may end in "Set OK".
+        FormStep = 110;
+        w.WriteIndex = 0;
+        readBackBlock_ = 0;
+        continue;
+      }
+      case 101:
+        if (!WriteAnswered()) return Retry(kWriteRetries, formstep::kDataFail);
+        Acknowledged(-1, ctx_.texts.PrintView[kSixKwCaption]);
+        FormStep = 100;
+        ++w.WriteIndex;
+        RetryCount = 0;
+        continue;
+      case 110:
+        if (ReadBackNext()) return;
         FormStep = formstep::kDone;
         w.WriteIndex = 0;
         if (skippedField_ >= 0) {
           FormStep = formstep::kDataFail;
           w.WriteIndex = static_cast<uint8_t>(skippedField_);
-          writeEndText_ = Format(ctx_.texts.sToolText[tooltext::kSkippedStatus].c_str(),
-                                 FieldName(ctx_.texts, skippedField_).c_str());
+          writeEndText_ = FillIn(ctx_.texts.sToolText[tooltext::kSkippedStatus],
+                                 {FieldName(ctx_.texts, skippedField_)});
+        } else if (!leftBehind_.empty()) {
+          // The user let these go, but a write that left changes behind
+          // has not set what the form shows.
+          FormStep = formstep::kDataFail;
+          writeEndText_ = leftBehind_;
         }
         return;
-      }
-      case 101:
-        if (!WriteAnswered()) return Retry(kWriteRetries, formstep::kDataFail);
-        FormStep = 100;
-        ++w.WriteIndex;
-        RetryCount = 0;
+      case 111:
+        if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
+        if (!ReadBackMatches()) {
+          FormStep = formstep::kDataFail;
+          return;
+        }
+        ++readBackBlock_;
+        FormStep = 110;
         continue;
       default:
         return;
     }
   }
+}
+
+void LayoutDlg::Acknowledged(int field, const std::string& name) {
+  const uint8_t* tx = cycle_.frame().TxBuf();
+  const auto reg = static_cast<uint16_t>(tx[2] << 8 | tx[3]);
+  const auto value = static_cast<uint16_t>(tx[4] << 8 | tx[5]);
+  written_.push_back({reg, value, field, name});
+}
+
+bool LayoutDlg::ReadBackNext() {
+  for (uint8_t b = readBackBlock_; b < kReadBackBlocks; ++b) {
+    const int first = b * kBlock;
+    const bool wanted = std::any_of(written_.begin(), written_.end(), [first](const Written& w) {
+      return w.reg >= first && w.reg < first + kBlock;
+    });
+    if (!wanted) continue;
+    readBackBlock_ = b;
+    Request(3, static_cast<uint16_t>(first), kBlock);
+    FormStep = 111;
+    RetryCount = 0;
+    return true;
+  }
+  return false;
+}
+
+bool LayoutDlg::ReadBackMatches() {
+  const FrameBuf& f = cycle_.frame();
+  const int first = readBackBlock_ * kBlock;
+  for (int k = 0; k < kBlock; ++k)
+    data.FormRegs[static_cast<size_t>(first + k)] = AnswerRegister(f, k);
+  const Texts& t = ctx_.texts;
+  // A value as the form would show it in the written field.
+  auto shown = [&](const Written& w, uint16_t v) -> std::string {
+    if (w.field < 0) return std::to_string(v);
+    if (IsPfField(w.field)) {
+      const ShownPf pf = ShowPfCode(v);
+      return pf.text + " " + t.PrintView[pf.overexcited];
+    }
+    switch (FieldMap()[static_cast<size_t>(w.field)].shown) {
+      case FieldShown::Tenths:
+        return FormatFixed(v * 0.1, 1);
+      case FieldShown::Hundredths:
+        return FormatFixed(v * 0.01, 2);
+      case FieldShown::TripTime:
+        return std::to_string(static_cast<int64_t>(v) * data.TimeoutFactor);
+      default:
+        return std::to_string(v);
+    }
+  };
+  for (const Written& w : written_) {
+    if (w.reg < first || w.reg >= first + kBlock) continue;
+    const uint16_t read = data.FormRegs[w.reg];
+    if (SameSetting(w.reg, read, w.value)) continue;
+    writeEndText_ = FillIn(t.sToolText[tooltext::kReadBackDiffers],
+                           {w.name, shown(w, read), shown(w, w.value)});
+    ctx_.keep.write.WriteIndex = static_cast<uint8_t>(w.field < 0 ? 0 : w.field);
+    return false;
+  }
+  return true;
 }
 
 void LayoutDlg::Prepare() {
@@ -226,6 +332,9 @@ void LayoutDlg::Prepare() {
   ReadForm();
   writeEndText_.clear();
   skippedField_ = -1;
+  written_.clear();
+  leftBehind_.clear();
+  readBackBlock_ = 0;
   std::vector<DroppedField> dropped;
   FormStep = PrepareWrite(data, w, ctx_.handover.FormMode, &dropped);
   // Only what the form offers for editing is the user's to expect written;
@@ -238,13 +347,15 @@ void LayoutDlg::Prepare() {
     // Nothing goes out before the user knows which changes stay behind.
     const std::string list = DroppedList(dropped);
     const Texts& t = ctx_.texts;
-    if (!ctx_.ui.AskYesNo({Format(t.sToolText[tooltext::kNotWrittenAsk].c_str(), list.c_str()), "",
+    // The patterns come from a language file: filled in, never printf'd.
+    if (!ctx_.ui.AskYesNo({FillIn(t.sToolText[tooltext::kNotWrittenAsk], {list}), "",
                            MessageIcon::Warning, ""})) {
-      writeEndText_ = Format(t.sToolText[tooltext::kNotWrittenStatus].c_str(), list.c_str());
+      writeEndText_ = FillIn(t.sToolText[tooltext::kNotWrittenStatus], {list});
       FormStep = formstep::kInputError;
       w.WriteIndex = static_cast<uint8_t>(dropped.front().field);
       return;
     }
+    leftBehind_ = FillIn(t.sToolText[tooltext::kNotWrittenStatus], {list});
   }
   if (FormStep == formstep::kPrepared) {
     Request(6, kRecall, 1);
@@ -261,6 +372,7 @@ std::string LayoutDlg::DroppedList(const std::vector<DroppedField>& dropped) con
     if (d.why == NotWritten::SpiOff) why = tooltext::kNotWrittenSpi;
     if (d.why == NotWritten::NarrowBandOff) why = tooltext::kNotWrittenNarrowBand;
     if (d.why == NotWritten::NoModeFields) why = tooltext::kNotWrittenNoModeFields;
+    if (d.why == NotWritten::RecordOnly) why = tooltext::kNotWrittenRecordOnly;
     if (!list.empty()) list += "; ";
     list += FieldName(t, d.field) + " (" + t.sToolText[why] + ")";
   }

@@ -304,8 +304,9 @@ bool LayoutDlg::OnLoad() {
   ComputeCurvePoints();
   FillForm();
   SetStatus(LayoutFileName);
-  // The next Write sends every field its mode and enables allow.
-  for (std::string& saved : data.SavedFieldText) saved += "1";
+  // The next Write sends every field its mode and enables allow. The
+  // record's own fields (project, serial number, address) go to no register.
+  for (size_t i = 3; i < data.SavedFieldText.size(); ++i) data.SavedFieldText[i] += "1";
   for (int k = 1; k <= 10; ++k) {
     uint8_t& saved = data.SavedComboSel[static_cast<size_t>(k)];
     saved = saved == 0 ? 1 : 0;

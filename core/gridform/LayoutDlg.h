@@ -160,7 +160,22 @@ class LayoutDlg {
   // plain result text; empty for the usual texts.
   std::string writeEndText_;
   int skippedField_ = -1;  // a changed field that the unit had no register for
-  ShownState kept_{};      // as last filled, loaded or saved
+  // Every register the write had acknowledged, with what it sent and the
+  // name the form gives it: read back before the write may say "Set OK".
+  struct Written {
+    uint16_t reg;
+    uint16_t value;
+    int field;  // the form's field, or -1 for a list, the mode or "6kW System"
+    std::string name;
+  };
+  std::vector<Written> written_;
+  uint8_t readBackBlock_ = 0;  // the next block of 45 registers to read back
+  // Changes the user let the write leave behind: no "Set OK" for it either.
+  std::string leftBehind_;
+  void Acknowledged(int field, const std::string& name);
+  bool ReadBackNext();
+  bool ReadBackMatches();
+  ShownState kept_{};  // as last filled, loaded or saved
 };
 
 }  // namespace pel

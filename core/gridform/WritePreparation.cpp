@@ -19,6 +19,8 @@ constexpr size_t kFirstEnable = 7;  // list positions 7..10: combos 4107..4110
 constexpr size_t kSpiPosition = 9;
 constexpr size_t kNarrowPosition = 10;
 constexpr size_t kPowerField = 35;  // the kW beside the power limit: shown, never written
+constexpr size_t kSerialField = 1;
+constexpr size_t kAddressField = 2;
 
 template <size_t N>
 bool In(const int (&fields)[N], size_t field) {
@@ -107,6 +109,11 @@ uint8_t PrepareWrite(FormData& d, FormWriteState& w, uint8_t formMode,
   const auto map = FieldMap();
   if (dropped) {
     dropped->clear();
+    // The serial number and the address are the record's: the form shows
+    // them as fields, but the inverter takes neither from here.
+    for (size_t i : {kSerialField, kAddressField})
+      if (d.FieldText[i] != d.SavedFieldText[i])
+        dropped->push_back({static_cast<int>(i), NotWritten::RecordOnly});
     for (size_t i = 0; i < map.size(); ++i) {
       // A field the form hides is no edit of the user's.
       if (!changed[i] || w.FieldWrite[i] || (!cei && map[i].cei)) continue;

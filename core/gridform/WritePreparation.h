@@ -24,6 +24,7 @@ enum class NotWritten : uint8_t {
   NarrowBandOff,  // the narrow frequency band is disabled
   OtherMode,      // it belongs to a reactive-power mode that is not chosen
   NoModeFields,   // this unit takes no reactive-power mode fields
+  RecordOnly,     // the record keeps it; no register of the inverter takes it
 };
 
 struct DroppedField {

@@ -122,6 +122,7 @@ ToolTextArray BuiltInToolTexts() {
       "PF of %s lies outside 0..1",
       "The form holds changes that are not saved in a file. Loading a file discards them. Load anyway?",
       "Set Fail: %s reads back as %s, not %s",
+      "it is kept in the record only",
   }};
 }
 // clang-format on

@@ -153,16 +153,17 @@ constexpr size_t kAboutReportsIn = 106;
 constexpr size_t kMonitorRunStart = 107;  // "new run": the line monitor's mark
 
 // The record form's chart, its Load question and its read-back after a write.
-constexpr size_t kCurveNotDrawn = 108;      // the points left out, and why
-constexpr size_t kCurveNoPercent = 109;     // a point's name
-constexpr size_t kCurvePercentRange = 110;  // a point's name
-constexpr size_t kCurveNotRising = 111;     // the point, the one before it
-constexpr size_t kCurveNoPf = 112;          // a point's name
-constexpr size_t kCurvePfRange = 113;       // a point's name
-constexpr size_t kLoadDiscardsAsk = 114;    // asked before Load
-constexpr size_t kReadBackDiffers = 115;    // field, value read back, value written
+constexpr size_t kCurveNotDrawn = 108;         // the points left out, and why
+constexpr size_t kCurveNoPercent = 109;        // a point's name
+constexpr size_t kCurvePercentRange = 110;     // a point's name
+constexpr size_t kCurveNotRising = 111;        // the point, the one before it
+constexpr size_t kCurveNoPf = 112;             // a point's name
+constexpr size_t kCurvePfRange = 113;          // a point's name
+constexpr size_t kLoadDiscardsAsk = 114;       // asked before Load
+constexpr size_t kReadBackDiffers = 115;       // field, value read back, value written
+constexpr size_t kNotWrittenRecordOnly = 116;  // "it is kept in the record only"
 
-constexpr size_t kCount = 116;
+constexpr size_t kCount = 117;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

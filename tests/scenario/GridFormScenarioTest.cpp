@@ -149,16 +149,21 @@ TEST(GridFormScenarioTest, PortHeldByTheMainWindowsRunNamesThatRun) {
 }
 
 TEST(GridFormScenarioTest, UnchangedWriteSendsRecallAndModeOnly) {
+  // Before "Set OK" the block that holds what was written is read back;
+  // the recall register is a command, not a setting, and is not.
+  const std::vector<uint16_t> readBack = {0, 45, 90};
+  const std::vector<uint16_t> noReadBack = {0, 45};
   const struct {
     uint16_t model;
     Writes writes;
+    std::vector<uint16_t> reads;
   } cases[] = {
-      {2, {{2, 1}, {99, 0}}},
-      {1, {{2, 1}, {99, 0}, {116, 0}}},
-      {210, {{2, 1}, {99, 0}, {116, 0}}},
-      {101, {{2, 1}}},
-      {202, {{2, 1}}},
-      {150, {{2, 1}, {99, 0}}},
+      {2, {{2, 1}, {99, 0}}, readBack},
+      {1, {{2, 1}, {99, 0}, {116, 0}}, readBack},
+      {210, {{2, 1}, {99, 0}, {116, 0}}, readBack},
+      {101, {{2, 1}}, noReadBack},
+      {202, {{2, 1}}, noReadBack},
+      {150, {{2, 1}, {99, 0}}, readBack},
   };
   for (const auto& c : cases) {
     FormRig rig;
@@ -167,7 +172,7 @@ TEST(GridFormScenarioTest, UnchangedWriteSendsRecallAndModeOnly) {
     ASSERT_EQ(rig.form.Outcome().run, FormRun::Succeeded);
     rig.Write();
     EXPECT_EQ(rig.port.Writes(), c.writes) << c.model;
-    EXPECT_EQ(ReadStarts(rig.port), (std::vector<uint16_t>{0, 45})) << c.model;
+    EXPECT_EQ(ReadStarts(rig.port), c.reads) << c.model;
     EXPECT_EQ(rig.Status(), "Set OK") << c.model;
     EXPECT_EQ(rig.form.Outcome().run, FormRun::Succeeded);
     EXPECT_EQ(rig.form.Outcome().code, 200);
@@ -375,13 +380,80 @@ TEST(GridFormScenarioTest, FormSaysBeforeTheWriteWhichChangesStayBehind) {
         FieldCaption(rig.texts, 5) + " (this unit takes no reactive-power mode fields)";
     EXPECT_NE(rig.ui.questions[0].text.find(why), std::string::npos) << rig.ui.questions[0].text;
     if (yes) {
+      // Written and read back, but a change stayed behind: no "Set OK".
       EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1}, {99, 3}, {39, 2000}}));
-      EXPECT_EQ(rig.Status(), "Set OK");
+      EXPECT_EQ(rig.Register(39), 2000);
+      EXPECT_EQ(rig.Status(), "Not written: " + why);
+      EXPECT_EQ(rig.form.Outcome().run, FormRun::Failed);
     } else {
       EXPECT_TRUE(rig.port.Writes().empty());
       EXPECT_EQ(rig.Status(), "Not written: " + why);
       EXPECT_EQ(rig.form.Outcome().run, FormRun::Failed);
     }
+  }
+}
+
+TEST(GridFormScenarioTest, RecordOnlyFieldsAreNamedBeforeTheWrite) {
+  FormRig rig;
+  Identity(rig, 2);
+  rig.Read();
+  rig.Type(1, "PEL0099999");  // the serial number: the Product Set page writes it
+  rig.Type(12, "190.0");
+  rig.ui.yesNoAnswer = true;
+  rig.Write();
+  ASSERT_EQ(rig.ui.questions.size(), 1u);
+  const std::string why = FieldCaption(rig.texts, 1) + " (it is kept in the record only)";
+  EXPECT_NE(rig.ui.questions[0].text.find(why), std::string::npos) << rig.ui.questions[0].text;
+  EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1}, {99, 0}, {19, 1900}}));
+  EXPECT_EQ(rig.Status(), "Not written: " + why);
+}
+
+// What the inverter holds after the write is read back: a value it keeps
+// otherwise than sent, or a read-back without an answer, is no "Set OK".
+TEST(GridFormScenarioTest, WriteIsReadBackBeforeItSaysSetOk) {
+  const std::string uRise = FieldCaption(BuiltInTexts(), 13);
+  const struct {
+    const char* name;
+    bool clamps;         // the unit keeps U> at 260.0 V at most
+    bool readBackLost;   // the block from 90 is never answered after the write
+    const char* status;  // after the name of field 13 where it is named
+    uint16_t held;       // register 112 afterwards
+  } cases[] = {
+      {"kept as sent", false, false, "Set OK", 2651},
+      {"kept otherwise", true, false, " reads back as 260.0, not 265.1", 2600},
+      {"read-back unanswered", false, true, "Read Fail: 207-0", 2651},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormRig rig;
+    Identity(rig, 2);
+    rig.SetRegister(112, 2500);
+    rig.Read();
+    sim::Inverter& inv = rig.sim.inverter();
+    if (c.clamps)
+      inv.afterWrite.push_back([&inv](uint16_t reg, uint16_t value) {
+        if (reg == 112 && value > 2600) inv.holding[112] = 2600;
+      });
+    if (c.readBackLost)
+      rig.port.lost = [](const test::Request& r, size_t) { return r.function == 3 && r.reg == 90; };
+    rig.Type(13, "265.1");
+    rig.Write();
+    EXPECT_EQ(rig.port.Writes(), (Writes{{2, 1}, {99, 0}, {112, 2651}}));
+    EXPECT_EQ(rig.Register(112), c.held);
+    const std::vector<uint16_t> reads = c.readBackLost
+                                            ? std::vector<uint16_t>{0, 45, 90, 90, 90, 90, 90, 90}
+                                            : std::vector<uint16_t>{0, 45, 90};
+    EXPECT_EQ(ReadStarts(rig.port), reads);
+    const bool named = c.clamps;
+    EXPECT_EQ(rig.Status(), named ? "Set Fail: " + uRise + c.status : std::string(c.status));
+    const bool ok = !c.clamps && !c.readBackLost;
+    EXPECT_EQ(rig.form.Outcome().run, ok ? FormRun::Succeeded : FormRun::Failed);
+    // Only a write read back as sent becomes the form's unchanged state:
+    // otherwise the next Write sends the change again.
+    rig.port.lost = nullptr;
+    rig.Write();
+    EXPECT_EQ(rig.port.Writes(),
+              ok ? (Writes{{2, 1}, {99, 0}}) : (Writes{{2, 1}, {99, 0}, {112, 2651}}));
   }
 }
 

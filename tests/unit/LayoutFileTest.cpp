@@ -170,9 +170,10 @@ TEST(LayoutFileTest, LoadFillsTheFormAndMarksEverythingChanged) {
   EXPECT_EQ(rig.Field(12), "12");
   for (int k = 1; k <= 7; ++k) EXPECT_FALSE(rig.form.dlg.Checked(formid::kFirstRadio + k));
   for (int k = 1; k <= 10; ++k) EXPECT_EQ(rig.form.dlg.Selection(formid::kFirstCombo + k), 0);
-  for (int i = 0; i < kFieldControls; ++i)
-    EXPECT_NE(rig.form.data.SavedFieldText[static_cast<size_t>(i)],
-              rig.form.data.FieldText[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < kFieldControls; ++i) {
+    // Changed but the record's own fields, which no register takes.
+    EXPECT_EQ(rig.form.data.SavedFieldText[i] == rig.form.data.FieldText[i], i < 3) << i;
+  }
   for (int k = 1; k <= 10; ++k) EXPECT_EQ(rig.form.data.SavedComboSel[static_cast<size_t>(k)], 1);
 }
 
