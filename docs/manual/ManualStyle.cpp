@@ -166,6 +166,9 @@ QStringList LoadPictures(QTextDocument& doc, const QList<QDir>& folders, QSizeF 
       missing << name;
       return false;
     }
+    // Qt looks a resource up by its name resolved against the document's
+    // base; the picture must not be read from beside the manual instead.
+    doc.addResource(QTextDocument::ImageResource, doc.baseUrl().resolved(QUrl(name)), image);
     doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
     QSizeF size = image.size();
     if (size.width() > room.width()) size *= room.width() / size.width();

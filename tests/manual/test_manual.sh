@@ -58,7 +58,7 @@ done < <(awk '/^```/ { fence = !fence; next } !fence && /^# [0-9]/ { sub(/^# +/,
 # the pages list them): every setting and grid command with its ID, read in
 # the order the PDF draws its cells, one blank between words.
 pdftotext -enc UTF-8 -raw "$work/manual.pdf" "$work/raw.txt"
-sed -n '/^A Settings and grid commands$/,$p' "$work/raw.txt" | tr -s ' \n' '  ' >"$work/appendix.txt"
+sed -n '/^\f\?A Settings and grid commands$/,$p' "$work/raw.txt" | tr -s ' \n' '  ' >"$work/appendix.txt"
 [ -s "$work/appendix.txt" ] || fail "no appendix"
 for list in param gridcmd; do
   "$cli" "$list" --list >"$work/$list.list" || fail "pellator-cli $list --list failed"
@@ -70,8 +70,8 @@ for list in param gridcmd; do
   done <"$work/$list.list"
 done
 
-# Every picture named is in the PDF.
-count="$(grep -oE '!\[[^]]*\]\([^)]+\)' "$manual" | wc -l)"
+# Every picture named is in the PDF (one named twice is held once).
+count="$(grep -oE '!\[[^]]*\]\([^)]+\)' "$manual" | sed -E 's/.*\(//' | sort -u | wc -l)"
 [ "$count" -gt 0 ] || fail "the manual shows no picture"
 images_in_pdf="$(grep -ac '/Subtype /Image' "$work/manual.pdf" || true)"
 [ "$images_in_pdf" -ge "$count" ] || fail "the PDF holds $images_in_pdf of $count pictures"
