@@ -204,7 +204,10 @@ QuantityValues DayAt(int64_t ms) {
   return v;
 }
 
-void TrendPicture(Pictures& pictures, Window& w) {
+// In a window of its own: a store that holds newer refreshes takes no older ones.
+void TrendPicture(Pictures& pictures) {
+  const auto dir = ProgramDir();
+  Window w(dir->path());
   RefreshRecorder& recorder = w.window().Recorder();
   for (int64_t t = kDayStart; t < kDayStart + kDayMs; t += kRefreshMs)
     recorder.Record(DayAt(t), {t, kDayOffsetMinutes});
@@ -267,8 +270,6 @@ void MainWindowPictures(Pictures& pictures) {
                   }),
                   "certificate-en.png");
   }
-
-  TrendPicture(pictures, w);
 
   w.Command(cmd::kAbout);
   QWidget* about = w.app->Ui().LastDialog();
@@ -371,6 +372,7 @@ int main(int argc, char** argv) {
   }
   Pictures pictures(out);
   MainWindowPictures(pictures);
+  TrendPicture(pictures);
   ServiceEditionPictures(pictures);
   return pictures.failed() ? 1 : 0;
 }
