@@ -25,6 +25,7 @@
 #include "shell/ConfigFile.h"
 #include "shell/FileLocations.h"
 #include "text/LanguageFile.h"
+#include "text/Utf8Path.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel::cli {
@@ -115,9 +116,8 @@ CliSession::CliSession(const CliOptions& options) : options_(options), texts_(Bu
   // As the window does: say so, keep the built-in texts and go on.
   const std::string language =
       FindInDirs(locations_.languageDirs, LanguageFileName(settings.LanguageId));
-  if (language.empty() ||
-      !LoadLanguage(texts_, std::filesystem::path(language).parent_path().string(),
-                    settings.LanguageId))
+  if (language.empty() || !LoadLanguage(texts_, Utf8FromPath(PathFromUtf8(language).parent_path()),
+                                        settings.LanguageId))
     std::fprintf(stderr, "Language File Not Founded.\n");
   // The port remedies name the window's port field and Start button; here
   // the port is an option and a command runs again by being given again.

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "text/Utf8Path.h"
+
 namespace pel {
 
 FileReadResult ReadFileInPieces(const std::string& path,
@@ -11,10 +13,10 @@ FileReadResult ReadFileInPieces(const std::string& path,
   // Opening a FIFO waits for a writer, and reading a device may never end:
   // only a regular file (or a link to one) is opened.
   std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), ec);
   if (ec) return FileReadResult::ReadFailed;
   if (!std::filesystem::is_regular_file(status)) return FileReadResult::NotRegular;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFile(path, "rb");
   if (!file) return FileReadResult::ReadFailed;
   uint8_t buffer[kFilePieceSize];
   FileReadResult result = FileReadResult::EndOfFile;

@@ -9,6 +9,7 @@
 
 #include "shell/FileReplacement.h"
 #include "text/EntryScanner.h"
+#include "text/Utf8Path.h"
 #include "text/ValueConversion.h"
 
 namespace pel {
@@ -81,7 +82,7 @@ void LayoutReader::Feed(std::string_view bytes) {
 
 FileResult ReadLayoutFile(const std::string& path, FormData& data) {
   errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFile(path, "rb");
   if (!f) return {false, SystemReason(errno ? errno : ENOENT)};
   LayoutReader reader(data);
   char piece[kPiece];
@@ -103,11 +104,13 @@ FileResult WriteLayoutFile(const std::string& path, const std::string& content) 
   int error = 0;
   if (!WriteFileDurably(temporary, content, error)) {
     std::error_code ignored;
-    if (!std::filesystem::is_directory(temporary, ignored)) std::remove(temporary.c_str());
+    if (!std::filesystem::is_directory(PathFromUtf8(temporary), ignored))
+      std::filesystem::remove(PathFromUtf8(temporary), ignored);
     return {false, SystemReason(error)};
   }
   if (!RenameOver(temporary, path, error)) {
-    std::remove(temporary.c_str());
+    std::error_code ignored;
+    std::filesystem::remove(PathFromUtf8(temporary), ignored);
     return {false, SystemReason(error)};
   }
   SyncFolderOf(path);
@@ -125,7 +128,7 @@ std::string LayoutSuffix(const std::string& fileName) {
 }
 
 std::string FileNameOf(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  return Utf8FromPath(PathFromUtf8(path).filename());
 }
 
 }  // namespace pel

@@ -10,6 +10,7 @@
 #include "link/LineTiming.h"
 #include "shell/FileReplacement.h"
 #include "text/EntryScanner.h"
+#include "text/Utf8Path.h"
 
 namespace pel {
 namespace {
@@ -59,7 +60,7 @@ const SettingRange kSettingRanges[3] = {
 };
 
 std::string ConfigFilePath(const std::string& programDir) {
-  return (std::filesystem::path(programDir) / "Pel_config.ini").string();
+  return Utf8FromPath(PathFromUtf8(programDir) / "Pel_config.ini");
 }
 
 std::string ConfigFileText(const Settings& s) {
@@ -76,7 +77,7 @@ std::string ConfigFileText(const Settings& s) {
 
 bool ReadConfigFile(const std::string& path, Settings& settings, ConfigNotes* notes) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  if (!std::filesystem::is_regular_file(PathFromUtf8(path), ec)) return false;
 
   Settings read = settings;
   ConfigNotes found;
@@ -136,12 +137,14 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
   int error = 0;
   if (!WriteFileDurably(temporary, content, error)) {
     std::error_code ignored;
-    if (!std::filesystem::is_directory(temporary, ignored)) std::remove(temporary.c_str());
+    if (!std::filesystem::is_directory(PathFromUtf8(temporary), ignored))
+      std::filesystem::remove(PathFromUtf8(temporary), ignored);
     if (failure) *failure = Failure(path, error);
     return false;
   }
   if (!RenameOver(temporary, path, error)) {
-    std::remove(temporary.c_str());
+    std::error_code ignored;
+    std::filesystem::remove(PathFromUtf8(temporary), ignored);
     if (failure) *failure = Failure(path, error);
     return false;
   }
@@ -151,7 +154,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
 
 std::string KeepRefusedConfig(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  if (!std::filesystem::is_regular_file(PathFromUtf8(path), ec)) return {};
   const std::string kept = path + ".bad";
   int error = 0;
   return RenameOver(path, kept, error) ? kept : std::string();

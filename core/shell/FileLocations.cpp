@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "shell/Edition.h"
+#include "text/Utf8Path.h"
 
 #ifdef _WIN32
 #include <shlobj.h>
@@ -24,9 +25,9 @@ namespace fs = std::filesystem;
 // Joins and tidies a path; no trailing separator, so that equal folders
 // compare equal.
 std::string Join(const std::string& dir, const std::string& name = {}) {
-  fs::path p = fs::path(dir);
-  if (!name.empty()) p /= name;
-  std::string s = p.lexically_normal().string();
+  fs::path p = PathFromUtf8(dir);
+  if (!name.empty()) p /= PathFromUtf8(name);
+  std::string s = Utf8FromPath(p.lexically_normal());
   while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
   return s;
 }
@@ -34,7 +35,7 @@ std::string Join(const std::string& dir, const std::string& name = {}) {
 // Folders named by the environment count only when absolute: a relative one
 // would move with the current directory (and the XDG rules say to ignore it).
 bool Usable(const std::string& dir) {
-  return !dir.empty() && fs::path(dir).is_absolute();
+  return !dir.empty() && PathFromUtf8(dir).is_absolute();
 }
 
 void AddOnce(std::vector<std::string>& dirs, const std::string& dir) {
@@ -135,8 +136,8 @@ FileLocations DecideFileLocations(const FileLocationInputs& in) {
 }
 
 std::string ShareDirOf(const std::string& programDir) {
-  const fs::path bin(Join(programDir));
-  return Join((bin.parent_path() / "share" / "pellator").string());
+  const fs::path bin = PathFromUtf8(Join(programDir));
+  return Join(Utf8FromPath(bin.parent_path() / "share" / "pellator"));
 }
 
 std::string DocumentsDirFromUserDirs(const std::string& text, const std::string& home) {
@@ -171,8 +172,8 @@ std::string DocumentsDirFromUserDirs(const std::string& text, const std::string&
 std::string FindInDirs(const std::vector<std::string>& dirs, const std::string& fileName) {
   for (const std::string& dir : dirs) {
     std::error_code ec;
-    const fs::path p = fs::path(dir) / fileName;
-    if (fs::is_regular_file(p, ec)) return p.string();
+    const fs::path p = PathFromUtf8(dir) / PathFromUtf8(fileName);
+    if (fs::is_regular_file(p, ec)) return Utf8FromPath(p);
   }
   return {};
 }
@@ -192,17 +193,17 @@ ManualChoice FindManual(const FileLocations& locations, uint8_t languageId) {
     if (!path.empty()) return {path, true};
   }
   const std::string first = locations.manualDirs.empty() ? "" : locations.manualDirs.front();
-  return {(fs::path(first) / ManualFileName(0)).string(), false};
+  return {Utf8FromPath(PathFromUtf8(first) / PathFromUtf8(ManualFileName(0))), false};
 }
 
 bool MakeFolder(const std::string& dir) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  return fs::is_directory(dir, ec);
+  fs::create_directories(PathFromUtf8(dir), ec);
+  return fs::is_directory(PathFromUtf8(dir), ec);
 }
 
 bool FolderWritable(const std::string& dir) {
-  const fs::path probe = fs::path(dir) / ".pellator-write-probe";
+  const fs::path probe = PathFromUtf8(dir) / ".pellator-write-probe";
   {
     std::ofstream f(probe, std::ios::binary | std::ios::app);
     if (!f) return false;
@@ -227,7 +228,7 @@ FileLocationInputs GatherFileLocationInputs(const std::string& programDir) {
   // a user who could write its folder (root): its files are the user's.
   std::error_code ec;
   const bool installed =
-      fs::is_regular_file(fs::path(ShareDirOf(programDir)) / "Pel_Language_English.ini", ec);
+      fs::is_regular_file(PathFromUtf8(ShareDirOf(programDir)) / "Pel_Language_English.ini", ec);
   in.programDirWritable = !installed && FolderWritable(programDir);
   in.xdgConfigHome = Env("XDG_CONFIG_HOME");
   in.home = Env("HOME");
@@ -237,7 +238,7 @@ FileLocationInputs GatherFileLocationInputs(const std::string& programDir) {
                                        ? in.xdgConfigHome
                                        : (Usable(in.home) ? Join(in.home, ".config") : "");
     if (!configHome.empty()) {
-      std::ifstream f(fs::path(configHome) / "user-dirs.dirs", std::ios::binary);
+      std::ifstream f(PathFromUtf8(configHome) / "user-dirs.dirs", std::ios::binary);
       const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
       in.xdgDocumentsDir = DocumentsDirFromUserDirs(text, in.home);
     }

@@ -13,6 +13,7 @@
 #include "text/FillIn.h"
 #include "text/LanguageFile.h"
 #include "text/ToolTexts.h"
+#include "text/Utf8Path.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -138,13 +139,14 @@ std::string MainDlg::ConfigPath() const {
 bool MainDlg::LoadLanguageOf(uint8_t languageId) {
   const std::string file = FindInDirs(locations_.languageDirs, LanguageFileName(languageId));
   const std::string dir =
-      file.empty() ? programDir : std::filesystem::path(file).parent_path().string();
+      file.empty() ? programDir : Utf8FromPath(PathFromUtf8(file).parent_path());
   if (LoadLanguage(texts, dir, languageId)) {
     shownLanguage_ = languageId;
     return true;
   }
   // The texts stay as they were; the box says which file was looked for.
-  const std::string looked = (std::filesystem::path(dir) / LanguageFileName(languageId)).string();
+  const std::string looked =
+      Utf8FromPath(PathFromUtf8(dir) / PathFromUtf8(LanguageFileName(languageId)));
   ui().ShowMessage({kLanguageFileMissing, "", MessageIcon::None, looked});
   return false;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "text/Utf8Path.h"
+
 namespace pel {
 namespace {
 constexpr std::string_view kPrefix = "Pel.";
@@ -124,7 +126,7 @@ void EntryScanner::Step(char c) {
 }
 
 bool ScanFile(const std::string& path, EntryScanner& scanner) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) return false;
   char piece[512];
   while (!scanner.Stopped()) {

@@ -4,6 +4,8 @@
 #include <span>
 #include <system_error>
 
+#include "text/Utf8Path.h"
+
 namespace pel {
 namespace {
 
@@ -72,11 +74,11 @@ bool StoreLanguageEntry(Texts& t, const Entry& entry) {
 
 bool LoadLanguage(Texts& texts, const std::string& programDir, uint8_t languageId) {
   const std::filesystem::path path =
-      std::filesystem::path(programDir) / LanguageFileName(languageId);
+      PathFromUtf8(programDir) / PathFromUtf8(LanguageFileName(languageId));
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   EntryScanner scanner([&texts](const Entry& e) { StoreLanguageEntry(texts, e); });
-  return ScanFile(path.string(), scanner);
+  return ScanFile(Utf8FromPath(path), scanner);
 }
 
 }  // namespace pel

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "text/Utf8Path.h"
 #include "trend/CsvFormat.h"
 #include "trend/WallTime.h"
 
@@ -104,7 +105,7 @@ CsvLogContent ParseCsvLog(std::string_view text, size_t mostRows) {
 }
 
 CsvLogContent ReadCsvLog(const std::string& path, size_t mostRows) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     CsvLogContent out;
     out.reason = std::generic_category().message(errno != 0 ? errno : ENOENT);

@@ -6,6 +6,7 @@
 #include "firmware/ReadFwFile.h"
 #include "shell/PageContext.h"
 #include "text/Format.h"
+#include "text/Utf8Path.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
@@ -17,18 +18,18 @@ constexpr int kOpStep = 1013;
 
 std::string FullPath(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path full = std::filesystem::canonical(path, ec);
-  if (ec) full = std::filesystem::absolute(path, ec);
-  return ec ? path : full.string();
+  std::filesystem::path full = std::filesystem::canonical(PathFromUtf8(path), ec);
+  if (ec) full = std::filesystem::absolute(PathFromUtf8(path), ec);
+  return ec ? path : Utf8FromPath(full);
 }
 
 }  // namespace
 
 std::string BrowseStartFolder(const std::string& lastFile) {
   if (lastFile.empty()) return {};
-  const std::filesystem::path folder = std::filesystem::path(lastFile).parent_path();
+  const std::filesystem::path folder = PathFromUtf8(lastFile).parent_path();
   std::error_code ec;
-  return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
+  return std::filesystem::is_directory(folder, ec) ? Utf8FromPath(folder) : std::string();
 }
 
 void BrowseFirmwareFile(PageContext& ctx) {
@@ -40,7 +41,7 @@ void BrowseFirmwareFile(PageContext& ctx) {
   ctx.settings.FirmwarePath = path;
   ctx.fields.ValueText = path;
   ctx.SetText(id::kValueText, path);
-  ctx.ShowValue(kProjectName, std::filesystem::path(path).filename().string());
+  ctx.ShowValue(kProjectName, Utf8FromPath(PathFromUtf8(path).filename()));
 }
 
 void LoadFirmwareFile(PageContext& dlg, FwImage& fw, FwFileFailure* why) {
@@ -52,7 +53,7 @@ void LoadFirmwareFile(PageContext& dlg, FwImage& fw, FwFileFailure* why) {
   if (why) *why = {0, FwFileCause::ReadFailed};
 
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) {
+  if (path.empty() || !std::filesystem::exists(PathFromUtf8(path), ec)) {
     dlg.ShowValue(kProjectName, "");
     dlg.StopPolling();
     // Captioned and with the path, so that the box is wide enough to read.
