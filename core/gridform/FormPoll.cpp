@@ -8,6 +8,7 @@
 #include "gridform/LayoutDlg.h"
 #include "gridform/WritePreparation.h"
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "text/FillIn.h"
 #include "text/ToolTexts.h"
 
@@ -152,7 +153,7 @@ void LayoutDlg::FormReadStep() {
     case 1:
       ResetFormData();
       data.ModelCode = 0;
-      Request(3, 0, kBlock);
+      Request(fn::kReadHolding, 0, kBlock);
       FormStep = 2;
       RetryCount = 0;
       SetStatus(ctx_.texts.sTitleString[11]);
@@ -160,7 +161,7 @@ void LayoutDlg::FormReadStep() {
     case 2:
       if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
       take(0);
-      Request(3, kBlock, kBlock);
+      Request(fn::kReadHolding, kBlock, kBlock);
       FormStep = 3;
       RetryCount = 0;
       break;
@@ -168,14 +169,14 @@ void LayoutDlg::FormReadStep() {
       if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
       take(kBlock);
       data.FirmwareTag = FirmwareTagOf(cycle_.frame().RxBuf() + kFirmwareTagByte);
-      Request(3, 2 * kBlock, kBlock);
+      Request(fn::kReadHolding, 2 * kBlock, kBlock);
       FormStep = 4;
       RetryCount = 0;
       break;
     case 4:
       if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
       take(2 * kBlock);
-      Request(3, 3 * kBlock, kBlock);
+      Request(fn::kReadHolding, 3 * kBlock, kBlock);
       FormStep = 5;
       RetryCount = 0;
       break;

@@ -11,6 +11,7 @@
 #include "gridform/LayoutDlg.h"
 #include "gridform/WritePreparation.h"
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "text/FillIn.h"
 #include "text/Format.h"
 #include "text/ValueConversion.h"
@@ -92,7 +93,7 @@ void LayoutDlg::FormWriteStep() {
   for (;;) {  // a step that says "now" runs the next one within this tick
     switch (FormStep) {
       case 1:
-        Request(3, 0, kBlock);
+        Request(fn::kReadHolding, 0, kBlock);
         FormStep = 2;
         RetryCount = 0;
         w.WriteIndex = 0;
@@ -100,7 +101,7 @@ void LayoutDlg::FormWriteStep() {
       case 2:
         if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
         take(0);
-        Request(3, kBlock, kBlock);
+        Request(fn::kReadHolding, kBlock, kBlock);
         FormStep = 3;
         RetryCount = 0;
         return;
@@ -121,7 +122,7 @@ void LayoutDlg::FormWriteStep() {
         while (k <= kLastEnable && !w.EnableWrite[k]) ++k;
         w.WriteIndex = k;
         if (k <= kLastEnable) {
-          Request(6, kEnableRegister[k], RegisterValue(w.EnableValue[k]));
+          Request(fn::kWriteSingle, kEnableRegister[k], RegisterValue(w.EnableValue[k]));
           FormStep = 61;
           RetryCount = 0;
           return;
@@ -139,7 +140,7 @@ void LayoutDlg::FormWriteStep() {
         RetryCount = 0;
         continue;
       case 80:
-        Request(6, kModeRegister, w.PfModeToWrite);
+        Request(fn::kWriteSingle, kModeRegister, w.PfModeToWrite);
         FormStep = 81;
         RetryCount = 0;
         if (data.ModelCode == 101 || data.ModelCode == 202) {
@@ -162,7 +163,7 @@ void LayoutDlg::FormWriteStep() {
         w.WriteIndex = i;
         if (i <= kLastField) {
           const int reg = FieldRegister(i, data.ModelCode);
-          Request(6, static_cast<uint16_t>(reg), RegisterValue(w.FieldValue[i]));
+          Request(fn::kWriteSingle, static_cast<uint16_t>(reg), RegisterValue(w.FieldValue[i]));
           FormStep = 91;
           RetryCount = 0;
           return;
@@ -185,7 +186,8 @@ void LayoutDlg::FormWriteStep() {
         if (RetryCount <= kWriteRetries) return;
         const int field = w.WriteIndex;
         if (data.ModelCode == 101 && field == kStartPointField) {
-          Request(6, kStartPointFallback, RegisterValue(w.FieldValue[kStartPointField]));
+          Request(fn::kWriteSingle, kStartPointFallback,
+                  RegisterValue(w.FieldValue[kStartPointField]));
           if (RetryCount > kFallbackRetries) {
             FormStep = formstep::kDataFail;
             f.TxLen = 0;
@@ -212,7 +214,7 @@ void LayoutDlg::FormWriteStep() {
         while (k <= kLastSixKw && !w.SixKwWrite[k]) ++k;
         w.WriteIndex = k;
         if (k <= kLastSixKw) {
-          Request(6, kSixKwRegister, static_cast<uint16_t>(data.CheckState[1]));
+          Request(fn::kWriteSingle, kSixKwRegister, static_cast<uint16_t>(data.CheckState[1]));
           FormStep = 101;
           RetryCount = 0;
           return;
@@ -277,7 +279,7 @@ bool LayoutDlg::ReadBackNext() {
     });
     if (!wanted) continue;
     readBackBlock_ = b;
-    Request(3, static_cast<uint16_t>(first), kBlock);
+    Request(fn::kReadHolding, static_cast<uint16_t>(first), kBlock);
     FormStep = 111;
     RetryCount = 0;
     return true;
@@ -358,7 +360,7 @@ void LayoutDlg::Prepare() {
     leftBehind_ = FillIn(t.sToolText[tooltext::kNotWrittenStatus], {list});
   }
   if (FormStep == formstep::kPrepared) {
-    Request(6, kRecall, 1);
+    Request(fn::kWriteSingle, kRecall, 1);
     FormStep = 51;
     RetryCount = 0;
   }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "pages/AutoTestCertificate.h"
 #include "pages/AutoTestReport.h"
 #include "pages/ProductCodes.h"
@@ -14,9 +15,6 @@ namespace {
 
 constexpr int kPageButton = 1002;
 constexpr const char* kPdfFilter = "PDF (*.pdf)";
-constexpr uint8_t kReadHolding = 3;
-constexpr uint8_t kReadInput = 4;
-constexpr uint8_t kWriteSingle = 6;
 constexpr uint16_t kIdentityBlock = 45;
 constexpr uint8_t kTestingAnswersCap = 100;
 constexpr uint32_t kNotTestingLimit = 20;
@@ -41,7 +39,8 @@ std::string UpToNul(const std::string& s) {
 }
 
 void SendStatusRead(PageContext& ctx) {
-  BuildRequest(ctx.frame, ctx.SlaveAddress(), kReadInput, kTestStatusRegister, kTestStatusCount);
+  BuildRequest(ctx.frame, ctx.SlaveAddress(), fn::kReadInput, kTestStatusRegister,
+               kTestStatusCount);
 }
 
 }  // namespace
@@ -192,7 +191,7 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
   }
 
   if (lastStepWritten_ == 255 && testingAnswers_ == 0) {
-    BuildRequest(ctx.frame, ctx.SlaveAddress(), kWriteSingle, kTestStartRegister, 1);
+    BuildRequest(ctx.frame, ctx.SlaveAddress(), fn::kWriteSingle, kTestStartRegister, 1);
     lastStepWritten_ = 0;
     run_.started = true;
   } else {
@@ -246,7 +245,7 @@ void AutoTestPage::OnPoll(PageContext& ctx) {
     case 1:  // read the identity
       ResetRunData();
       ShowCertificateButton(ctx);
-      BuildRequest(ctx.frame, ctx.SlaveAddress(), kReadHolding, 0, kIdentityBlock);
+      BuildRequest(ctx.frame, ctx.SlaveAddress(), fn::kReadHolding, 0, kIdentityBlock);
       cycle.PollStep = kAwaitIdentity;
       cycle.RetryCount = 0;
       break;

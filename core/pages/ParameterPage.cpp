@@ -3,6 +3,7 @@
 #include <string>
 
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "pages/NumberedItem.h"
 #include "pages/ParameterTable.h"
 #include "pages/RequestAnswer.h"
@@ -76,7 +77,8 @@ bool ParameterPage::Step(PageContext& ctx) {
     case 5: {
       const ParameterRow& row = kParameters[static_cast<size_t>(row_)];
       ctx.fields.ValueText.clear();
-      BuildRequest(frame, ctx.SlaveAddress(), 3, row.firstRegister, row.registerCount);
+      BuildRequest(frame, ctx.SlaveAddress(), fn::kReadHolding, row.firstRegister,
+                   row.registerCount);
       cycle.RetryCount = 0;
       ctx.ShowValue(kResult, t.sTitleString[11]);
       ctx.ShowFields();
@@ -109,7 +111,8 @@ bool ParameterPage::Step(PageContext& ctx) {
     }
     case 150: {
       const ParameterRow& row = kParameters[static_cast<size_t>(row_)];
-      BuildRequest(frame, ctx.SlaveAddress(), 6, static_cast<uint16_t>(row.firstRegister + index_),
+      BuildRequest(frame, ctx.SlaveAddress(), fn::kWriteSingle,
+                   static_cast<uint16_t>(row.firstRegister + index_),
                    value_.registers[static_cast<size_t>(index_)]);
       cycle.RetryCount = 0;
       cycle.PollStep = 151;

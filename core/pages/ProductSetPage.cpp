@@ -1,14 +1,13 @@
 #include "pages/ProductSetPage.h"
 
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "pages/ServiceFrames.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
 namespace {
 
-constexpr uint8_t kReadHolding = 3;
-constexpr uint8_t kWriteSingle = 6;
 constexpr uint16_t kSerialRegister = 23;  // 23..27
 constexpr int kSerialRegisterCount = 5;
 constexpr uint16_t kModelRegister = 28;  // 28, 29
@@ -90,7 +89,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
   switch (cycle.PollStep) {
     case 1:  // which protocol: the Modbus version
       ctx.SetIcon(kStateIcon, icon::kPurpleLight);
-      BuildRequest(f, address, kReadHolding, kModbusVersionRegister, 1);
+      BuildRequest(f, address, fn::kReadHolding, kModbusVersionRegister, 1);
       next(kAwaitVersion);
       return false;
 
@@ -168,7 +167,8 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
       const size_t i = static_cast<size_t>(index_) * 2;
       const uint16_t pair = static_cast<uint16_t>(static_cast<uint8_t>(serial_[i]) << 8 |
                                                   static_cast<uint8_t>(serial_[i + 1]));
-      BuildRequest(f, address, kWriteSingle, static_cast<uint16_t>(kSerialRegister + index_), pair);
+      BuildRequest(f, address, fn::kWriteSingle, static_cast<uint16_t>(kSerialRegister + index_),
+                   pair);
       next(kAwaitSerialRegister);
       return false;
     }
@@ -180,7 +180,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
           return true;
         }
         ctx.ShowValue(kSetState, t.sTitleString[kNoSetOk]);
-        BuildRequest(f, address, kReadHolding, kSerialRegister, kSerialRegisterCount);
+        BuildRequest(f, address, fn::kReadHolding, kSerialRegister, kSerialRegisterCount);
         next(kAwaitSerialRegisters);
       } else if (++cycle.RetryCount > kWriteRepeats) {
         End(ctx, false, kNoSetFail);
@@ -265,7 +265,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
     }
 
     case kWriteModelRegister:
-      BuildRequest(f, address, kWriteSingle, static_cast<uint16_t>(kModelRegister + index_),
+      BuildRequest(f, address, fn::kWriteSingle, static_cast<uint16_t>(kModelRegister + index_),
                    model_.word[static_cast<size_t>(index_)]);
       next(kAwaitModelRegister);
       return false;
@@ -278,7 +278,7 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
           return true;
         }
         ctx.ShowValue(kSetState, t.sTitleString[kModeSetOk]);
-        BuildRequest(f, address, kReadHolding, kModelRegister, 2);
+        BuildRequest(f, address, fn::kReadHolding, kModelRegister, 2);
         next(kAwaitModelRegisters);
       } else if (++cycle.RetryCount > kWriteRepeats) {
         End(ctx, false, kModeSetFail);

@@ -1,6 +1,7 @@
 #include "pages/ReadCmdPage.h"
 
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "pages/ReadCmdValues.h"
 
 namespace pel {
@@ -19,14 +20,14 @@ void ReadCmdPage::OnPoll(PageContext& ctx) {
   // No retry limit: an unanswered read goes out again until the user stops.
   switch (cycle.PollStep.load()) {
     case 1:
-      BuildRequest(frame, ctx.SlaveAddress(), 3, kSettingsBlock, kBlockLength);
+      BuildRequest(frame, ctx.SlaveAddress(), fn::kReadHolding, kSettingsBlock, kBlockLength);
       cycle.RetryCount = 0;
       cycle.PollStep = 3;
       break;
     case 3:
       if (!CheckAnswer(frame) || frame.RxBuf()[2] < 2 * kBlockLength) break;
       ShowSettingsBlock(ctx);
-      BuildRequest(frame, ctx.SlaveAddress(), 3, kControlBlock, kBlockLength);
+      BuildRequest(frame, ctx.SlaveAddress(), fn::kReadHolding, kControlBlock, kBlockLength);
       cycle.RetryCount = 0;
       cycle.PollStep = 2;
       break;

@@ -1,11 +1,11 @@
 #include "pages/fwupdate/TransferSteps.h"
 
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "text/Format.h"
 
 namespace pel::fwupdate {
 namespace {
-constexpr uint8_t kWriteRegister = 6;
 constexpr uint16_t kLoaderRegister = 31;
 }  // namespace
 
@@ -26,7 +26,7 @@ const WaitRow& RowOf(std::span<const WaitRow> rows, uint8_t step) {
 }
 
 void WriteLoaderRegister(PageContext& ctx, uint16_t value) {
-  BuildRequest(ctx.frame, ctx.SlaveAddress(), kWriteRegister, kLoaderRegister, value);
+  BuildRequest(ctx.frame, ctx.SlaveAddress(), fn::kWriteSingle, kLoaderRegister, value);
 }
 
 void ShowState(PageContext& ctx, int title) {
