@@ -37,10 +37,7 @@ class PellatorApp {
   QtUserInterface& Ui() { return ui_; }
   QtSerialPort& Port() { return port_; }
   PollThread& Ticker() { return *ticker_; }
-  // What the grid-code form keeps from one opening to the next.
-  FormKeep& KeptForm() { return formKeep_; }
   LineInstruments& Instruments() { return instruments_; }
-  QtTranslations& QtTexts() { return qtTranslations_; }
   QtLinkSocket& Link() { return link_; }
   // Window timer 1: the remote link's login repetitions, pending packet and
   // value copying, at the period the run state asks for, while the link

@@ -24,10 +24,6 @@ void LineResponder::SetBaud(uint32_t baud) {
   baud_ = baud;
 }
 
-uint64_t LineResponder::ByteUs() const {
-  return baud_ == 0 ? 0 : 10'000'000ull / baud_;
-}
-
 uint64_t LineResponder::GapUs() const {
   if (baud_ == 0) return kUnpacedGapUs;
   return std::max<uint64_t>(kMinGapUs, 35'000'000ull / baud_);

@@ -42,7 +42,6 @@ class LineResponder {
 
   // 0 switches pacing off (the default).
   void SetBaud(uint32_t baud);
-  uint32_t Baud() const { return baud_; }
   void SetFaults(FaultPlan plan) { faults_ = std::move(plan); }
   // A two-wire adapter hears its own transmission: every byte the tool
   // writes comes back to it as it goes out on the wire, ahead of the answer.
@@ -78,8 +77,6 @@ class LineResponder {
   // True when the next byte for the tool waits behind a split cut: it is
   // released by the next ToTool call, so a pty must let the tool read first.
   bool HeldAtSplit() const;
-  // Bytes the inverter has sent that the tool has not taken yet.
-  size_t PendingToTool() const { return out_.size(); }
   // Forgets what was sent up to nowMs and what the tool sent that has not been
   // taken: a port being opened starts with empty queues.
   void DiscardPending(uint64_t nowMs);
@@ -94,7 +91,6 @@ class LineResponder {
   // The device end can be held by one port at a time.
   bool Attach();
   void Detach() { attached_ = false; }
-  bool Attached() const { return attached_; }
 
  private:
   struct InByte {
@@ -107,7 +103,6 @@ class LineResponder {
     bool cutBefore;  // a split: released only by a later ToTool call
   };
 
-  uint64_t ByteUs() const;
   uint64_t GapUs() const;
   void Offer(bool idle);
   void Send(std::vector<uint8_t> answer, const char* from);

@@ -19,7 +19,6 @@ class ProductSet {
   void Install(Inverter& inverter, LineResponder& line);
 
   void SetLocked(bool locked);
-  bool Locked() const { return locked_; }
   ServiceFrames* frames() { return frames_; }
 
  private:

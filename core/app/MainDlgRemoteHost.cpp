@@ -3,6 +3,12 @@
 #include "shell/MainDlg.h"
 
 namespace pel {
+namespace {
+
+// Texts of sTitleString this unit shows.
+constexpr size_t kConnectionLostText = 42;  // "Connection Lost"
+
+}  // namespace
 
 void MainDlgRemoteHost::SelectPage(uint8_t page) {
   // The tab follows the page where it has one; the layout is the tab
@@ -54,7 +60,8 @@ void MainDlgRemoteHost::OnLinkEvent(LinkEvent event) {
   // The state label is the Net Set page's; on any other page the user would
   // not see that the peer has gone.
   if (event == LinkEvent::Closed && dlg_.run.CurrentPage != page::kNetSet)
-    dlg_.ui().ShowMessage({dlg_.texts.sTitleString[42], "", MessageIcon::Warning, ""});
+    dlg_.ui().ShowMessage(
+        {dlg_.texts.sTitleString[kConnectionLostText], "", MessageIcon::Warning, ""});
   if (onEvent) onEvent(event);
 }
 

@@ -14,6 +14,14 @@
 
 namespace pel {
 namespace {
+// Texts of sTitleString this unit shows.
+constexpr size_t kOkText = 6;               // "OK"
+constexpr size_t kFailText = 7;             // "Fail"
+constexpr size_t kReadingText = 11;         // "Readding..."
+constexpr size_t kComOpenFailText = 59;     // "COM Open Fail"
+constexpr size_t kErrorCaption = 60;        // "Error"
+constexpr size_t kComSettingFailText = 61;  // "COM Setting Fail!!"
+constexpr size_t kComMaskFailText = 62;     // "COM Mask Set Failt"
 
 constexpr uint16_t kBlock = 45;  // registers per read request
 constexpr uint32_t kReadRetries = 5;
@@ -65,13 +73,16 @@ bool LayoutDlg::OpenPort() {
     case PortOpenResult::Ok:
       return true;
     case PortOpenResult::OpenFailed:
-      ctx_.ui.ShowMessage({t.sTitleString[59], t.sTitleString[60], MessageIcon::Error, detail});
+      ctx_.ui.ShowMessage({t.sTitleString[kComOpenFailText], t.sTitleString[kErrorCaption],
+                           MessageIcon::Error, detail});
       return false;
     case PortOpenResult::SettingsFailed:
-      ctx_.ui.ShowMessage({t.sTitleString[61], t.sTitleString[60], MessageIcon::Error, detail});
+      ctx_.ui.ShowMessage({t.sTitleString[kComSettingFailText], t.sTitleString[kErrorCaption],
+                           MessageIcon::Error, detail});
       return false;
     case PortOpenResult::MaskFailed:
-      ctx_.ui.ShowMessage({t.sTitleString[62], t.sTitleString[60], MessageIcon::Error, detail});
+      ctx_.ui.ShowMessage({t.sTitleString[kComMaskFailText], t.sTitleString[kErrorCaption],
+                           MessageIcon::Error, detail});
       return false;
   }
   return false;
@@ -127,11 +138,11 @@ void LayoutDlg::Retry(uint32_t limit, uint8_t failure) {
   }
 }
 
-// A whole answer to the read block asked for: function 3 and all 45
+// A whole answer to the read block asked for: a holding read and all 45
 // registers. A shorter answer would leave registers from an older frame.
 bool LayoutDlg::ReadAnswered() const {
   const FrameBuf& f = cycle_.frame();
-  return f.RxBuf()[1] == 3 && f.RxBuf()[2] >= 2 * kBlock && CheckAnswer(f);
+  return f.RxBuf()[1] == fn::kReadHolding && f.RxBuf()[2] >= 2 * kBlock && CheckAnswer(f);
 }
 
 bool LayoutDlg::WriteAnswered() const {
@@ -156,7 +167,7 @@ void LayoutDlg::FormReadStep() {
       Request(fn::kReadHolding, 0, kBlock);
       FormStep = 2;
       RetryCount = 0;
-      SetStatus(ctx_.texts.sTitleString[11]);
+      SetStatus(ctx_.texts.sTitleString[kReadingText]);
       break;
     case 2:
       if (!ReadAnswered()) return Retry(kReadRetries, formstep::kReadFail);
@@ -201,11 +212,11 @@ void LayoutDlg::EndRead() {
   const Texts& t = ctx_.texts;
   const uint8_t code = FormStep;
   if (code == formstep::kDone) {
-    SetStatus(t.sTitleString[6]);
+    SetStatus(t.sTitleString[kOkText]);
   } else if (code <= 208) {
     SetStatus(t.sGridErrorTable[code - 201]);
   } else {
-    SetStatus(t.sTitleString[7]);
+    SetStatus(t.sTitleString[kFailText]);
   }
   Stop();
   outcome_.code = code;

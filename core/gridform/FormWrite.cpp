@@ -18,6 +18,10 @@
 
 namespace pel {
 namespace {
+// Texts of sTitleString this unit shows.
+constexpr size_t kSettingText = 8;   // "Setting..."
+constexpr size_t kSetOkText = 9;     // "Set OK"
+constexpr size_t kSetFailText = 10;  // "Set Fail"
 
 constexpr uint16_t kBlock = 45;
 constexpr uint32_t kReadRetries = 5;
@@ -78,7 +82,7 @@ uint16_t RegisterValue(float v) {
 void LayoutDlg::FormWrite() {
   FormWriteStep();
   FormWriteState& w = ctx_.keep.write;
-  const std::string& setting = ctx_.texts.sTitleString[8];
+  const std::string& setting = ctx_.texts.sTitleString[kSettingText];
   SetStatus(w.WriteIndex % 2 == 1 ? setting : setting + "...");
   if (FormStep >= formstep::kDone) EndWrite();
 }
@@ -388,12 +392,12 @@ void LayoutDlg::EndWrite() {
   if (!writeEndText_.empty()) {
     SetStatus(writeEndText_);
   } else if (code == formstep::kDone) {
-    SetStatus(t.sTitleString[9]);
+    SetStatus(t.sTitleString[kSetOkText]);
     FillForm();  // what was written is now the form's unchanged state
   } else if (code <= 208) {
     SetStatus(t.sGridErrorTable[code - 201] + Format(": %d-%d", code, index));
   } else {
-    SetStatus(t.sTitleString[10] + Format(": %d-%d", code, index));
+    SetStatus(t.sTitleString[kSetFailText] + Format(": %d-%d", code, index));
   }
   Stop();
   outcome_.code = code;

@@ -9,6 +9,8 @@
 
 namespace pel {
 namespace {
+// Texts of sTitleString this unit shows.
+constexpr size_t kErrorCaption = 60;  // "Error"
 
 constexpr const char* kLayoutFilter = "LayoutData(*.dat)";
 constexpr const char* kThreadFailure = "Thread Creat Fail";
@@ -297,8 +299,8 @@ bool LayoutDlg::OnLoad() {
   ResetFormData();
   const FileResult read = ReadLayoutFile(ctx_.keep.LayoutFilePath, data);
   if (!read.ok) {
-    ctx_.ui.ShowMessage(
-        {ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[60], MessageIcon::Error, read.reason});
+    ctx_.ui.ShowMessage({ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[kErrorCaption],
+                         MessageIcon::Error, read.reason});
     return false;
   }
   ComputeCurvePoints();
@@ -338,8 +340,8 @@ bool LayoutDlg::WriteLayout() {
   const FileResult written =
       WriteLayoutFile(ctx_.keep.LayoutFilePath, LayoutFileText(data, ctx_.keep.write));
   if (!written.ok) {
-    ctx_.ui.ShowMessage({ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[60], MessageIcon::Error,
-                         written.reason});
+    ctx_.ui.ShowMessage({ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[kErrorCaption],
+                         MessageIcon::Error, written.reason});
     return false;
   }
   SetStatus(LayoutFileName);
@@ -365,7 +367,7 @@ bool LayoutDlg::SavePdf(const std::string& path) {
   std::string reason;
   const std::unique_ptr<Surface> page = ctx_.ui.PdfPage(path, reason);
   if (!page) {
-    ctx_.ui.ShowMessage({path, ctx_.texts.sTitleString[60], MessageIcon::Error, reason});
+    ctx_.ui.ShowMessage({path, ctx_.texts.sTitleString[kErrorCaption], MessageIcon::Error, reason});
     return false;
   }
   ReadForm();
@@ -376,8 +378,8 @@ bool LayoutDlg::PrintPage(Surface& page, const std::string& where) {
   const PrintSource source{data, ctx_.texts, ctx_.handover.FormMode, EditionTable[0].Company};
   if (PrintForm(page, source)) return true;
   // A job the printer or the file refused is not a printed record.
-  ctx_.ui.ShowMessage({where.empty() ? PrintJobName(source) : where, ctx_.texts.sTitleString[60],
-                       MessageIcon::Error, ""});
+  ctx_.ui.ShowMessage({where.empty() ? PrintJobName(source) : where,
+                       ctx_.texts.sTitleString[kErrorCaption], MessageIcon::Error, ""});
   return false;
 }
 

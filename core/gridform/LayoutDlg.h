@@ -97,11 +97,8 @@ class LayoutDlg {
   // Grows whenever the chart must be drawn again.
   uint32_t ChartRevision() const { return chartRevision_; }
   bool PortOpen() const { return cycle_.PortOpen(); }
-  // The form's own poll cycle: its port, frame buffer and waiting requests.
-  const PollCycle& Cycle() const { return cycle_; }
   uint8_t Mode() const { return ctx_.handover.FormMode; }
   const Texts& texts() const { return ctx_.texts; }
-  const FormWriteState& WriteState() const { return ctx_.keep.write; }
 
   Dialog dlg;
   FormData data;

@@ -119,11 +119,6 @@ bool RequestLedger::Conflicts(const uint8_t* request, size_t length) const {
   return false;
 }
 
-bool RequestLedger::LatestWaiting() const {
-  return haveLatest_ && count_ > 0 &&
-         std::memcmp(waiting_[count_ - 1].bytes.data(), latest_.data(), 8) == 0;
-}
-
 void RequestLedger::Forget(size_t n) {
   if (n == 0) return;
   std::move(waiting_.begin() + static_cast<std::ptrdiff_t>(n),

@@ -60,15 +60,10 @@ class RequestLedger {
   bool Conflicts(const uint8_t* request, size_t length) const;
   // True while any request waits for its answer.
   bool Waiting() const { return count_ > 0; }
-  // True while the request sent last still waits for its answer.
-  bool LatestWaiting() const;
   // The request sent last, answered or not; null before the first.
   const uint8_t* Latest() const { return haveLatest_ ? latest_.data() : nullptr; }
   // How long a request waits before it is given up on, on this line.
   uint32_t WaitMs() const;
-  // The latest answer seen, in ms after its request went out (the request's
-  // newest copy, so never more than it really took).
-  uint32_t LatestAnswerMs() const { return slowestMs_; }
 
  private:
   // A request and the copies of it sent one after the other (a resend asks

@@ -12,6 +12,10 @@
 
 namespace pel {
 namespace {
+// Texts of sTitleString this unit shows.
+constexpr size_t kErrorCaption = 60;        // "Error"
+constexpr size_t kTestingText = 65;         // "Testing..."
+constexpr size_t kWaitingToStartText = 66;  // "Waiting to start"
 
 constexpr int kPageButton = 1002;
 constexpr const char* kPdfFilter = "PDF (*.pdf)";
@@ -63,7 +67,7 @@ bool AutoTestPage::Append(PageContext& ctx, const std::string& text, size_t cons
   if (AppendToReport(ctx.texts, reportPath_, text, reason, ctx.files())) return true;
   const ToolTextArray& tool = ctx.texts.sToolText;
   ctx.ui().ShowMessage({tool[tooltext::kReportNotWritten] + "\n" + reportPath_,
-                        ctx.texts.sTitleString[60], MessageIcon::Error,
+                        ctx.texts.sTitleString[kErrorCaption], MessageIcon::Error,
                         reason + "\n" + tool[consequence]});
   return false;
 }
@@ -148,7 +152,7 @@ void AutoTestPage::CloseRecord(PageContext& ctx) {
   // A lost report has been told already, with its file and reason.
   if (recordingLost_) return;
   ctx.ui().ShowMessage({ctx.texts.sToolText[tooltext::kReportIncomplete] + "\n" + reportPath_,
-                        ctx.texts.sTitleString[60], MessageIcon::Warning,
+                        ctx.texts.sTitleString[kErrorCaption], MessageIcon::Warning,
                         ctx.texts.sToolText[tooltext::kReportStepNotRead] + ": " + notRead});
 }
 
@@ -162,9 +166,9 @@ void AutoTestPage::OnStatusAnswer(PageContext& ctx) {
   if (state == kTestStateTesting) {
     if (testingAnswers_ < kTestingAnswersCap) ++testingAnswers_;
     cycle.RetryCount = 0;
-    ctx.ShowValue(kTestState, t.sTitleString[65]);
+    ctx.ShowValue(kTestState, t.sTitleString[kTestingText]);
   } else {
-    ctx.ShowValue(kTestState, t.sTitleString[66]);
+    ctx.ShowValue(kTestState, t.sTitleString[kWaitingToStartText]);
     if (++cycle.RetryCount > kNotTestingLimit) cycle.PollStep = kStartFailed;
   }
 
@@ -235,7 +239,7 @@ bool AutoTestPage::SaveCertificate(PageContext& ctx, const std::string& path) {
   const std::unique_ptr<Surface> page = ctx.ui().PdfPage(path, reason);
   if (page && DrawAutoTestCertificate(*page, ctx.texts, run_)) return true;
   // A file the desktop refused or could not finish is no certificate.
-  ctx.ui().ShowMessage({path, ctx.texts.sTitleString[60], MessageIcon::Error, reason});
+  ctx.ui().ShowMessage({path, ctx.texts.sTitleString[kErrorCaption], MessageIcon::Error, reason});
   return false;
 }
 

@@ -56,7 +56,6 @@ class AutoTestPage : public PageHandler {
   const RunRecord& LastRun() const { return run_; }
 
   const std::string& ReportPath() const { return reportPath_; }
-  uint8_t LastStepWritten() const { return lastStepWritten_; }
 
  private:
   void ResetRunData();

@@ -1,13 +1,12 @@
 #include "pages/DeviceInfoPage.h"
 
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "text/Format.h"
 
 namespace pel {
 namespace {
 
-constexpr uint8_t kReadHolding = 3;
-constexpr uint8_t kReadInput = 4;
 constexpr uint16_t kBlock = 45;
 constexpr uint32_t kRepeatsOfOptionalBlocks = 3;
 
@@ -163,7 +162,7 @@ void DeviceInfoPage::EndRefresh() {
 
 void DeviceInfoPage::NextRefresh(PageContext& ctx) {
   if (!stopAfterRefresh) {
-    Send(ctx, kReadInput, 0, kReadInputLow);
+    Send(ctx, fn::kReadInput, 0, kReadInputLow);
     return;
   }
   ctx.StopPolling();
@@ -180,26 +179,26 @@ void DeviceInfoPage::OnPoll(PageContext& ctx) {
 
   switch (cycle.PollStep) {
     case 1:
-      Send(ctx, kReadHolding, 0, kReadHoldingLow);
+      Send(ctx, fn::kReadHolding, 0, kReadHoldingLow);
       break;
     case kReadHoldingLow:  // identity; repeated until it arrives
       if (CheckAnswer(ctx.frame)) {
         ShowIdentity(ctx);
-        Send(ctx, kReadHolding, 45, kReadHoldingHigh);
+        Send(ctx, fn::kReadHolding, 45, kReadHoldingHigh);
       }
       break;
     case kReadHoldingHigh:  // firmware build and protocol version; skipped after three repeats
       if (CheckAnswer(ctx.frame)) {
         ShowBuild(ctx);
-        Send(ctx, kReadInput, 0, kReadInputLow);
+        Send(ctx, fn::kReadInput, 0, kReadInputLow);
       } else if (++cycle.RetryCount > kRepeatsOfOptionalBlocks) {
-        Send(ctx, kReadInput, 0, kReadInputLow);
+        Send(ctx, fn::kReadInput, 0, kReadInputLow);
       }
       break;
     case kReadInputLow:  // live values; repeated until they arrive
       if (CheckAnswer(ctx.frame)) {
         ShowLiveValues(ctx);
-        Send(ctx, kReadInput, 45, kReadInputHigh);
+        Send(ctx, fn::kReadInput, 45, kReadInputHigh);
       }
       break;
     case kReadInputHigh:  // PV energies; skipped after three repeats

@@ -51,7 +51,6 @@ class DeviceInfoPage : public PageHandler {
   static constexpr uint8_t kReadInputHigh = 5;
 
   uint8_t PvInputCount() const { return pvInputCount_; }
-  const std::string& FwVersionText() const { return fwVersion_; }
 
  private:
   void ShowIdentity(PageContext& ctx);

@@ -3,23 +3,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "text/EntryCharacters.h"
 #include "text/ValueConversion.h"
 
 namespace pel {
 
 namespace {
-
-bool IsBlank(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
-}
-bool IsDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
-size_t SkipBlanks(std::string_view text, size_t i = 0) {
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  return i;
-}
 
 std::string_view Trimmed(std::string_view text) {
   const size_t begin = SkipBlanks(text);
@@ -54,7 +43,7 @@ uint16_t Register(const uint8_t* data, int k) {
 
 Conversion InputError(std::string_view text) {
   Conversion c;
-  c.result = step::kInputError;
+  c.result = setresult::kInputError;
   c.text = std::string(text);
   return c;
 }
@@ -90,7 +79,7 @@ Conversion ConvertParameterEntry(const ParameterRow& row, std::string_view text,
       // negative and must fit its 32 bits: wrapping would store nonsense.
       const int64_t n = TenthsUnrounded(*v);
       if (n < 0 || n > 0xFFFFFFFFll) {
-        c.result = step::kOutOfRange;
+        c.result = setresult::kOutOfRange;
         return c;
       }
       c.registers[0] = static_cast<uint16_t>(n >> 16);
@@ -165,10 +154,10 @@ Conversion ConvertParameterEntry(const ParameterRow& row, std::string_view text,
   // a register at all is out of range too, rather than cut to its low 16
   // bits (65537 would otherwise be written as 1).
   if (*first < 0 || *first > 0xFFFF || *first < row.lowest || *first > row.highest) {
-    c.result = step::kOutOfRange;
+    c.result = setresult::kOutOfRange;
     return c;
   }
-  if (inputError) c.result = step::kInputError;
+  if (inputError) c.result = setresult::kInputError;
   return c;
 }
 
@@ -307,7 +296,7 @@ Conversion ConvertPfCurve(const std::array<std::string, 8>& points) {
     c.registers[static_cast<size_t>(2 * k + 1)] =
         static_cast<uint16_t>(CurvePowerFactorRegister(*v));
   }
-  if (failed) c.result = step::kInputError;
+  if (failed) c.result = setresult::kInputError;
   return c;
 }
 

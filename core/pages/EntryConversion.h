@@ -10,24 +10,14 @@
 
 #include "pages/GridCommandTable.h"
 #include "pages/ParameterTable.h"
+#include "pages/SetResult.h"
 #include "shell/Clock.h"
 
 namespace pel {
 
-// Result codes of a conversion: the page's error steps.
-namespace step {
-constexpr uint8_t kOk = 200;
-constexpr uint8_t kInputError = 201;
-constexpr uint8_t kRecallFail = 204;
-constexpr uint8_t kDataFail = 205;
-constexpr uint8_t kPfModeFail = 206;
-constexpr uint8_t kReadFail = 207;
-constexpr uint8_t kOutOfRange = 208;
-}  // namespace step
-
 // Up to eight register values and the entry text to show afterwards.
 struct Conversion {
-  uint8_t result = step::kOk;  // kOk, kInputError or kOutOfRange
+  uint8_t result = setresult::kOk;  // kOk, kInputError or kOutOfRange
   std::array<uint16_t, 8> registers{};
   uint8_t count = 0;
   std::string text;  // the value text as the page shows it after the conversion

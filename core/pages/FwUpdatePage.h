@@ -62,8 +62,6 @@ class FwUpdatePage : public PageHandler {
   void EnterFile(PageContext& ctx, const std::string& path) const;
   void OnPageButton(PageContext& ctx) override;  // Browse
   void OnLayout(PageContext& ctx) override;
-  // A transfer under way must not be left for another page.
-  bool HoldsWindowWhileRunning() const override { return true; }
 
   const FwProgress& Progress() const { return progress_; }
 

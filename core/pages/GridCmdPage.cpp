@@ -1,14 +1,27 @@
 #include "pages/GridCmdPage.h"
 
 #include "link/ModbusCodec.h"
+#include "link/ModbusFunction.h"
 #include "pages/GridCommandTable.h"
 #include "pages/NumberedItem.h"
 #include "pages/RequestAnswer.h"
+#include "pages/SetResult.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
 
 namespace {
+// Texts of sTitleString this unit shows.
+constexpr size_t kOkText = 6;              // "OK"
+constexpr size_t kFailText = 7;            // "Fail"
+constexpr size_t kSettingText = 8;         // "Setting..."
+constexpr size_t kReadingText = 11;        // "Readding..."
+constexpr size_t kErrorCaption = 60;       // "Error"
+constexpr size_t kUnlockingText = 71;      // "Unlocking inverter..."
+constexpr size_t kSettingRecallText = 72;  // "Setting recall..."
+constexpr size_t kSettingDataText = 73;    // "Setting data..."
+constexpr size_t kSettingPfModeText = 74;  // "Setting PFMode..."
+constexpr size_t kPasswordCaption = 79;    // "Password:"
 
 constexpr int kStepText = GridCmdPage::kStepValue;
 constexpr uint32_t kRepeats = 3;
@@ -21,7 +34,7 @@ constexpr int kRecallCaption = 55;
 
 // "Password:" of the text tables, as a button caption: "Password".
 std::string PasswordCaption(const Texts& t) {
-  std::string caption = t.sTitleString[79];
+  std::string caption = t.sTitleString[kPasswordCaption];
   while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
   return caption;
 }
@@ -64,7 +77,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
   // One request more, or the step's failure path once the repeats are spent.
   auto failed = [&cycle] { return ++cycle.RetryCount > kRepeats; };
   auto send = [&](uint16_t reg, uint16_t value, uint8_t next) {
-    BuildRequest(frame, address, 6, reg, value);
+    BuildRequest(frame, address, fn::kWriteSingle, reg, value);
     cycle.RetryCount = 0;
     cycle.PollStep = next;
   };
@@ -73,7 +86,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
     case 1: {
       row_ = ctx.SelectedRow(kList);
       if (row_ < 0) {
-        Finish(ctx, step::kInputError);
+        Finish(ctx, setresult::kInputError);
         return false;
       }
       CopyControls(ctx);
@@ -86,10 +99,10 @@ bool GridCmdPage::Step(PageContext& ctx) {
         cycle.PollStep = 5;
         return true;
       }
-      ctx.ShowValue(kStepText, t.sTitleString[8]);
+      ctx.ShowValue(kStepText, t.sTitleString[kSettingText]);
       value_ = IsPfCurve(row_) ? ConvertPfCurve(points_)
                                : ConvertGridEntry(row_, ctx.fields.ValueText, recall_);
-      if (value_.result != step::kOk) {
+      if (value_.result != setresult::kOk) {
         Finish(ctx, value_.result);
         return false;
       }
@@ -102,9 +115,10 @@ bool GridCmdPage::Step(PageContext& ctx) {
     case 5:
       ctx.fields.ValueText.clear();
       ctx.ShowFields();
-      BuildRequest(frame, address, 3, Row(row_).firstRegister, Row(row_).registerCount);
+      BuildRequest(frame, address, fn::kReadHolding, Row(row_).firstRegister,
+                   Row(row_).registerCount);
       cycle.RetryCount = 0;
-      ctx.ShowValue(kStepText, t.sTitleString[11]);
+      ctx.ShowValue(kStepText, t.sTitleString[kReadingText]);
       cycle.PollStep = 6;
       return false;
     case 6:
@@ -118,16 +132,16 @@ bool GridCmdPage::Step(PageContext& ctx) {
           ctx.fields.ValueText = FormatGridValue(row_, reg);
           if (Row(row_).recallByte) recall_ = (reg >> 8) != 0;
         }
-        Finish(ctx, step::kOk);
+        Finish(ctx, setresult::kOk);
       } else if (failed()) {
-        Finish(ctx, step::kReadFail);
+        Finish(ctx, setresult::kReadFail);
       }
       return false;
 
     // Writing: unlock. A failed unlock is no error; the command goes on.
     case 10:
       send(kUnlockRegister, 0, 11);
-      ctx.ShowValue(kStepText, t.sTitleString[71]);
+      ctx.ShowValue(kStepText, t.sTitleString[kUnlockingText]);
       return false;
     case 11:
       if (AnswersRequest(frame)) {
@@ -164,14 +178,14 @@ bool GridCmdPage::Step(PageContext& ctx) {
         return true;
       }
       send(kRecallRegister, recall_ ? 1 : 0, 51);
-      ctx.ShowValue(kStepText, t.sTitleString[72]);
+      ctx.ShowValue(kStepText, t.sTitleString[kSettingRecallText]);
       return false;
     case 51:
       if (AnswersRequest(frame)) {
         cycle.PollStep = 100;
         return true;
       }
-      if (failed()) Finish(ctx, step::kRecallFail);
+      if (failed()) Finish(ctx, setresult::kRecallFail);
       return false;
 
     // Data registers, one write each.
@@ -182,7 +196,7 @@ bool GridCmdPage::Step(PageContext& ctx) {
       }
       send(static_cast<uint16_t>(Row(row_).firstRegister + index_),
            value_.registers[static_cast<size_t>(index_)], 101);
-      ctx.ShowValue(kStepText, t.sTitleString[73]);
+      ctx.ShowValue(kStepText, t.sTitleString[kSettingDataText]);
       return false;
     case 101:
       if (AnswersRequest(frame)) {
@@ -194,23 +208,23 @@ bool GridCmdPage::Step(PageContext& ctx) {
         }
         return true;
       }
-      if (failed()) Finish(ctx, step::kDataFail);
+      if (failed()) Finish(ctx, setresult::kDataFail);
       return false;
 
     // PF mode.
     case 150:
       if (Row(row_).pfModeAfter != 1) {
-        Finish(ctx, step::kOk);
+        Finish(ctx, setresult::kOk);
         return false;
       }
       send(kPfModeRegister, Row(row_).pfMode, 151);
-      ctx.ShowValue(kStepText, t.sTitleString[74]);
+      ctx.ShowValue(kStepText, t.sTitleString[kSettingPfModeText]);
       return false;
     case 151:
       if (AnswersRequest(frame))
-        Finish(ctx, step::kOk);
+        Finish(ctx, setresult::kOk);
       else if (failed())
-        Finish(ctx, step::kPfModeFail);
+        Finish(ctx, setresult::kPfModeFail);
       return false;
 
     default:
@@ -221,14 +235,14 @@ bool GridCmdPage::Step(PageContext& ctx) {
 void GridCmdPage::Finish(PageContext& ctx, uint8_t result) {
   const Texts& t = ctx.texts;
   std::string text;
-  if (result == step::kOk)
-    text = t.sTitleString[6];
-  else if (result == step::kReadFail)
-    text = t.sTitleString[7];
+  if (result == setresult::kOk)
+    text = t.sTitleString[kOkText];
+  else if (result == setresult::kReadFail)
+    text = t.sTitleString[kFailText];
   else
-    text = t.sGridErrorTable[static_cast<size_t>(result - 201)];
+    text = t.sGridErrorTable[setresult::ErrorRow(result)];
   ctx.ShowValue(kStepText, text);
-  Report(result == step::kOk, result, text);
+  Report(result == setresult::kOk, result, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
   ShowPageData(ctx);
@@ -305,8 +319,8 @@ void GridCmdPage::OnPageButton(PageContext& ctx) {
   const bool taken = code_.Set(entry);
   WipeSecret(entry.data(), entry.size());
   if (!taken)
-    ctx.ui().ShowMessage(
-        {ctx.texts.sGridErrorTable[1], ctx.texts.sTitleString[60], MessageIcon::Warning, ""});
+    ctx.ui().ShowMessage({ctx.texts.sGridErrorTable[1], ctx.texts.sTitleString[kErrorCaption],
+                          MessageIcon::Warning, ""});
 }
 
 std::vector<PageValue> GridCmdPage::Values(const PageContext& ctx) const {

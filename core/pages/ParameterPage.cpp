@@ -7,11 +7,17 @@
 #include "pages/NumberedItem.h"
 #include "pages/ParameterTable.h"
 #include "pages/RequestAnswer.h"
+#include "pages/SetResult.h"
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
 
 namespace {
+// Texts of sTitleString this unit shows.
+constexpr size_t kOkText = 6;        // "OK"
+constexpr size_t kSettingText = 8;   // "Setting..."
+constexpr size_t kReadingText = 11;  // "Readding..."
+
 constexpr int kResult = ParameterPage::kResultValue;
 constexpr uint32_t kRepeats = 3;
 }  // namespace
@@ -60,7 +66,7 @@ bool ParameterPage::Step(PageContext& ctx) {
     case 1: {
       row_ = ctx.SelectedRow(kList);
       if (row_ < 0) {
-        Finish(ctx, step::kInputError);
+        Finish(ctx, setresult::kInputError);
         return false;
       }
       ctx.fields.ValueText = ctx.Text(kValueEdit);
@@ -68,7 +74,7 @@ bool ParameterPage::Step(PageContext& ctx) {
       // Every inverter on the line applies a broadcast and none answers it:
       // only the address change knows how to go on from one.
       if (ctx.SlaveAddress() == 0 && (read || !kParameters[static_cast<size_t>(row_)].address)) {
-        Finish(ctx, step::kInputError);
+        Finish(ctx, setresult::kInputError);
         return false;
       }
       cycle.PollStep = read ? 5 : 10;
@@ -80,7 +86,7 @@ bool ParameterPage::Step(PageContext& ctx) {
       BuildRequest(frame, ctx.SlaveAddress(), fn::kReadHolding, row.firstRegister,
                    row.registerCount);
       cycle.RetryCount = 0;
-      ctx.ShowValue(kResult, t.sTitleString[11]);
+      ctx.ShowValue(kResult, t.sTitleString[kReadingText]);
       ctx.ShowFields();
       cycle.PollStep = 6;
       return false;
@@ -89,18 +95,18 @@ bool ParameterPage::Step(PageContext& ctx) {
       const ParameterRow& row = kParameters[static_cast<size_t>(row_)];
       if (AnswersRead(frame, row.registerCount)) {
         ctx.fields.ValueText = FormatParameterValue(row, frame.RxBuf() + 3, 2 * row.registerCount);
-        Finish(ctx, step::kOk);
+        Finish(ctx, setresult::kOk);
       } else if (++cycle.RetryCount > kRepeats) {
-        Finish(ctx, step::kReadFail);
+        Finish(ctx, setresult::kReadFail);
       }
       return false;
     }
     case 10: {
-      ctx.ShowValue(kResult, t.sTitleString[8]);
+      ctx.ShowValue(kResult, t.sTitleString[kSettingText]);
       value_ = ConvertParameterEntry(kParameters[static_cast<size_t>(row_)], ctx.fields.ValueText,
                                      ctx.clock().Now());
       ctx.fields.ValueText = value_.text;
-      if (value_.result != step::kOk) {
+      if (value_.result != setresult::kOk) {
         Finish(ctx, value_.result);
         return false;
       }
@@ -138,9 +144,9 @@ bool ParameterPage::Step(PageContext& ctx) {
           cycle.PollStep = 150;
           return true;
         }
-        Finish(ctx, step::kOk);
+        Finish(ctx, setresult::kOk);
       } else if (++cycle.RetryCount > kRepeats) {
-        Finish(ctx, step::kDataFail);
+        Finish(ctx, setresult::kDataFail);
       }
       return false;
     }
@@ -151,11 +157,11 @@ bool ParameterPage::Step(PageContext& ctx) {
 
 void ParameterPage::Finish(PageContext& ctx, uint8_t result) {
   const Texts& t = ctx.texts;
-  const std::string& text = result == step::kOk
-                                ? t.sTitleString[6]
-                                : t.sGridErrorTable[static_cast<size_t>(result - 201)];
+  const std::string& text = result == setresult::kOk
+                                ? t.sTitleString[kOkText]
+                                : t.sGridErrorTable[setresult::ErrorRow(result)];
   ctx.ShowValue(kResult, text);
-  Report(result == step::kOk, result, text);
+  Report(result == setresult::kOk, result, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
   ctx.ShowFields();

@@ -58,7 +58,6 @@ class ProductSetPage : public PageHandler {
   static constexpr uint16_t kModbusVersionRegister = 73;
   static constexpr uint16_t kFirstModbusWriteVersion = 215;  // 2.15
 
-  bool UsesModbus() const { return modbus_; }
   bool CounterMode() const { return counterMode_; }
 
  private:

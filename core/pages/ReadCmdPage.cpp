@@ -7,6 +7,8 @@
 namespace pel {
 
 namespace {
+// Texts of sTitleString this unit shows.
+constexpr size_t kOkText = 6;  // "OK"
 
 constexpr uint16_t kSettingsBlock = 90;
 constexpr uint16_t kControlBlock = 0;
@@ -34,7 +36,7 @@ void ReadCmdPage::OnPoll(PageContext& ctx) {
     case 2:
       if (!CheckAnswer(frame) || frame.RxBuf()[2] < 2 * kBlockLength) break;
       ShowControlBlock(ctx);
-      Report(true, 0, ctx.texts.sTitleString[6]);  // both blocks read
+      Report(true, 0, ctx.texts.sTitleString[kOkText]);  // both blocks read
       ctx.StopPolling();
       frame.TxLen = 0;
       break;

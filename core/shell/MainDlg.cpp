@@ -17,6 +17,24 @@
 #include "ui/MainWindowTemplate.h"
 
 namespace pel {
+namespace {
+
+// Texts of sTitleString this unit shows.
+constexpr size_t kThreadFailText = 51;      // "Create Thread Faile"
+constexpr size_t kAlarmCaption = 52;        // "Alarm"
+constexpr size_t kReadText = 53;            // "Read"
+constexpr size_t kConnectFirstText = 56;    // "Connect Internet First"
+constexpr size_t kNetBusyText = 57;         // "Net Busy"
+constexpr size_t kComOpenFailText = 59;     // "COM Open Fail"
+constexpr size_t kErrorCaption = 60;        // "Error"
+constexpr size_t kComSettingFailText = 61;  // "COM Setting Fail!!"
+constexpr size_t kComMaskFailText = 62;     // "COM Mask Set Failt"
+constexpr size_t kComCaption = 78;          // "COM:"
+constexpr size_t kPasswordCaption = 79;     // "Password:"
+constexpr size_t kAddrCaption = 80;         // "Inv Add:"
+constexpr size_t kPeriodCaption = 81;       // "Period(ms):"
+
+}  // namespace
 
 const PageTable PageEnabled = {1, 0, 1, 1, 1, 1, 1, 0};
 const PageTable ServicePageEnabled = {1, 1, 1, 1, 1, 1, 1, 1};
@@ -156,13 +174,13 @@ void MainDlg::OnInitDialog() {
   LoadLanguageOf(settings.LanguageId);
   // Said once, in the language just loaded.
   if (!configNote_.empty())
-    ui().ShowMessage({configNote_, texts.sTitleString[60], MessageIcon::Warning, ""});
+    ui().ShowMessage({configNote_, texts.sTitleString[kErrorCaption], MessageIcon::Warning, ""});
   if (!defaultedKeys_.empty()) {
     std::string fields;
     for (const std::string& k : defaultedKeys_)
       fields += (fields.empty() ? "\"" : ", \"") + CaptionOfSetting(k) + "\"";
     ui().ShowMessage({FillIn(texts.sToolText[tooltext::kConfigDefaulted], {ConfigPath(), fields}),
-                      texts.sTitleString[60], MessageIcon::Warning, ""});
+                      texts.sTitleString[kErrorCaption], MessageIcon::Warning, ""});
   }
   printCompany = std::string(EditionTable[0].Company);
   run.CurrentTab = 0;
@@ -170,8 +188,8 @@ void MainDlg::OnInitDialog() {
   run.RemoteMode = 0;
   ShowFields();
   if (!host_.startPollThread()) {
-    ui().ShowMessage(
-        {texts.sTitleString[51], texts.sTitleString[52], MessageIcon::Information, ""});
+    ui().ShowMessage({texts.sTitleString[kThreadFailText], texts.sTitleString[kAlarmCaption],
+                      MessageIcon::Information, ""});
     return;
   }
   pollThreadRunning = true;
@@ -208,7 +226,7 @@ bool MainDlg::WriteConfig() {
   const std::string reason =
       failure.rfind(prefix, 0) == 0 ? failure.substr(prefix.size()) : failure;
   ui().ShowMessage({FillIn(texts.sToolText[tooltext::kConfigNotSaved], {ConfigPath(), reason}),
-                    texts.sTitleString[60], MessageIcon::Warning, ""});
+                    texts.sTitleString[kErrorCaption], MessageIcon::Warning, ""});
   return false;
 }
 
@@ -283,11 +301,11 @@ std::string MainDlg::CaptionOf(int controlId) const {
   // From the texts, not the labels: at start-up no page is laid out yet.
   switch (controlId) {
     case id::kInvAddr:
-      return texts.sTitleString[80];
+      return texts.sTitleString[kAddrCaption];
     case id::kSciTime:
-      return texts.sTitleString[81];
+      return texts.sTitleString[kPeriodCaption];
     case id::kComName:
-      return texts.sTitleString[78];
+      return texts.sTitleString[kComCaption];
     default:
       return dlg.Text(controlId);
   }
@@ -365,10 +383,10 @@ void MainDlg::LayoutPageOf(uint8_t p) {
   run.CurrentPage = p;
 
   ResetPageLabels();
-  dlg.SetText(id::kComCaption, texts.sTitleString[78]);
-  dlg.SetText(id::kPasswordCaption, texts.sTitleString[79]);
-  dlg.SetText(id::kAddrCaption, texts.sTitleString[80]);
-  dlg.SetText(id::kPeriodCaption, texts.sTitleString[81]);
+  dlg.SetText(id::kComCaption, texts.sTitleString[kComCaption]);
+  dlg.SetText(id::kPasswordCaption, texts.sTitleString[kPasswordCaption]);
+  dlg.SetText(id::kAddrCaption, texts.sTitleString[kAddrCaption]);
+  dlg.SetText(id::kPeriodCaption, texts.sTitleString[kPeriodCaption]);
 
   for (size_t c = 0; c < PageControlIds.size(); ++c)
     dlg.SetVisible(PageControlIds[c], PageControls[p][c] != 0);
@@ -377,7 +395,7 @@ void MainDlg::LayoutPageOf(uint8_t p) {
   dlg.SetProgress(id::kProgressBar, 0, 0);
   for (int e = 0; e < 8; ++e) dlg.SetVisible(id::kFirstPointEdit + e, false);
 
-  dlg.SetText(id::kSecondOption, texts.sTitleString[53]);
+  dlg.SetText(id::kSecondOption, texts.sTitleString[kReadText]);
   dlg.SetIcon(id::kPageIcon, icon::kPurpleLight);
   dlg.SetText(id::kPageButton, texts.sButtonVew[3][p]);
   dlg.SetText(id::kStartStop, texts.sButtonVew[0][p]);
@@ -409,7 +427,7 @@ void MainDlg::OnTabChange() {
   dlg.SetSelection(id::kGridCmdList, 0);
   LayoutPage();
   if (run.RemotePending == 1) {
-    ui().ShowMessage({texts.sTitleString[57], "", MessageIcon::None, ""});
+    ui().ShowMessage({texts.sTitleString[kNetBusyText], "", MessageIcon::None, ""});
     return;
   }
   if (link_) link_->AfterTabChange();
@@ -454,16 +472,16 @@ bool MainDlg::OpenPort(const std::string& name) {
     case PortOpenResult::Ok:
       return true;
     case PortOpenResult::OpenFailed:
-      ui().ShowMessage(
-          {texts.sTitleString[59], texts.sTitleString[60], MessageIcon::Error, detail()});
+      ui().ShowMessage({texts.sTitleString[kComOpenFailText], texts.sTitleString[kErrorCaption],
+                        MessageIcon::Error, detail()});
       return false;
     case PortOpenResult::SettingsFailed:
-      ui().ShowMessage(
-          {texts.sTitleString[61], texts.sTitleString[60], MessageIcon::Error, detail()});
+      ui().ShowMessage({texts.sTitleString[kComSettingFailText], texts.sTitleString[kErrorCaption],
+                        MessageIcon::Error, detail()});
       return false;
     case PortOpenResult::MaskFailed:
-      ui().ShowMessage(
-          {texts.sTitleString[62], texts.sTitleString[60], MessageIcon::Error, detail()});
+      ui().ShowMessage({texts.sTitleString[kComMaskFailText], texts.sTitleString[kErrorCaption],
+                        MessageIcon::Error, detail()});
       return false;
   }
   return false;
@@ -501,11 +519,11 @@ void MainDlg::OnStartStop() {
   } else {
     if (run.RemoteMode != 0) {
       if (run.RemoteState < 2) {
-        ui().ShowMessage({texts.sTitleString[56], "", MessageIcon::None, ""});
+        ui().ShowMessage({texts.sTitleString[kConnectFirstText], "", MessageIcon::None, ""});
         return;
       }
       if (run.RemotePending == 1) {
-        ui().ShowMessage({texts.sTitleString[57], "", MessageIcon::None, ""});
+        ui().ShowMessage({texts.sTitleString[kNetBusyText], "", MessageIcon::None, ""});
         return;
       }
     }
@@ -618,8 +636,8 @@ void MainDlg::OnMenuCommand(int command) {
                              : !ui().OpenDocument(manual.path) ? tooltext::kNoPdfViewer
                                                                : tooltext::kCount;
       if (failure != tooltext::kCount)
-        ui().ShowMessage({FillIn(texts.sToolText[failure], {manual.path}), texts.sTitleString[60],
-                          MessageIcon::Warning, ""});
+        ui().ShowMessage({FillIn(texts.sToolText[failure], {manual.path}),
+                          texts.sTitleString[kErrorCaption], MessageIcon::Warning, ""});
       break;
     }
     case cmd::kAbout:

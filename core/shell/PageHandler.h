@@ -33,8 +33,6 @@ class PageHandler {
   // True when the operation selected now may go to the broadcast address 0:
   // only an operation that means every inverter on the line takes it.
   virtual bool TakesBroadcastAddress(PageContext&) { return false; }
-  // True when no other page may be chosen while this page's run goes on.
-  virtual bool HoldsWindowWhileRunning() const { return false; }
   // A polling run has just ended, whoever ended it (the page, Stop, a tab change).
   virtual void OnStopped(PageContext&) {}
 

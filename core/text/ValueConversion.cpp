@@ -3,24 +3,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/EntryCharacters.h"
+
 namespace pel {
 
 namespace {
 
 // Far beyond every register and bound, yet safe to add and compare.
 constexpr int64_t kSaturated = 1'000'000'000'000'000;
-
-bool IsBlank(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
-}
-bool IsDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
-size_t SkipBlanks(std::string_view text, size_t i = 0) {
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  return i;
-}
 
 // Truncation toward zero that never overflows: a float beyond the range of
 // int64 (or not a number) would otherwise be undefined behaviour.

@@ -59,9 +59,9 @@ TEST(PageOutcome, SettingsWriteOutcomeDoesNotDependOnTheTexts) {
     State state;
     uint8_t result;
   } writes[] = {
-      {"3", State::Done, step::kOk},
-      {"9", State::Failed, step::kOutOfRange},  // LCD Language takes 0..6
-      {"x", State::Failed, step::kInputError},
+      {"3", State::Done, setresult::kOk},
+      {"9", State::Failed, setresult::kOutOfRange},  // LCD Language takes 0..6
+      {"x", State::Failed, setresult::kInputError},
   };
   for (const Translation& tr : kTranslations) {
     for (const auto& w : writes) {

@@ -76,53 +76,53 @@ struct ParamCase {
 
 TEST(ValueConversion, ParameterEntries) {
   const ParamCase cases[] = {
-      {10, "47.5", step::kOk, {4750}},
-      {10, "255.5x", step::kInputError, {}},  // not 2555
-      {10, "47.5 ", step::kOk, {4750}},
-      {10, "44.99", step::kOutOfRange, {4499}},
-      {5, "49.9", step::kOutOfRange, {499}},
-      {8, "23", step::kOk, {230}},
-      {8, "22.95", step::kOk, {230}},
-      {8, "22.9", step::kOk, {229}},
-      {36, "100", step::kOk, {1000}},
-      {36, "2000.1", step::kOutOfRange, {}},
-      {4, "2016-10-20 08:05:00", step::kOk, {16, 10, 20, 8, 5, 0}},
-      {4, "2016/10/20T08.05.00", step::kOk, {16, 10, 20, 8, 5, 0}},  // separators unread
-      {4, "2000-01-01 00:00:00", step::kInputError, {}},
-      {4, "2016-10-20 08:05:0", step::kInputError, {}},
-      {4, "2099-01-01 00:00:00", step::kOutOfRange, {}},
-      {4, "2099-13-01 00:00:00", step::kOutOfRange, {}},  // the bound wins over the month
-      {4, "2016-13-01 00:00:00", step::kInputError, {}},
-      {4, "2016-02-00 00:00:00", step::kInputError, {}},
-      {4, "2016-10-20 24:00:00", step::kInputError, {}},
-      {4, "2016-10-20 08:60:00", step::kInputError, {}},
-      {4, "2016-1x-20 08:05:00", step::kInputError, {}},
-      {4, "20x6-10-20 08:05:00", step::kInputError, {}},
-      {4, "1999-10-20 08:05:00", step::kOutOfRange, {}},
-      {4, "2060-12-31 23:59:59", step::kOk, {60, 12, 31, 23, 59, 59}},
-      {4, "pc", step::kOk, {26, 12, 18, 9, 30, 15}},
-      {4, "PC", step::kOk, {26, 12, 18, 9, 30, 15}},
-      {4, "Pc", step::kInputError, {}},
-      {33, "10.0.0.5", step::kOk, {2560, 5}},
-      {33, "192.168.1.255", step::kOk, {0xC0A8, 0x01FF}},
-      {33, "192.168.1.300", step::kInputError, {}},
-      {33, "10.0.0", step::kInputError, {}},
-      {33, "10..0.5", step::kInputError, {}},
-      {33, "10.0.0.5.1", step::kInputError, {}},
-      {33, "10.0.0.5x", step::kInputError, {}},
-      {30, "1000.5", step::kOk, {0, 10005}},
-      {30, "429496729.5", step::kOutOfRange, {}},  // beyond 32 bits
-      {30, "-1", step::kOutOfRange, {}},
-      {0, "", step::kInputError, {}},
-      {0, "abc", step::kInputError, {}},
-      {0, " 3x", step::kInputError, {}},
-      {0, " 3 ", step::kOk, {3}},
-      {0, "7", step::kOutOfRange, {}},
-      {0, "-1", step::kOutOfRange, {}},
-      {1, "5", step::kOk, {5}},
-      {21, "60000", step::kOk, {60000}},
-      {21, "65537", step::kOutOfRange, {}},   // not cut to 1
-      {13, "-65435", step::kOutOfRange, {}},  // not cut to 101
+      {10, "47.5", setresult::kOk, {4750}},
+      {10, "255.5x", setresult::kInputError, {}},  // not 2555
+      {10, "47.5 ", setresult::kOk, {4750}},
+      {10, "44.99", setresult::kOutOfRange, {4499}},
+      {5, "49.9", setresult::kOutOfRange, {499}},
+      {8, "23", setresult::kOk, {230}},
+      {8, "22.95", setresult::kOk, {230}},
+      {8, "22.9", setresult::kOk, {229}},
+      {36, "100", setresult::kOk, {1000}},
+      {36, "2000.1", setresult::kOutOfRange, {}},
+      {4, "2016-10-20 08:05:00", setresult::kOk, {16, 10, 20, 8, 5, 0}},
+      {4, "2016/10/20T08.05.00", setresult::kOk, {16, 10, 20, 8, 5, 0}},  // separators unread
+      {4, "2000-01-01 00:00:00", setresult::kInputError, {}},
+      {4, "2016-10-20 08:05:0", setresult::kInputError, {}},
+      {4, "2099-01-01 00:00:00", setresult::kOutOfRange, {}},
+      {4, "2099-13-01 00:00:00", setresult::kOutOfRange, {}},  // the bound wins over the month
+      {4, "2016-13-01 00:00:00", setresult::kInputError, {}},
+      {4, "2016-02-00 00:00:00", setresult::kInputError, {}},
+      {4, "2016-10-20 24:00:00", setresult::kInputError, {}},
+      {4, "2016-10-20 08:60:00", setresult::kInputError, {}},
+      {4, "2016-1x-20 08:05:00", setresult::kInputError, {}},
+      {4, "20x6-10-20 08:05:00", setresult::kInputError, {}},
+      {4, "1999-10-20 08:05:00", setresult::kOutOfRange, {}},
+      {4, "2060-12-31 23:59:59", setresult::kOk, {60, 12, 31, 23, 59, 59}},
+      {4, "pc", setresult::kOk, {26, 12, 18, 9, 30, 15}},
+      {4, "PC", setresult::kOk, {26, 12, 18, 9, 30, 15}},
+      {4, "Pc", setresult::kInputError, {}},
+      {33, "10.0.0.5", setresult::kOk, {2560, 5}},
+      {33, "192.168.1.255", setresult::kOk, {0xC0A8, 0x01FF}},
+      {33, "192.168.1.300", setresult::kInputError, {}},
+      {33, "10.0.0", setresult::kInputError, {}},
+      {33, "10..0.5", setresult::kInputError, {}},
+      {33, "10.0.0.5.1", setresult::kInputError, {}},
+      {33, "10.0.0.5x", setresult::kInputError, {}},
+      {30, "1000.5", setresult::kOk, {0, 10005}},
+      {30, "429496729.5", setresult::kOutOfRange, {}},  // beyond 32 bits
+      {30, "-1", setresult::kOutOfRange, {}},
+      {0, "", setresult::kInputError, {}},
+      {0, "abc", setresult::kInputError, {}},
+      {0, " 3x", setresult::kInputError, {}},
+      {0, " 3 ", setresult::kOk, {3}},
+      {0, "7", setresult::kOutOfRange, {}},
+      {0, "-1", setresult::kOutOfRange, {}},
+      {1, "5", setresult::kOk, {5}},
+      {21, "60000", setresult::kOk, {60000}},
+      {21, "65537", setresult::kOutOfRange, {}},   // not cut to 1
+      {13, "-65435", setresult::kOutOfRange, {}},  // not cut to 101
   };
   const LocalTime now{2026, 12, 18, 9, 30, 15};
   for (const ParamCase& c : cases) {
@@ -175,41 +175,41 @@ struct GridCase {
 
 TEST(ValueConversion, GridEntries) {
   const GridCase cases[] = {
-      {1, "150", false, step::kOk, {150}},
-      {1, "255", false, step::kOk, {255}},
-      {1, "151", false, step::kInputError, {}},
-      {1, "-1", false, step::kInputError, {}},
-      {11, "101", false, step::kInputError, {}},
-      {11, "100", false, step::kOk, {100}},
-      {11, " 80 ", false, step::kOk, {80}},
-      {11, "1e2", false, step::kInputError, {}},   // not 1
-      {11, "0x50", false, step::kInputError, {}},  // not 0
-      {11, "80.6", false, step::kInputError, {}},  // not 80
-      {3, "0.95", false, step::kOk, {500}},
-      {4, "0.95", false, step::kOk, {19500}},
-      {3, "1", false, step::kOk, {0}},
-      {4, "1", false, step::kOk, {20000}},
-      {3, "1.01", false, step::kInputError, {}},
-      {3, "-0.95", false, step::kInputError, {}},
-      {4, "-0.5", false, step::kInputError, {}},
-      {21, "253.0", false, step::kOk, {2530}},
-      {21, "500", false, step::kOk, {5000}},
-      {21, "500.1", false, step::kInputError, {}},
-      {17, "-1", false, step::kInputError, {}},
-      {36, "100.0", false, step::kOk, {1000}},
-      {36, "100.1", false, step::kInputError, {}},
-      {35, "50.2", false, step::kOk, {5020}},
-      {25, "20.5", false, step::kOk, {205}},
-      {0, "1", true, step::kOk, {257}},
-      {0, "1", false, step::kOk, {1}},
-      {0, "0", true, step::kOk, {256}},
-      {0, "2", false, step::kInputError, {}},
-      {9, "1", true, step::kOk, {1}},  // the recall box rides on row 0 only
-      {26, "-1", false, step::kOk, {65535}},
-      {26, "70000", false, step::kInputError, {}},  // not cut to 4464
-      {26, "", false, step::kInputError, {}},
-      {2, "", false, step::kOk, {}},
-      {37, "anything", false, step::kOk, {}},
+      {1, "150", false, setresult::kOk, {150}},
+      {1, "255", false, setresult::kOk, {255}},
+      {1, "151", false, setresult::kInputError, {}},
+      {1, "-1", false, setresult::kInputError, {}},
+      {11, "101", false, setresult::kInputError, {}},
+      {11, "100", false, setresult::kOk, {100}},
+      {11, " 80 ", false, setresult::kOk, {80}},
+      {11, "1e2", false, setresult::kInputError, {}},   // not 1
+      {11, "0x50", false, setresult::kInputError, {}},  // not 0
+      {11, "80.6", false, setresult::kInputError, {}},  // not 80
+      {3, "0.95", false, setresult::kOk, {500}},
+      {4, "0.95", false, setresult::kOk, {19500}},
+      {3, "1", false, setresult::kOk, {0}},
+      {4, "1", false, setresult::kOk, {20000}},
+      {3, "1.01", false, setresult::kInputError, {}},
+      {3, "-0.95", false, setresult::kInputError, {}},
+      {4, "-0.5", false, setresult::kInputError, {}},
+      {21, "253.0", false, setresult::kOk, {2530}},
+      {21, "500", false, setresult::kOk, {5000}},
+      {21, "500.1", false, setresult::kInputError, {}},
+      {17, "-1", false, setresult::kInputError, {}},
+      {36, "100.0", false, setresult::kOk, {1000}},
+      {36, "100.1", false, setresult::kInputError, {}},
+      {35, "50.2", false, setresult::kOk, {5020}},
+      {25, "20.5", false, setresult::kOk, {205}},
+      {0, "1", true, setresult::kOk, {257}},
+      {0, "1", false, setresult::kOk, {1}},
+      {0, "0", true, setresult::kOk, {256}},
+      {0, "2", false, setresult::kInputError, {}},
+      {9, "1", true, setresult::kOk, {1}},  // the recall box rides on row 0 only
+      {26, "-1", false, setresult::kOk, {65535}},
+      {26, "70000", false, setresult::kInputError, {}},  // not cut to 4464
+      {26, "", false, setresult::kInputError, {}},
+      {2, "", false, setresult::kOk, {}},
+      {37, "anything", false, setresult::kOk, {}},
   };
   for (const GridCase& c : cases) {
     const Conversion got = ConvertGridEntry(c.row, c.text, c.recall);
@@ -228,24 +228,24 @@ TEST(ValueConversion, PfCurveEntries) {
   };
   const Case cases[] = {
       {{"20", "0.9", "50", "0.95", "100", "1", "", ""},
-       step::kOk,
+       setresult::kOk,
        {20, 19000, 50, 19500, 100, 20000, 255, 20000}},
       {{"10", "-1", "40", "-0.95", "70", "0", "100", "1"},
-       step::kOk,
+       setresult::kOk,
        {10, 0, 40, 500, 70, 10000, 100, 20000}},
       {{"20", "", "100", "", "150", "", "", ""},
-       step::kOk,
+       setresult::kOk,
        {20, 20000, 100, 20000, 255, 20000, 255, 20000}},
-      {{"50", "", "40", "", "", "", "", ""}, step::kInputError, {}},
-      {{"30", "", "60", "", "", "", "", ""}, step::kInputError, {}},     // point 2 is not 100
-      {{"30", "", "30", "", "100", "", "", ""}, step::kInputError, {}},  // not rising
-      {{"100", "", "", "", "", "", "", ""}, step::kInputError, {}},
-      {{"", "", "50", "", "100", "", "", ""}, step::kInputError, {}},
-      {{"20", "", "", "", "", "", "", ""}, step::kInputError, {}},
-      {{"20", "1.5", "100", "", "", "", "", ""}, step::kInputError, {}},
-      {{"20", "x", "100", "", "", "", "", ""}, step::kInputError, {}},
-      {{"-20", "", "100", "", "", "", "", ""}, step::kInputError, {}},
-      {{"20", "", "100", "", "x", "", "", ""}, step::kInputError, {}},
+      {{"50", "", "40", "", "", "", "", ""}, setresult::kInputError, {}},
+      {{"30", "", "60", "", "", "", "", ""}, setresult::kInputError, {}},     // point 2 is not 100
+      {{"30", "", "30", "", "100", "", "", ""}, setresult::kInputError, {}},  // not rising
+      {{"100", "", "", "", "", "", "", ""}, setresult::kInputError, {}},
+      {{"", "", "50", "", "100", "", "", ""}, setresult::kInputError, {}},
+      {{"20", "", "", "", "", "", "", ""}, setresult::kInputError, {}},
+      {{"20", "1.5", "100", "", "", "", "", ""}, setresult::kInputError, {}},
+      {{"20", "x", "100", "", "", "", "", ""}, setresult::kInputError, {}},
+      {{"-20", "", "100", "", "", "", "", ""}, setresult::kInputError, {}},
+      {{"20", "", "100", "", "x", "", "", ""}, setresult::kInputError, {}},
   };
   for (const Case& c : cases) {
     const Conversion got = ConvertPfCurve(c.points);

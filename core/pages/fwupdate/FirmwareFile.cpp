@@ -11,6 +11,10 @@
 
 namespace pel {
 namespace {
+// Texts of sTitleString this unit shows.
+constexpr size_t kErrorCaption = 60;       // "Error"
+constexpr size_t kFilePathWrongText = 63;  // "File Path Wrong"
+constexpr size_t kLoadingText = 64;        // "Loading..."
 
 constexpr int kProjectName = 1007;  // beside "Project Name:"
 constexpr int kOpState = 1011;
@@ -57,10 +61,11 @@ void LoadFirmwareFile(PageContext& dlg, FwImage& fw, FwFileFailure* why) {
     dlg.ShowValue(kProjectName, "");
     dlg.StopPolling();
     // Captioned and with the path, so that the box is wide enough to read.
-    dlg.ui().ShowMessage({t.sTitleString[63], t.sTitleString[60], MessageIcon::Warning, path});
+    dlg.ui().ShowMessage({t.sTitleString[kFilePathWrongText], t.sTitleString[kErrorCaption],
+                          MessageIcon::Warning, path});
     return;
   }
-  dlg.ShowValue(kOpStep, t.sTitleString[64]);
+  dlg.ShowValue(kOpStep, t.sTitleString[kLoadingText]);
   FwFileFailure failure;
   ReadFwFile(path, fw, failure);
   if (why) *why = failure;
