@@ -24,7 +24,7 @@ std::string Typed(int64_t raw, int decimals) {
 }
 
 bool Taken(uint8_t result) {
-  return result == step::kOk;
+  return result == setresult::kOk;
 }
 
 // Below the lowest: a fraction is rounded up by nine tenths of a step and
