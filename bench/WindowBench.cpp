@@ -10,6 +10,9 @@
 //  window_bench poll trend PORT SECONDS [PERIOD_MS]
 //    As pellator, with the trend window open on three quantities and a CSV
 //    log of every refresh running.
+//  window_bench poll trend-day PORT SECONDS [PERIOD_MS]
+//    As trend, with a day of refreshes already kept and the whole last day
+//    in view while it follows: every refresh paints a day.
 //  window_bench redraw [REPEATS]
 //    Paints the trend chart of a day of three quantities at a refresh every
 //    495 ms, whole day in view, REPEATS times into a picture of the window's
@@ -58,6 +61,7 @@
 #include "TrendWindow.h"
 #include "app/RefreshRecorder.h"
 #include "shell/MainDlg.h"
+#include "trend/WallTime.h"
 #include "ui/MainWindowTemplate.h"
 
 extern char** environ;
@@ -110,6 +114,19 @@ void InitLikeTheProgram() {
   pel::InitArtwork();
 }
 
+// A day of three quantities at a refresh every `stepMs`, ending at `endMs`.
+void FillDay(pel::RefreshRecorder& recorder, int64_t endMs, int64_t stepMs) {
+  const int64_t start = endMs - 86'400'000;
+  for (int64_t t = start; t < endMs; t += stepMs) {
+    pel::QuantityValues v;
+    const double sun = std::max(0.0, std::sin((t - start) / 86'400'000.0 * 2 * M_PI - M_PI / 2));
+    v.Set(pel::quantity::kAcPower, std::floor(4000 * sun + (t / stepMs) % 17));
+    v.Set(pel::quantity::kVoltageR, 229 + (t / stepMs) % 5);
+    v.Set(pel::quantity::kPv1Power, std::floor(2100 * sun));
+    recorder.Record(v, {t, 120});
+  }
+}
+
 int Poll(int argc, char** argv) {
   if (argc < 5) return 2;
   const std::string kind = argv[2];
@@ -121,7 +138,8 @@ int Poll(int argc, char** argv) {
   QTemporaryDir dir;
   std::unique_ptr<pel::PellatorApp> pellator;
   BareWindow bare;
-  if (kind == "pellator" || kind == "monitor" || kind == "trend") {
+  const bool trend = kind == "trend" || kind == "trend-day";
+  if (kind == "pellator" || kind == "monitor" || trend) {
     PrepareProgramDir(QCoreApplication::applicationDirPath(), dir);
     pellator = std::make_unique<pel::PellatorApp>(dir.path().toStdString(), pel::UiMode::Recording);
     pellator->Start();
@@ -130,8 +148,14 @@ int Poll(int argc, char** argv) {
     dlg.dlg.SetText(pel::id::kSciTime, std::to_string(period));
     dlg.OnStartStop();
     if (kind == "monitor") pellator->Window().ShowMonitor();
-    if (kind == "trend") {
+    if (trend) {
+      // The refresh of the page comes every second tick.
+      if (kind == "trend-day")
+        FillDay(pellator->Window().Recorder(), pel::WallTimeNow().unixMs - 2 * period, 2 * period);
       pellator->Window().ShowTrend();
+      if (kind == "trend-day")
+        pellator->Window().Trend()->Chart()->View().Zoom(
+            86'400'000.0 / pel::TrendView::kDefaultSpanMs, 0);
       pellator->Window().Trend()->Choose({"AC power", "Voltage R", "PV1 power"});
       if (!pellator->Window().StartCsvLog(QDir(dir.path()).filePath(QStringLiteral("log.csv")))) {
         std::fprintf(stderr, "window_bench: the log did not start\n");
@@ -165,7 +189,7 @@ int Poll(int argc, char** argv) {
       kind.c_str(), ticks, cpuMs / ticks, static_cast<double>(end.runs - start.runs) / ticks,
       cpuMs / elapsedMs * 100, serial.empty() ? "<none>" : serial.c_str());
   if (pellator) pellator->Dlg().OnStartStop();
-  if (kind == "trend" && pellator->Window().Recorder().Log().RowsWritten() == 0) {
+  if (trend && pellator->Window().Recorder().Log().RowsWritten() == 0) {
     std::fprintf(stderr, "window_bench: the log took no row\n");
     return 1;
   }
@@ -183,14 +207,7 @@ int Redraw(int argc, char** argv) {
   pellator.Start();
   pel::RefreshRecorder& recorder = pellator.Window().Recorder();
   const int64_t start = 1750456800000;
-  for (int64_t t = start; t < start + 86'400'000; t += 495) {
-    pel::QuantityValues v;
-    const double sun = std::max(0.0, std::sin((t - start) / 86'400'000.0 * 2 * M_PI - M_PI / 2));
-    v.Set(pel::quantity::kAcPower, std::floor(4000 * sun + (t / 495) % 17));
-    v.Set(pel::quantity::kVoltageR, 229 + (t / 495) % 5);
-    v.Set(pel::quantity::kPv1Power, std::floor(2100 * sun));
-    recorder.Record(v, {t, 120});
-  }
+  FillDay(recorder, start + 86'400'000, 495);
   pel::TrendWindow* trend = pellator.Window().Trend();
   trend->Choose({"AC power", "Voltage R", "PV1 power"});
   trend->show();
@@ -364,8 +381,10 @@ int main(int argc, char** argv) {
   if (mode == "startup") return Startup(argc, argv);
   if (mode == "redraw") return Redraw(argc, argv);
   if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv);
-  std::fprintf(stderr,
-               "usage: window_bench poll pellator|monitor|bare PORT SECONDS [PERIOD_MS]\n"
-               "       window_bench startup [REPEATS]\n");
+  std::fprintf(
+      stderr,
+      "usage: window_bench poll pellator|monitor|trend|trend-day|bare PORT SECONDS [PERIOD_MS]\n"
+      "       window_bench redraw [REPEATS]\n"
+      "       window_bench startup [REPEATS]\n");
   return 2;
 }

@@ -5,7 +5,11 @@
 #    page at 495 ms against pellator-sim paced at 9600 baud, against a bare
 #    Qt Widgets window measured the same way (the thread's own scheduler
 #    figures, /proc/self/task/TID/schedstat); the same with the line monitor
-#    open and following every new line;
+#    open and following every new line; with the trend window open on three
+#    quantities and a CSV log running (the last ten minutes in view, and a
+#    day kept with the whole day in view);
+#  - the trend's redraw of a day of three quantities against painting the
+#    main window;
 #  - pellator-cli info --follow: the CPU of all its threads per tick;
 #  - start of the process to the first painted window, against the bare window.
 # Runs headless on the offscreen platform.
@@ -35,7 +39,7 @@ field() { awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) 
 
 : >"$work/poll.txt"
 for r in $(seq "$repeats"); do
-  for kind in pellator monitor trend bare; do
+  for kind in pellator monitor trend trend-day bare; do
     "$bin/window_bench" poll "$kind" "$port" "$seconds" 495 2>/dev/null >>"$work/poll.txt"
   done
   echo "window polling run $r of $repeats done" >&2
@@ -69,7 +73,8 @@ read -r wpmin wpmed < <(grep '^pellator' "$work/poll.txt" | field core_percent |
 read -r bpmin bpmed < <(grep '^bare' "$work/poll.txt" | field core_percent | stats)
 read -r wkmin wkmed < <(grep '^pellator' "$work/poll.txt" | field wakeups_per_tick | stats)
 read -r mmin mmed < <(grep '^monitor' "$work/poll.txt" | field cpu_ms_per_tick | stats)
-read -r tmin tmed < <(grep '^trend' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r tmin tmed < <(grep '^trend ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r dmin dmed < <(grep '^trend-day ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r cmin cmed < <(field cpu_ms_per_tick <"$work/cli.txt" | stats)
 read -r cpmin cpmed < <(field core_percent <"$work/cli.txt" | stats)
 read -r smin smed < <(grep '^startup run' "$work/startup.txt" | field pellator_ms | stats)
@@ -97,6 +102,9 @@ awk -v a="$mmin" -v b="$mmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
   a, b, c, d, b - d }'
 awk -v a="$tmin" -v b="$tmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
   printf "| window with the trend open on three quantities and a CSV log running: UI-thread CPU per poll tick | %.3f / %.3f ms | without them: %.3f / %.3f ms | %.3f ms | – |\n",
+  a, b, c, d, b - d }'
+awk -v a="$dmin" -v b="$dmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
+  printf "| the same with a day kept and the whole last day in view, following: UI-thread CPU per poll tick | %.3f / %.3f ms | without them: %.3f / %.3f ms | %.3f ms | – |\n",
   a, b, c, d, b - d }'
 awk '{ for (i = 1; i < NF; ++i) v[$i] = $(i + 1) } END {
   printf "| trend redraw, a day of three quantities at 495 ms (%s refreshes, %s) | %.2f / %.2f ms | main window painted: %.2f / %.2f ms | %.2f ms | – |\n",

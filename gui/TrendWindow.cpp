@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "SuggestedFile.h"
 #include "TrendChartView.h"
@@ -164,9 +165,18 @@ void TrendWindow::Retranslate() {
 
 void TrendWindow::OnRefresh() {
   if (fileStore_ || live_.Empty()) return;
-  chart_->View().OnNewest(live_.Newest());
-  // Only a view that shows the newest values has anything new to paint.
-  if (isVisible() && chart_->View().Following()) chart_->update();
+  TrendView& view = chart_->View();
+  view.OnNewest(live_.Newest());
+  // Only a view that shows the newest values has anything new to paint, and
+  // a long one only once the newest refresh has moved on by about a pixel
+  // column's time: a day's view moves a pixel in about two minutes, and
+  // painting it at every refresh would be a day's lines each second. Five
+  // seconds at most, so that it still looks alive.
+  if (!isVisible() || !view.Following()) return;
+  const int64_t pixel = view.Span() / std::max(1, chart_->width());
+  if (live_.Newest() - paintedNewest_ < std::min<int64_t>(pixel, kMostPaintDelayMs)) return;
+  paintedNewest_ = live_.Newest();
+  chart_->update();
 }
 
 void TrendWindow::Warn(const QString& text) {

@@ -69,6 +69,9 @@ class TrendWindow : public QWidget {
   std::unique_ptr<TrendStore> fileStore_;
   QString fileName_;
   QString documentsDir_;
+  // The newest refresh when a following view was last asked to paint.
+  int64_t paintedNewest_ = 0;
+  static constexpr int64_t kMostPaintDelayMs = 5000;
   std::set<std::string> chosen_;
   QListWidget* list_;
   TrendChartView* chart_;

@@ -1,5 +1,6 @@
 #include "trend/CsvLogWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "text/Utf8Path.h"
 #include "trend/CsvFormat.h"
+#include "trend/CsvLogReader.h"
 
 namespace pel {
 namespace {
@@ -23,6 +25,34 @@ std::string FirstLine(const std::string& path) {
   std::getline(in, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
+}
+
+// What of a log that exists is kept when rows are added to it. A last line
+// without its line end is ended when it is a whole row (a spreadsheet may save
+// it so), and taken off when it is a row cut short (another program's crash, a
+// disk that filled up): rows written after it would leave it in the middle of
+// the log, where a reader takes it for damage and refuses the whole file.
+struct KeptTail {
+  uint64_t size;
+  bool needsLineEnd;
+};
+
+KeptTail TailToKeep(const std::filesystem::path& file, uint64_t size,
+                    std::span<const LogColumn> columns) {
+  // The longest row there is, with room to spare.
+  constexpr uint64_t kLookBack = 1 << 16;
+  std::ifstream in(file, std::ios::binary);
+  const uint64_t back = std::min<uint64_t>(size, kLookBack);
+  std::string text(back, '\0');
+  in.seekg(static_cast<std::streamoff>(size - back));
+  if (!in.read(text.data(), static_cast<std::streamsize>(back)) || text.back() == '\n')
+    return {size, false};
+  const size_t lineEnd = text.rfind('\n');
+  if (lineEnd == std::string::npos) return {size, true};  // the header alone, or a huge line
+  const std::string last = text.substr(lineEnd + 1);
+  const CsvLogContent row = ParseCsvLog(CsvLogHeader(columns) + last + "\r\n");
+  if (row.result == CsvLogContent::Result::Ok && row.store->Size() == 1) return {size, true};
+  return {size - last.size(), false};
 }
 
 }  // namespace
@@ -49,6 +79,15 @@ CsvLogWriter::Opened CsvLogWriter::Open(const std::string& path, std::vector<Log
     }
   }
   if (size > 0 && FirstLine(path) + "\r\n" != CsvLogHeader(columns)) return Opened::OtherColumns;
+  const KeptTail tail = size > 0 ? TailToKeep(file, size, columns) : KeptTail{0, false};
+  if (tail.size < size) {
+    fs::resize_file(file, tail.size, ec);
+    if (ec) {
+      error_ = ec.message();
+      return Opened::Failed;
+    }
+    size = tail.size;
+  }
 
   int error = 0;
   file_ = files_.OpenToAppend(path, error);
@@ -62,11 +101,8 @@ CsvLogWriter::Opened CsvLogWriter::Open(const std::string& path, std::vector<Log
   size_ = size;
   rows_ = 0;
   if (size > 0) {
-    // A file whose last row lost its line end (it was cut short by another
-    // program) gets one, so that the next row starts on a line of its own.
-    std::ifstream in(file, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(size - 1));
-    if (in.get() != '\n' && !Put("\r\n")) return Opened::Failed;
+    // The next row starts on a line of its own.
+    if (tail.needsLineEnd && !Put("\r\n")) return Opened::Failed;
     return Opened::Appended;
   }
   if (!Put(CsvLogHeader(columns_))) return Opened::Failed;

@@ -161,6 +161,50 @@ TEST(TrendWindow, KeysAndTheMouseZoomPanPauseAndFollow) {
   EXPECT_TRUE(view.Following());
 }
 
+// Counts the paints a widget gets.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST(TrendWindow, AFollowingViewIsPaintedAsOftenAsItsPixelsMove) {
+  QTemporaryDir dir;
+  Window w(dir.path());
+  RefreshRecorder& recorder = w.window().Recorder();
+  FillDay(recorder);
+  w.window().ShowTrend();
+  TrendWindow* trend = w.window().Trend();
+  TrendView& view = trend->Chart()->View();
+  PaintCount count;
+  trend->Chart()->installEventFilter(&count);
+  auto paintsAfter = [&](int64_t laterMs) {
+    recorder.Record(DayAt(kMidnight), {recorder.Store().Newest() + laterMs, kOffset});
+    QApplication::processEvents();
+    count.paints = 0;
+    trend->OnRefresh();
+    QApplication::processEvents();
+    return count.paints;
+  };
+  ASSERT_TRUE(view.Following());
+  // The last ten minutes move by more than a pixel at each refresh.
+  EXPECT_EQ(paintsAfter(kPeriod), 1);
+  EXPECT_EQ(paintsAfter(kPeriod), 1);
+  // A day moves by a pixel in minutes: painted again after five seconds.
+  view.Zoom(144, 0);
+  ASSERT_EQ(view.Span(), 86'400'000);
+  paintsAfter(kPeriod);
+  int paints = 0;
+  for (int i = 0; i < 10; ++i) paints += paintsAfter(kPeriod);
+  EXPECT_GE(paints, 1);
+  EXPECT_LE(paints, 2);
+  // A paused view is not painted for refreshes at all.
+  view.Pause();
+  EXPECT_EQ(paintsAfter(60'000), 0);
+}
+
 TEST(TrendWindow, SavesThePictureAndThePdfAndShowsACsvLog) {
   QTemporaryDir dir;
   Window w(dir.path());

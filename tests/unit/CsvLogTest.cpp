@@ -148,6 +148,37 @@ TEST_F(CsvLogFile, OneHeaderThenARowPerRefreshAppendedWhenTheHeaderMatches) {
   EXPECT_EQ(lines[3].rfind("1970-01-01T01:00:03.000+01:00,30,", 0), 0u);
 }
 
+TEST_F(CsvLogFile, ALastLineWithoutItsEndIsEndedWhenWholeAndTakenOffWhenCut) {
+  const std::string header = CsvLogHeader(columns);
+  const std::string first = CsvLogRow({1000, 0}, Row(10), columns);
+  std::string whole = CsvLogRow({2000, 0}, Row(20), columns);
+  whole.resize(whole.size() - 2);  // as a spreadsheet may save it
+  const std::string cut = first.substr(0, 40);
+  const struct {
+    const char* what;
+    std::string before;
+    std::vector<double> acPowers;  // of the rows read back
+  } cases[] = {
+      {"ended", header + first, {10, 30}},
+      {"a whole row without its end", header + first + whole, {10, 20, 30}},
+      {"a row cut short", header + first + cut, {10, 30}},
+      {"the header without its end", header.substr(0, header.size() - 2), {30}},
+      {"the header and a row cut short", header + cut, {30}},
+  };
+  for (const auto& c : cases) {
+    dir.Write("log.csv", c.before);
+    CsvLogWriter log;
+    ASSERT_EQ(log.Open(path, columns), CsvLogWriter::Opened::Appended) << c.what;
+    ASSERT_TRUE(log.Write({3000, 0}, Row(30))) << c.what;
+    log.Close();
+    const CsvLogContent content = ReadCsvLog(path);
+    ASSERT_EQ(content.result, CsvLogContent::Result::Ok) << c.what << ": line " << content.line;
+    std::vector<double> got;
+    for (size_t i = 0; i < content.store->Size(); ++i) got.push_back(content.store->ValueAt(0, i));
+    EXPECT_EQ(got, c.acPowers) << c.what;
+  }
+}
+
 TEST_F(CsvLogFile, ALogWithOtherColumnsOrNoFileAtAllIsRefused) {
   dir.Write("other.csv", "Time,Something else (V)\r\n2025-06-21T13:05:09Z,1\r\n");
   CsvLogWriter log;
