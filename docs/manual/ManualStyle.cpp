@@ -66,13 +66,20 @@ void StyleCode(QTextDocument& doc) {
     format.setFontFixedPitch(true);
     return true;
   });
+  // A listing is set a little smaller than the text, and a line too long for
+  // the page wraps rather than run off its edge.
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     if (!IsCodeBlock(block)) continue;
     QTextBlockFormat format = block.blockFormat();
     format.setBackground(kCodeShade);
-    format.setNonBreakableLines(true);
+    format.setNonBreakableLines(false);
     format.setLeftMargin(format.leftMargin() + 8);
-    QTextCursor(block).setBlockFormat(format);
+    QTextCursor cursor(block);
+    cursor.setBlockFormat(format);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat smaller;
+    smaller.setFontPointSize(kCodePoints);
+    cursor.mergeCharFormat(smaller);
   }
 }
 

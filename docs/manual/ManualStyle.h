@@ -16,6 +16,7 @@ namespace manual {
 constexpr const char* kTextFamily = "DejaVu Sans";
 constexpr const char* kCodeFamily = "DejaVu Sans Mono";
 constexpr double kTextPoints = 10;
+constexpr double kCodePoints = 9;
 
 // Fonts, code, tables, links and the letters of every fragment.
 void StyleDocument(QTextDocument& doc);

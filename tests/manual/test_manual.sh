@@ -39,6 +39,12 @@ while IFS= read -r heading; do
   cut -f2 "$work/outline" | grep -qxF -- "$heading" || fail "no bookmark for \"$heading\""
 done <"$work/headings"
 
+# Nothing runs off the text area (18 mm margins of an A4 page of 595 points):
+# a word beyond it is cut off on paper.
+pdftotext -bbox "$work/manual.pdf" - |
+  awk -F'"' '/<page / { page++ } /<word / && $6 + 0 > 545 { print "page " page ": " $0; bad = 1 } END { exit bad }' \
+    >"$work/wide" || fail "text beyond the right margin: $(head -3 "$work/wide")"
+
 pdftotext -enc UTF-8 "$work/manual.pdf" "$work/text.txt"
 # U+FB00 to U+FB06: ff, fi, fl, ffi, ffl, long st, st.
 if grep -n -P '[\x{FB00}-\x{FB06}]' "$work/text.txt" >"$work/ligatures"; then
