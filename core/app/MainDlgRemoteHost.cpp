@@ -30,6 +30,10 @@ bool MainDlgRemoteHost::Running() const {
   return dlg_.cycle.Running();
 }
 
+void MainDlgRemoteHost::PeerRunEnded() {
+  dlg_.OnPeerRunEnded();
+}
+
 void MainDlgRemoteHost::DropRunStep() {
   dlg_.cycle.GoTo(0);
 }

@@ -22,6 +22,7 @@ class MainDlgRemoteHost final : public RemoteHost {
   void StartStop() override;
   bool Running() const override;
   void DropRunStep() override;
+  void PeerRunEnded() override;
   std::string ControlText(int id) const override;
   void ShowControlText(int id, std::string_view text) override;
   void EnableControl(int id, bool enabled) override;

@@ -63,6 +63,12 @@ Packet RunStatePacket(uint8_t page, bool run) {
   return p;
 }
 
+Packet RunEndedPacket(uint8_t page) {
+  Packet p = Begin(PacketType::RunEnded);
+  p.bytes[2] = page;
+  return p;
+}
+
 Packet ImageHeader(uint32_t size, uint8_t checksum) {
   Packet p = Begin(PacketType::ImageHeader);
   for (size_t i = 0; i < 4; ++i) p.bytes[5 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));

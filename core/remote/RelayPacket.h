@@ -30,6 +30,7 @@ enum class PacketType : uint8_t {
   ImageEnd,
   ImageBlock,
   ControlText,
+  RunEnded,
 };
 
 enum class Toward : uint8_t { Service, Site };
@@ -48,7 +49,7 @@ struct PacketRow {
 };
 
 // clang-format off
-inline constexpr std::array<PacketRow, 7> kPackets = {{
+inline constexpr std::array<PacketRow, 8> kPackets = {{
     // type                     kind toward          len  text   b2      b3      b4      b2chk  b3sel
     {PacketType::Answer,        0,   Toward::Service, 5,  false, kField, kField, kField, false, false},
     {PacketType::Page,          1,   Toward::Site,    5,  false, kField, 0,      0,      false, false},
@@ -57,6 +58,9 @@ inline constexpr std::array<PacketRow, 7> kPackets = {{
     {PacketType::ImageEnd,      3,   Toward::Site,    5,  false, 4,      5,      0,      true,  true},
     {PacketType::ImageBlock,    4,   Toward::Site,    133, false, 4,     kField, kField, true,  false},
     {PacketType::ControlText,   5,   Toward::Service, 5,  true,  kField, kField, kField, false, false},
+    // The site's run of the page in byte 2 has ended by itself: the service
+    // side's run of it ends too. Not answered; a peer without it ignores it.
+    {PacketType::RunEnded,      6,   Toward::Service, 5,  false, kField, 0,      0,      false, false},
 }};
 // clang-format on
 
@@ -78,6 +82,7 @@ Packet ImageHeader(uint32_t size, uint8_t checksum);
 Packet ImageEnd();
 // Block n of the image, scrambled; the caller keeps n below size / 128.
 Packet ImageBlock(const FwImage& fw, uint32_t n);
+Packet RunEndedPacket(uint8_t page);
 // The text is cut to kMaxControlText bytes, on a character boundary.
 Packet ControlText(uint8_t page, uint16_t id, std::string_view text);
 

@@ -38,6 +38,9 @@ class RemoteHost {
   // The login was given up: the run's step goes back to 0 (no run goes on
   // without the link that asked for it).
   virtual void DropRunStep() = 0;
+  // Service side: the site's run of the page shown has ended by itself, so
+  // the run here ends without a question and without a packet.
+  virtual void PeerRunEnded() {}
   // The text of a control as the window shows it ("" for one it lacks).
   virtual std::string ControlText(int id) const = 0;
   // Sets a label's text and repaints it over the background.

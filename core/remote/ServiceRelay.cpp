@@ -58,6 +58,11 @@ void ServiceRelay::OnMessage(const uint8_t* message, size_t count) {
       if (IsMirroredLabel(id)) host_.ShowControlText(id, relay::TextOf(message, count));
       break;
     }
+    case PacketType::RunEnded:
+      // The site's outcome has come: this side's run of the same page is
+      // over as well, and its button offers the next run.
+      if (run_.RemoteState == 3 && message[2] == run_.CurrentPage) host_.PeerRunEnded();
+      break;
     default:
       break;
   }

@@ -105,12 +105,32 @@ bool SiteRelay::TakeBlock(const uint8_t* message) {
 }
 
 void SiteRelay::OnTimer1() {
-  if (run_.RemoteMode != 1 || run_.RemoteState != 3) return;
+  if (run_.RemoteMode != 1 || run_.RemoteState != 3) {
+    // The run that only receives an image stops at its end, before the
+    // operation is remote: that stop is the handshake, not an outcome.
+    mirroredRun_ = runEnded_ = tellEnd_ = false;
+    return;
+  }
+  if (host_.Running()) {
+    mirroredRun_ = true;
+    runEnded_ = tellEnd_ = false;
+  } else if (mirroredRun_) {
+    mirroredRun_ = false;
+    runEnded_ = tellEnd_ = true;
+  }
+  if (tellEnd_) {
+    // A tick of its own: one read is one message, so no text goes with it.
+    tellEnd_ = false;
+    const relay::Packet ended = relay::RunEndedPacket(run_.CurrentPage);
+    socket_.Send(ended.data(), ended.length);
+    return;
+  }
   const int id = kMirroredLabels[mirrorIndex_];
   const relay::Packet p =
       relay::ControlText(run_.CurrentPage, static_cast<uint16_t>(id), host_.ControlText(id));
   socket_.Send(p.data(), p.length);
   mirrorIndex_ = (mirrorIndex_ + 1) % kMirroredLabels.size();
+  if (mirrorIndex_ == 0 && runEnded_) tellEnd_ = true;
 }
 
 }  // namespace pel

@@ -39,6 +39,13 @@ class SiteRelay {
   std::optional<uint8_t> headerChecksum_;
   uint32_t blocksTaken_ = 0;  // blocks 0 .. blocksTaken_ - 1 arrived in order
   size_t mirrorIndex_ = 0;    // MirrorId, as a position in the label table
+  // The site's run went on while its texts went to the service side at the
+  // last tick: when it has stopped since, the service side is told, at once
+  // and again at the start of every round of labels, so that a service side
+  // that missed it (two packets read as one) hears it later.
+  bool mirroredRun_ = false;
+  bool runEnded_ = false;
+  bool tellEnd_ = false;
 };
 
 }  // namespace pel

@@ -507,6 +507,13 @@ void MainDlg::OnPeerStartStop() {
   peerPress_ = false;
 }
 
+void MainDlg::OnPeerRunEnded() {
+  // Nothing of this side's own ran (the site had the operation), so there is
+  // nothing to ask and nothing to send: the button only shows the next run.
+  if (run.RemoteMode != 2 || !cycle.Running()) return;
+  StopPolling();
+}
+
 void MainDlg::OnStartStop() {
   if (run.CurrentPage == page::kNetSet) {
     LayoutPage();

@@ -105,6 +105,8 @@ class MainDlg : public PageSet {
   // The same press coming from the service desk over the link: the desk's
   // user has asked already, the site's buttons are the desk's.
   void OnPeerStartStop();
+  // Service side: the site reports that its run of the page shown ended.
+  void OnPeerRunEnded();
   void OnPageButton();               // button 1002
   void OnTabChange();                // the view has put the new tab into the tab strip's selection
   void OnListSelection(int listId);  // 1000 or 1050

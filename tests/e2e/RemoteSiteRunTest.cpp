@@ -209,20 +209,47 @@ TEST_F(RemoteSiteRun, DeskRunsTheSelfTestAndShowsTheSitesOutcome) {
 
   // Both copies tick as their tickers would; the test runs at the site only.
   int ticks = 0;
+  bool copied = false;
   for (; site->dlg.cycle.PollStep != 0 && ticks < 20000; ++ticks) {
     site->Tick();
     desk->Tick();
+    if (!copied && !site->Text(kMirroredLabels[0]).empty()) {
+      // Timer 1 copies a text while the test runs, as it does every 200 ms.
+      site->Timer1();
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return desk->Text(kMirroredLabels[0]) == site->Text(kMirroredLabels[0]); },
+          kWaitMs));
+      copied = true;
+    }
   }
   ASSERT_EQ(site->dlg.cycle.PollStep, 0) << "the site's test did not end";
   EXPECT_EQ(site->Text(1013), "Auto Test Passed");
   EXPECT_EQ(desk->dlg.run.RemoteState, 3u);
   EXPECT_NE(desk->Text(1013), "Communication fault");
 
-  for (const int label : kMirroredLabels) {
+  // The site's test ended by itself: its next tick says so, and the desk's
+  // button offers the next test again, with no question and no packet.
+  const std::string& test = desk->texts.sButtonVew[0][page::kAutoTest];
+  const std::string& cancel = desk->texts.sButtonVew[1][page::kAutoTest];
+  EXPECT_EQ(desk->Text(id::kStartStop), cancel);
+  site->Timer1();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !desk->dlg.cycle.Running(); }, kWaitMs));
+  EXPECT_EQ(desk->Text(id::kStartStop), test);
+  EXPECT_TRUE(desk->ui.questions.empty());
+  EXPECT_NE(desk->dlg.run.RemotePending, 1) << "nothing for the site to answer";
+
+  // The labels keep coming, a round at a time (the ticks apart, as on the
+  // wire: one read is one message).
+  auto allCopied = [&] {
+    for (const int label : kMirroredLabels)
+      if (desk->Text(label) != site->Text(label)) return false;
+    return true;
+  };
+  for (size_t i = 0; i < 2 * kMirroredLabels.size() + 2 && !allCopied(); ++i) {
     site->Timer1();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desk->Text(label) == site->Text(label); }, kWaitMs))
-        << label;
+    if (QTest::qWaitFor(allCopied, 50)) break;
   }
+  for (const int label : kMirroredLabels) EXPECT_EQ(desk->Text(label), site->Text(label)) << label;
   EXPECT_EQ(desk->Text(1013), "Auto Test Passed");
   EXPECT_FALSE(site->Text(1007).empty());  // the site's serial number, on both sides
   EXPECT_EQ(desk->Text(1007), site->Text(1007));
@@ -289,6 +316,11 @@ TEST_F(RemoteSiteRun, ImageIsPushedThenProgrammedAtTheSite) {
   const int ck = sent.FwChecksum;
   EXPECT_EQ(site->Text(1013), "End--264--" + std::to_string(ck) + "," + std::to_string(ck));
   EXPECT_EQ(site->sim.loaders().image.updates, 0u);  // nothing programmed yet
+  // The stop at the image's end is the handshake, not the site's outcome:
+  // the desk's run goes on until its user cancels it.
+  site->Timer1();
+  QApplication::processEvents();
+  EXPECT_TRUE(desk->dlg.cycle.Running());
 
   // 6. Cancel and Update again at the desk: the site programs what it received.
   // The desk's user says yes to "Stop anyway?"; the site asks nobody.
@@ -321,6 +353,15 @@ TEST_F(RemoteSiteRun, ImageIsPushedThenProgrammedAtTheSite) {
     shown = QTest::qWaitFor([&] { return desk->Text(1011) == "Update OK"; }, 50);
   }
   EXPECT_TRUE(shown);
+  // The programming's end, unlike the image's, ends the desk's run too; the
+  // site says so again each round of labels.
+  bool ended = !desk->dlg.cycle.Running();
+  for (size_t i = 0; i < 2 * kMirroredLabels.size() + 2 && !ended; ++i) {
+    site->Timer1();
+    ended = QTest::qWaitFor([&] { return !desk->dlg.cycle.Running(); }, 50);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(desk->Text(id::kStartStop), desk->texts.sButtonVew[0][page::kFwUpdate]);
 }
 
 }  // namespace
