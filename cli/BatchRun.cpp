@@ -1,5 +1,8 @@
 #include "BatchRun.h"
 
+#ifdef _WIN32
+#include <QCoreApplication>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -8,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -35,7 +39,9 @@
 #include "shell/ConfigFile.h"
 #include "shell/FileLocations.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace pel::cli {
 namespace {
@@ -58,6 +64,9 @@ constexpr IdentitySource kIdentity[] = {
     {"snapshot", 0, 0},
 };
 
+// The processes of a batch are POSIX ones (posix_spawn, poll, waitpid); on
+// Windows a batch is refused below until it has a runner of its own.
+#ifndef _WIN32
 // The global options that take a value: what follows them is not the command.
 constexpr std::string_view kValueOptions[] = {"--port",    "--addr",  "--period",
                                               "--timeout", "--trace", "--log"};
@@ -629,10 +638,16 @@ bool ClaimCodes(const std::string& path, const std::vector<std::string>& ports,
   return true;
 }
 
+#endif
+
 }  // namespace
 
 std::string ConfiguredPort() {
+#ifdef _WIN32
+  const FileLocations where = LocateFiles(QCoreApplication::applicationDirPath().toStdString());
+#else
   const FileLocations where = LocateFiles(fs::canonical("/proc/self/exe").parent_path().string());
+#endif
   Settings settings;
   if (!ReadConfigFile(ConfigFilePath(where.configDir), settings, nullptr)) settings = Settings{};
   return settings.ComName;
@@ -656,6 +671,13 @@ int RunBatch(const std::vector<std::string>& argv, const CliOptions& options,
                  "snapshot and info");
   if (options.tracePath && *options.tracePath == "-")
     return usage("--trace - is for one port; give a file name, each port gets its own");
+#ifdef _WIN32
+  (void)argv;
+  (void)ports;
+  return usage(
+      "several ports at once, a serial number list and --log are not yet made for "
+      "Windows; run the command on one --port at a time");
+#else
 
   // The global options every unit gets, without the ports, the batch's own
   // options and --json (every unit reports in JSON to this process).
@@ -772,6 +794,7 @@ int RunBatch(const std::vector<std::string>& argv, const CliOptions& options,
     return usage(std::string("cannot start the units: ") + std::strerror(errno));
   batch.Run();
   return batch.Finish(firmware, checksum, logPath, outDir, outSuffix);
+#endif
 }
 
 }  // namespace pel::cli

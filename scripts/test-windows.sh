@@ -37,9 +37,7 @@ qtIncludes=()
 for m in "" QtCore QtGui QtWidgets QtPrintSupport QtSerialPort QtNetwork; do
   qtIncludes+=(-isystem "$qt/$m")
 done
-# Not yet written for Windows: the batch runner (POSIX processes and poll).
-posixOnly='^cli/BatchRun\.cpp$'
-git ls-files 'platform/*.cpp' 'gui/*.cpp' 'cli/*.cpp' | grep -Ev "$posixOnly" | xargs -P "$(nproc)" -I{} \
+git ls-files 'platform/*.cpp' 'gui/*.cpp' 'cli/*.cpp' | xargs -P "$(nproc)" -I{} \
   x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
   "${qtIncludes[@]}" -Icore -I"$dir/version" -Iplatform -Igui -Icli {}
 # The installer script, against a stand-in for the deployed folder: its
