@@ -1,9 +1,11 @@
 // Figures for the window (a program that prints them, not a test), each
 // against a bare Qt Widgets window measured the same way in the same run:
 //
-//  window_bench poll pellator|monitor|bare PORT SECONDS [PERIOD_MS]
+//  window_bench poll pellator|monitor|monitor-full|bare PORT SECONDS [PERIOD_MS]
 //    One process polls the Device Info page on PORT (pellator; monitor: with
-//    the line monitor open and following every new line) or shows a bare
+//    the line monitor open and following every new line, its ring filling
+//    from empty; monitor-full: the same with the ring full from the start, so
+//    that each new frame pushes the oldest out) or shows a bare
 //    window that does nothing (bare) for SECONDS after a warm-up, and prints
 //    the UI thread's own CPU time and wake-ups from the scheduler's figures
 //    for the thread, per poll period.
@@ -139,15 +141,35 @@ int Poll(int argc, char** argv) {
   std::unique_ptr<pel::PellatorApp> pellator;
   BareWindow bare;
   const bool trend = kind == "trend" || kind == "trend-day";
-  if (kind == "pellator" || kind == "monitor" || trend) {
+  if (kind == "pellator" || kind == "monitor" || kind == "monitor-full" || trend) {
     PrepareProgramDir(QCoreApplication::applicationDirPath(), dir);
     pellator = std::make_unique<pel::PellatorApp>(dir.path().toStdString(), pel::UiMode::Recording);
     pellator->Start();
     pel::MainDlg& dlg = pellator->Dlg();
     dlg.dlg.SetText(pel::id::kComName, port);
     dlg.dlg.SetText(pel::id::kSciTime, std::to_string(period));
+    if (kind == "monitor-full") {
+      // Frames of a Device Info run, as many as the ring holds.
+      const std::vector<uint8_t> request = {0x01, 0x04, 0x00, 0x00, 0x00, 0x2D, 0x31, 0xD7};
+      std::vector<uint8_t> answer(95, 0x00);
+      answer[0] = 0x01;
+      answer[1] = 0x04;
+      answer[2] = 90;
+      pel::LineInstruments& instruments = pellator->Instruments();
+      const size_t capacity = instruments.Ring().Capacity();
+      for (size_t k = 0; k < capacity; ++k) {
+        const auto& frame = k % 2 == 0 ? request : answer;
+        instruments.OnFrame(k % 2 == 0 ? pel::FrameDirection::Sent : pel::FrameDirection::Received,
+                            frame.data(), frame.size(), pel::FrameObserver::Clock::now());
+      }
+      if (instruments.Ring().Size() != capacity) {
+        std::fprintf(stderr, "window_bench: the ring took %zu of %zu frames\n",
+                     instruments.Ring().Size(), capacity);
+        return 1;
+      }
+    }
     dlg.OnStartStop();
-    if (kind == "monitor") pellator->Window().ShowMonitor();
+    if (kind == "monitor" || kind == "monitor-full") pellator->Window().ShowMonitor();
     if (trend) {
       // The refresh of the page comes every second tick.
       if (kind == "trend-day")
@@ -383,7 +405,8 @@ int main(int argc, char** argv) {
   if (mode == "startup-child" && argc > 2) return StartupChild(argc, argv);
   std::fprintf(
       stderr,
-      "usage: window_bench poll pellator|monitor|trend|trend-day|bare PORT SECONDS [PERIOD_MS]\n"
+      "usage: window_bench poll pellator|monitor|monitor-full|trend|trend-day|bare PORT SECONDS "
+      "[PERIOD_MS]\n"
       "       window_bench redraw [REPEATS]\n"
       "       window_bench startup [REPEATS]\n");
   return 2;

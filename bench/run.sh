@@ -5,21 +5,26 @@
 #    page at 495 ms against pellator-sim paced at 9600 baud, against a bare
 #    Qt Widgets window measured the same way (the thread's own scheduler
 #    figures, /proc/self/task/TID/schedstat); the same with the line monitor
-#    open and following every new line; with the trend window open on three
-#    quantities and a CSV log running (the last ten minutes in view, and a
-#    day kept with the whole day in view);
+#    open and following every new line, in runs of MONITOR_SECONDS (60): once
+#    with its ring of frames filling from empty, once with the ring full from
+#    the start (each new frame pushes the oldest out), each against the
+#    window with the monitor closed, CPU and wake-ups per tick; with the trend
+#    window open on three quantities and a CSV log running (the last ten
+#    minutes in view, and a day kept with the whole day in view);
 #  - the trend's redraw of a day of three quantities against painting the
 #    main window;
 #  - pellator-cli info --follow: the CPU of all its threads per tick;
 #  - start of the process to the first painted window, against the bare window.
 # Runs headless on the offscreen platform.
 # Usage: bench/run.sh [BUILD_DIR]   (default build)
-#   REPEATS (3), SECONDS_PER_RUN (20) and STARTS (21) in the environment.
+#   REPEATS (3), SECONDS_PER_RUN (20), MONITOR_SECONDS (60) and STARTS (21) in
+#   the environment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="$(cd "${1:-build}/bin" && pwd)"
 repeats=${REPEATS:-3}
 seconds=${SECONDS_PER_RUN:-20}
+monitor_seconds=${MONITOR_SECONDS:-60}
 starts=${STARTS:-21}
 export QT_QPA_PLATFORM=offscreen
 work="$(mktemp -d)"
@@ -39,8 +44,14 @@ field() { awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) 
 
 : >"$work/poll.txt"
 for r in $(seq "$repeats"); do
-  for kind in pellator monitor trend trend-day bare; do
-    "$bin/window_bench" poll "$kind" "$port" "$seconds" 495 2>/dev/null >>"$work/poll.txt"
+  for kind in pellator monitor monitor-full trend trend-day bare; do
+    span=$seconds
+    case $kind in monitor*) span=$monitor_seconds ;; esac
+    "$bin/window_bench" poll "$kind" "$port" "$span" 495 2>"$work/poll.err" >>"$work/poll.txt" || {
+      echo "error: window_bench poll $kind failed:" >&2
+      cat "$work/poll.err" >&2
+      exit 1
+    }
   done
   echo "window polling run $r of $repeats done" >&2
 done
@@ -64,15 +75,22 @@ for r in $(seq "$repeats"); do
   echo "CLI run $r of $repeats done" >&2
 done
 
-"$bin/window_bench" startup "$starts" 2>/dev/null >"$work/startup.txt"
-"$bin/window_bench" redraw 20 >"$work/redraw.txt"
+"$bin/window_bench" startup "$starts" 2>"$work/startup.err" >"$work/startup.txt" || {
+  echo "error: window_bench startup failed:" >&2
+  cat "$work/startup.err" >&2
+  exit 1
+}
+"$bin/window_bench" redraw 20 >"$work/redraw.txt" || { echo "error: window_bench redraw failed" >&2; exit 1; }
 
 read -r wmin wmed < <(grep '^pellator' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r bmin bmed < <(grep '^bare' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r wpmin wpmed < <(grep '^pellator' "$work/poll.txt" | field core_percent | stats)
 read -r bpmin bpmed < <(grep '^bare' "$work/poll.txt" | field core_percent | stats)
 read -r wkmin wkmed < <(grep '^pellator' "$work/poll.txt" | field wakeups_per_tick | stats)
-read -r mmin mmed < <(grep '^monitor' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r mmin mmed < <(grep '^monitor ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r mfmin mfmed < <(grep '^monitor-full ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r mkmin mkmed < <(grep '^monitor ' "$work/poll.txt" | field wakeups_per_tick | stats)
+read -r mfkmin mfkmed < <(grep '^monitor-full ' "$work/poll.txt" | field wakeups_per_tick | stats)
 read -r tmin tmed < <(grep '^trend ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r dmin dmed < <(grep '^trend-day ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r cmin cmed < <(field cpu_ms_per_tick <"$work/cli.txt" | stats)
@@ -87,7 +105,7 @@ if grep -q 'serial <none>' "$work/poll.txt"; then
   exit 1
 fi
 
-echo "$repeats polling runs of $seconds s each at 495 ms, $starts starts; min / median"
+echo "$repeats polling runs of $seconds s each at 495 ms (with the monitor open $monitor_seconds s), $starts starts; min / median"
 echo
 echo "| what | Pellator | peer in the same run | Pellator − peer | goal |"
 echo "|---|---|---|---|---|"
@@ -98,8 +116,14 @@ awk -v a="$wpmin" -v b="$wpmed" -v c="$bpmin" -v d="$bpmed" 'BEGIN {
   printf "| window: UI thread, share of a core at 495 ms | %.3f / %.3f %% | bare window: %.3f / %.3f %% | %.3f %% | ≤ 0.1 %% |\n",
   a, b, c, d, b - d }'
 awk -v a="$mmin" -v b="$mmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
-  printf "| window with the line monitor open and following: UI-thread CPU per poll tick | %.3f / %.3f ms | monitor closed: %.3f / %.3f ms | %.3f ms | – |\n",
-  a, b, c, d, b - d }'
+  printf "| window with the line monitor open and following, its ring filling: UI-thread CPU per poll tick | %.3f / %.3f ms | monitor closed: %.3f / %.3f ms | %.2f / %.2f × | ≤ 1.5 × |\n",
+  a, b, c, d, a / c, b / d }'
+awk -v a="$mfmin" -v b="$mfmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
+  printf "| the same with the ring full (each new frame pushes the oldest out) | %.3f / %.3f ms | monitor closed: %.3f / %.3f ms | %.2f / %.2f × | ≤ 1.5 × |\n",
+  a, b, c, d, a / c, b / d }'
+awk -v a="$mkmed" -v b="$mfkmed" -v c="$wkmin" -v d="$wkmed" 'BEGIN {
+  printf "| window with the line monitor open: UI-thread wake-ups per poll tick, ring filling / full (medians) | %.2f / %.2f | monitor closed: %.2f / %.2f | %.2f / %.2f × | ≤ 2 × |\n",
+  a, b, c, d, a / d, b / d }'
 awk -v a="$tmin" -v b="$tmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
   printf "| window with the trend open on three quantities and a CSV log running: UI-thread CPU per poll tick | %.3f / %.3f ms | without them: %.3f / %.3f ms | %.3f ms | – |\n",
   a, b, c, d, b - d }'

@@ -9,11 +9,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace pel {
 
@@ -57,6 +60,68 @@ class LineLogView::SteadyScrollBar : public QScrollBar {
     if (held_) return;
     QScrollBar::sliderChange(change);
   }
+  // Qt paints the bar again whenever the list's range changes, and fills
+  // its gradient on several threads and waits for them: the bar is drawn
+  // once into a picture and the picture copied while nothing it shows has
+  // changed. Under the mouse or held, Qt draws it itself (its parts light up).
+  void paintEvent(QPaintEvent* event) override {
+    if (underMouse() || isSliderDown()) {
+      QScrollBar::paintEvent(event);
+      return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    // The picture changes with the slider's place and length, and with the
+    // arrows at either end, which a style may grey out at the ends.
+    const PictureKey key{
+        size(),
+        devicePixelRatioF(),
+        static_cast<int>(option.state),
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        option.sliderPosition == option.minimum,
+        option.sliderPosition == option.maximum,
+        palette().cacheKey(),
+        style()};
+    if (picture_.isNull() || !(key == pictureKey_)) {
+      picture_ = QPixmap(size() * devicePixelRatioF());
+      picture_.setDevicePixelRatio(devicePixelRatioF());
+      picture_.fill(Qt::transparent);
+      // In bands of a few rows: Qt fills an area of more than about a
+      // hundred rows on several threads and waits for them, which costs more
+      // than the fill of so small a picture.
+      QPainter into(&picture_);
+      for (int y = 0; y < height(); y += kPictureBand) {
+        into.setClipRect(0, y, width(), kPictureBand);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &into, this);
+      }
+      pictureKey_ = key;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+  }
+  // The slider's length shows the share of the lines in view in steps of a
+  // half: a list that grows by a line or two then changes it, and so paints
+  // the bar again, only when it has doubled. Painting and the mouse both take
+  // the slider from here.
+  void initStyleOption(QStyleOptionSlider* option) const override {
+    QScrollBar::initStyleOption(option);
+    const int64_t range = static_cast<int64_t>(option->maximum) - option->minimum;
+    const int64_t page = option->pageStep;
+    if (page <= 0 || range <= 0) return;
+    int64_t pages = 2;
+    while (pages * page < range + page) pages *= 2;
+    // In finer units, so that the length comes out the same whatever the
+    // range: a pixel gained or lost to rounding would paint the bar again.
+    const int64_t unit = std::max<int64_t>(1, (int64_t{1} << 28) / range);
+    const int64_t minimum = option->minimum;
+    option->minimum = 0;
+    option->maximum = static_cast<int>(range * unit);
+    option->sliderPosition = static_cast<int>((option->sliderPosition - minimum) * unit);
+    option->sliderValue = static_cast<int>((option->sliderValue - minimum) * unit);
+    option->pageStep = static_cast<int>((range * unit + pages - 2) / (pages - 1));
+  }
 
  private:
   QRect Slider() const {
@@ -65,13 +130,30 @@ class LineLogView::SteadyScrollBar : public QScrollBar {
     return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
   }
 
+  // What the bar's picture shows.
+  struct PictureKey {
+    QSize size;
+    qreal ratio;
+    int state;
+    QRect slider;
+    bool atMinimum;
+    bool atMaximum;
+    qint64 palette;
+    const QStyle* style;
+    bool operator==(const PictureKey&) const = default;
+  };
+
+  static constexpr int kPictureBand = 48;
   bool held_ = false;
   QRect before_;
+  QPixmap picture_;
+  PictureKey pictureKey_{};
 };
 
 LineLogView::LineLogView(QWidget* parent)
     : QAbstractScrollArea(parent), bar_(new SteadyScrollBar(Qt::Vertical, this)) {
   setVerticalScrollBar(bar_);
+  setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -87,11 +169,19 @@ void LineLogView::TakeFontMetrics() {
   ascent_ = metrics.ascent();
   // In a fixed-pitch font a line of one-cell characters is as wide as its
   // cells: neither measuring nor drawing needs more than its visible part.
-  cellWidth_ = QFontInfo(font()).fixedPitch() ? metrics.horizontalAdvance(QLatin1Char('0')) : 0;
+  // A face is fixed by its advances: the system's fixed font may resolve to
+  // a face that does not call itself fixed pitch.
+  const QFontMetricsF exact(font());
+  const qreal cell = exact.horizontalAdvance(QLatin1Char('0'));
+  const bool fixed =
+      QFontInfo(font()).fixedPitch() || (exact.horizontalAdvance(QLatin1Char('i')) == cell &&
+                                         exact.horizontalAdvance(QLatin1Char('W')) == cell);
+  cellWidth_ = fixed && cell > 0 ? cell : 0;
 }
 
 int LineLogView::WidthOf(const QString& line) const {
-  if (cellWidth_ > 0 && OneCellEach(line)) return static_cast<int>(line.size()) * cellWidth_;
+  if (cellWidth_ > 0 && OneCellEach(line))
+    return static_cast<int>(std::ceil(static_cast<qreal>(line.size()) * cellWidth_));
   return QFontMetrics(font()).horizontalAdvance(line);
 }
 
@@ -223,8 +313,8 @@ void LineLogView::paintEvent(QPaintEvent* event) {
     const QString& whole = lines_[line - base_];
     if (cellWidth_ > 0 && OneCellEach(whole)) {
       // Only the cells within the viewport, and one more on either side.
-      const int skip = std::max(0, (kMargin - x) / cellWidth_ - 1);
-      const int cells = viewport()->width() / cellWidth_ + 3;
+      const int skip = std::max(0, static_cast<int>((kMargin - x) / cellWidth_) - 1);
+      const int cells = static_cast<int>(viewport()->width() / cellWidth_) + 3;
       painter.drawText(QPointF(x + skip * cellWidth_, y + ascent_), whole.mid(skip, cells));
     } else {
       painter.drawText(QPointF(x, y + ascent_), whole);

@@ -76,8 +76,8 @@ class LineLogView : public QAbstractScrollArea {
   size_t maximum_ = 10000;
   int lineHeight_ = 1;
   int ascent_ = 0;
-  int cellWidth_ = 0;  // of a fixed-pitch font; 0 for another
-  int widest_ = 0;     // pixels, over the lines ever added
+  qreal cellWidth_ = 0;  // of a fixed-pitch font; 0 for another
+  int widest_ = 0;       // pixels, over the lines ever added
   // The selection: from the anchor to the current line, both included;
   // none while `selecting_` is false.
   bool selecting_ = false;

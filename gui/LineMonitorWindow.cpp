@@ -38,7 +38,7 @@ LineMonitorWindow::LineMonitorWindow(LineInstruments& instruments, const ToolTex
   resize(900, 420);
 
   timer_ = new QTimer(this);
-  timer_->setInterval(kRefreshMs);
+  timer_->setInterval(kQuietRefreshMs);
   connect(timer_, &QTimer::timeout, this, &LineMonitorWindow::Refresh);
   connect(pause_, &QPushButton::toggled, this, [this](bool paused) {
     paused_ = paused;
@@ -84,7 +84,13 @@ QString LineMonitorWindow::WithTextSuffix(const QString& path) {
   return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".txt") : path;
 }
 
+void LineMonitorWindow::AfterPollTick() {
+  if (isVisible() && (!shown_.isValid() || shown_.elapsed() >= kRefreshMs)) Refresh();
+}
+
 void LineMonitorWindow::Refresh() {
+  shown_.restart();
+  if (timer_->isActive()) timer_->start();
   const FrameRing& ring = instruments_.Ring();
   if (paused_ || ring.NextSequence() == next_) return;
   size_t k = ring.IndexOf(next_);

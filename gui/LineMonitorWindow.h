@@ -4,6 +4,7 @@
 // looked a few times a second and appends it in one batch, so that a fast
 // transfer never waits for a repaint per frame; hidden, it does nothing.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <cstdint>
 
@@ -22,7 +23,15 @@ class LineMonitorWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kRefreshMs = 250;
+  // The list takes new frames with a poll tick, once a second (a tick a
+  // little short of it still takes them: the ticks of a 495 ms period come
+  // at 990 ms), as the run counters do: each look scrolls and paints the
+  // list, and looking at every tick cost more than the rest of the tick.
+  // Frames that come without a tick (the record form polls on its own) are
+  // taken by a timer that looks only when no tick has for kQuietRefreshMs.
+  // A tick then wakes nothing more.
+  static constexpr int kRefreshMs = 900;
+  static constexpr int kQuietRefreshMs = 1200;
 
   // `words` are the texts of the window's language; they may change under it
   // (a language change), and Retranslate then shows them.
@@ -33,8 +42,10 @@ class LineMonitorWindow : public QWidget {
   // A file name the user typed without a suffix gets ".txt".
   static QString WithTextSuffix(const QString& path);
 
-  // Takes the frames that came since the last look (the timer calls it).
+  // Takes the frames that came since the last look.
   void Refresh();
+  // A poll tick has been handled: its frames are in the ring.
+  void AfterPollTick();
   // Writes the frames the ring holds, one line each; false when the file
   // cannot be written.
   bool SaveTo(const QString& path) const;
@@ -60,7 +71,8 @@ class LineMonitorWindow : public QWidget {
   QPushButton* clear_;
   QPushButton* save_;
   QTimer* timer_;
-  uint64_t next_ = 0;  // sequence number of the first frame not yet shown
+  QElapsedTimer shown_;  // since the last look
+  uint64_t next_ = 0;    // sequence number of the first frame not yet shown
   // While paused the list stands still; the ring keeps what comes, and the
   // list takes it when Pause is released.
   bool paused_ = false;

@@ -125,6 +125,7 @@ void MainWindow::AfterPollTick() {
   // A tick a little short of a second after the last look still looks: the
   // ticks of a 495 ms period come at 990 ms.
   if (instruments_ && countersShown_.elapsed() >= 900) RefreshCounters();
+  if (monitor_) monitor_->AfterPollTick();
 }
 
 void MainWindow::RefreshCounters() {

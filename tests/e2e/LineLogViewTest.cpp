@@ -162,12 +162,16 @@ TEST_F(LineLog, AScrollBarWhoseSliderStaysIsNotPainted) {
   view.verticalScrollBar()->setValue(0);
   Settle();
   EXPECT_GT(painted.height, 0);
-  // And one that moves the slider while lines come: a short list grows.
+  // The slider's length shows the share in view in steps of a half: a
+  // short list that grows by two lines keeps it, one that doubles halves it.
   view.Clear();
   view.Append(Lines(0, rows + 1));
   Settle();
   painted.height = 0;
   view.Append(Lines(rows + 1, 2));
+  Settle();
+  EXPECT_EQ(painted.height, 0);
+  view.Append(Lines(rows + 3, rows));
   Settle();
   EXPECT_GT(painted.height, 0);
 }
