@@ -90,13 +90,15 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
                false;
       o.periodMs = *n;
     } else if (name == "--timeout") {
+      // Whole seconds only: "1e-300" would be a deadline of no time at all,
+      // and " 5" or "0x10" are not what --help documents.
       auto v = value();
-      char* end = nullptr;
-      const double s = v ? std::strtod(v->c_str(), &end) : 0;
-      if (!v || end == v->c_str() || *end != '\0' || !std::isfinite(s) || s <= 0 ||
-          s > kMaxTimeoutSeconds)
-        return error = "--timeout needs seconds, more than 0 and at most 604800 (a week)", false;
-      o.timeoutSeconds = s;
+      auto n = v ? ParseUnsignedArg(*v) : std::nullopt;
+      if (!n || *n < 1 || *n > kMaxTimeoutSeconds)
+        return error = "--timeout needs seconds, a whole number from 1 to " +
+                       std::to_string(kMaxTimeoutSeconds) + " (a week)",
+               false;
+      o.timeoutSeconds = *n;
     } else {
       return error = "unknown option " + name, false;
     }

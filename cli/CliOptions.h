@@ -16,7 +16,7 @@ constexpr uint32_t kMaxAddr = 255;
 // The shortest period the line carries a page's longest exchange in (150 ms).
 constexpr uint32_t kMinPeriodMs = kShortestPollPeriodMs;
 constexpr uint32_t kMaxPeriodMs = kLongestPollPeriodMs;
-constexpr double kMaxTimeoutSeconds = 604800;
+constexpr uint32_t kMaxTimeoutSeconds = 604800;  // a week
 
 struct CliOptions {
   std::optional<std::string> port;     // the last --port

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "CliSettings.h"
 #include "QtSerialPort.h"
 #include "TraceFile.h"
 #include "app/InstallPages.h"
@@ -94,7 +95,7 @@ CliSession::CliSession(const CliOptions& options) : options_(options), texts_(Bu
   // Beside the program, or for an installed program the user's folders: the
   // core's folder is where the pages write their documents (the self-test
   // report), as the window's is.
-  locations_ = LocateFiles(QCoreApplication::applicationDirPath().toStdString());
+  locations_ = CliFileLocations();
   dlg_ = std::make_unique<MainDlg>(texts_, fwImage_.get(), locations_.documentsDir,
                                    MainDlg::Host{*port_, ui_, clock_});
   dlg_->UseLocations(locations_);
@@ -103,22 +104,11 @@ CliSession::CliSession(const CliOptions& options) : options_(options), texts_(Bu
 
   // The configuration file gives the defaults; the command line overrides
   // them. The CLI never rewrites the file.
-  Settings settings;
-  ConfigNotes notes;
-  const std::string configPath = ConfigFilePath(locations_.configDir);
-  if (!ReadConfigFile(configPath, settings, &notes)) settings = Settings{};
-  for (const std::string& key : notes.defaultedKeys)
-    std::fprintf(stderr, "pellator-cli: %s: %s is out of range; its default is used\n",
-                 configPath.c_str(), key.c_str());
+  Settings settings = ReadCliSettings(locations_);
   if (options.port) settings.ComName = *options.port;
   if (options.addr) settings.InvAddr = *options.addr;
   if (options.periodMs) settings.SciTime = *options.periodMs;
-  // As the window does: say so, keep the built-in texts and go on.
-  const std::string language =
-      FindInDirs(locations_.languageDirs, LanguageFileName(settings.LanguageId));
-  if (language.empty() || !LoadLanguage(texts_, Utf8FromPath(PathFromUtf8(language).parent_path()),
-                                        settings.LanguageId))
-    std::fprintf(stderr, "Language File Not Founded.\n");
+  LoadCliLanguage(texts_, locations_, settings.LanguageId);
   // The port remedies name the window's port field and Start button; here
   // the port is an option and a command runs again by being given again.
   const auto& tool = texts_.sToolText;

@@ -10,6 +10,7 @@
 #include "CliSession.h"
 #include "Commands.h"
 #include "ProgressLine.h"
+#include "TerminalText.h"
 #include "pages/FwUpdatePage.h"
 #include "text/ToolTexts.h"
 #include "ui/MainWindowTemplate.h"
@@ -121,7 +122,14 @@ int RunFlash(CliOptions& options) {
   } else if (ok) {
     std::printf("%s\n", result.c_str());
   } else {
-    std::fprintf(stderr, "%s\n", result.c_str());
+    // The page says why beside its result ("line 2: truncated record" under
+    // "Read FW File Fail"): the result alone would not say what to mend.
+    const std::string why = ValueShownBy(session.Values(), kOpStep);
+    if (why.empty() || why == result)
+      std::fprintf(stderr, "%s\n", EscapedForTerminal(result).c_str());
+    else
+      std::fprintf(stderr, "%s: %s\n", EscapedForTerminal(result).c_str(),
+                   EscapedForTerminal(why).c_str());
   }
   std::fflush(stdout);
   return ok ? exitcode::kOk : exitcode::kFailed;

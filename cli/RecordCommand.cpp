@@ -7,16 +7,16 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 #include "CliSession.h"
+#include "CliSettings.h"
 #include "Commands.h"
 #include "ConsoleUi.h"
 #include "OperationReport.h"
 #include "PdfPage.h"
 #include "QtSerialPort.h"
+#include "TerminalText.h"
 #include "TraceFile.h"
 #include "gridform/FieldMap.h"
 #include "gridform/LayoutDlg.h"
@@ -28,11 +28,6 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: record --mode vde|cei [--read | --load FILE] [--write] [--save FILE] [--pdf FILE]";
-
-std::atomic<bool> stopRequested{false};
-void OnStopSignal(int) {
-  stopRequested = true;
-}
 
 // The save dialog of a terminal: the name from the command line.
 class GivenSaveName : public LayoutSaveDialog {
@@ -64,7 +59,7 @@ class RecordUi : public ConsoleUi {
 // Ticks the form's sequence to its end; its own retry limits bound it.
 bool RunSequence(LayoutDlg& form) {
   while (form.Ticking()) {
-    if (stopRequested) {
+    if (InterruptRequested()) {
       form.OnClose();
       std::fprintf(stderr, "pellator-cli: interrupted; registers written so far stay as written\n");
       return false;
@@ -137,13 +132,16 @@ void PrintForm(const LayoutDlg& form, bool json, const char* mode) {
     out += "],\"status\":" + JsonString(status) + "}";
     std::printf("%s\n", out.c_str());
   } else {
+    // The values come from the inverter or a layout file, the status may
+    // name a file: control bytes reach no terminal.
     for (const Line& l : lines) {
       if (l.value.empty())
-        std::printf("%s\n", l.caption.c_str());
+        std::printf("%s\n", EscapedForTerminal(l.caption).c_str());
       else
-        std::printf("%s %s\n", l.caption.c_str(), l.value.c_str());
+        std::printf("%s %s\n", EscapedForTerminal(l.caption).c_str(),
+                    EscapedForTerminal(l.value).c_str());
     }
-    std::printf("%s\n", status.c_str());
+    std::printf("%s\n", EscapedForTerminal(status).c_str());
   }
   std::fflush(stdout);
 }
@@ -163,13 +161,13 @@ int RunRecord(CliOptions& options) {
   if ((load && load->empty()) || (save && save->empty()) || (pdf && pdf->empty()))
     return UsageError("record", "--load, --save and --pdf need a file name");
 
-  const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
-  Settings settings;
-  if (!ReadConfigFile(ConfigFilePath(programDir), settings)) settings = Settings{};
+  // The folders, configuration and language of every other command.
+  const FileLocations where = CliFileLocations();
+  Settings settings = ReadCliSettings(where);
   if (options.port) settings.ComName = *options.port;
   if (options.addr) settings.InvAddr = *options.addr;
   Texts texts = BuiltInTexts();
-  LoadLanguage(texts, programDir, settings.LanguageId);
+  LoadCliLanguage(texts, where, settings.LanguageId);
 
   QtSerialPort port;
   LineInstruments instruments;
@@ -184,8 +182,6 @@ int RunRecord(CliOptions& options) {
                               static_cast<uint8_t>(settings.InvAddr & 0xFF)};
   LayoutDlg form(FormContext{port, texts, clock, ui, saveName, keep, handover});
   form.OnInitDialog();
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
 
   auto sequence = [&](int button) -> int {
     form.OnButton(button);
@@ -195,12 +191,21 @@ int RunRecord(CliOptions& options) {
   };
 
   int status = exitcode::kOk;
-  if (load && !form.OnLoad()) status = exitcode::kFailed;
-  if (status == exitcode::kOk && read) status = sequence(formid::kRead);
-  if (status == exitcode::kOk && write) status = sequence(formid::kWrite);
-  if (status == exitcode::kOk && save && !form.OnSaveAs()) status = exitcode::kFailed;
+  // Ctrl+C or SIGTERM between two steps ends the command there, as it ends
+  // a sequence under way.
+  auto next = [&] {
+    if (status == exitcode::kOk && InterruptRequested()) {
+      std::fprintf(stderr, "pellator-cli: interrupted\n");
+      status = exitcode::kFailed;
+    }
+    return status == exitcode::kOk;
+  };
+  if (next() && load && !form.OnLoad()) status = exitcode::kFailed;
+  if (next() && read) status = sequence(formid::kRead);
+  if (next() && write) status = sequence(formid::kWrite);
+  if (next() && save && !form.OnSaveAs()) status = exitcode::kFailed;
   // The record as the Print button prints it, in the language in use.
-  if (status == exitcode::kOk && pdf && !form.SavePdf(*pdf)) status = exitcode::kFailed;
+  if (next() && pdf && !form.SavePdf(*pdf)) status = exitcode::kFailed;
   if (status != exitcode::kUsage) PrintForm(form, options.json, mode->c_str());
   return status;
 }

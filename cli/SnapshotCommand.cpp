@@ -9,9 +9,12 @@
 #include "CliSession.h"
 #include "Commands.h"
 #include "OperationReport.h"
+#include "TerminalText.h"
 #include "pages/SettingsSnapshot.h"
 #include "pages/SnapshotReader.h"
 #include "pages/SnapshotShown.h"
+#include "shell/ConfigFile.h"
+#include "text/ReadableFile.h"
 
 namespace pel::cli {
 namespace {
@@ -25,29 +28,23 @@ std::string Taken(const LocalTime& t) {
 
 void PrintTable(const std::vector<SnapshotEntry>& entries) {
   for (const SnapshotEntry& e : entries)
-    std::printf("%-10s %-28s %s%s%s\n", e.group.c_str(), e.name.c_str(), e.value.c_str(),
-                e.unit.empty() ? "" : " ", e.unit.c_str());
-}
-
-bool WriteFile(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text) || !out.flush()) return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+    // Values are the inverter's bytes: control bytes reach no terminal.
+    std::printf("%-10s %-28s %s%s%s\n", e.group.c_str(), e.name.c_str(),
+                EscapedForTerminal(e.value).c_str(), e.unit.empty() ? "" : " ", e.unit.c_str());
 }
 
 std::optional<SettingsSnapshot> ReadSnapshot(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "diff: %s cannot be read\n", path.c_str());
+  // A snapshot is some KiB; a FIFO, a device or a huge file is refused
+  // before it can hold the command or its memory.
+  constexpr uint64_t kMaxSnapshotBytes = 16u << 20;
+  std::string text;
+  const FileCheck read = ReadWholeFile(path, kMaxSnapshotBytes, text);
+  if (!read) {
+    std::fprintf(stderr, "diff: %s cannot be read: %s\n", path.c_str(), read.reason.c_str());
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto s = ParseSnapshotJson(text.str(), error);
+  auto s = ParseSnapshotJson(text, error);
   if (!s) {
     std::fprintf(stderr, "diff: %s is no snapshot: %s\n", path.c_str(), error.c_str());
     return std::nullopt;
@@ -109,14 +106,18 @@ int RunSnapshot(CliOptions& options) {
   snap.holding.assign(registers.begin(), registers.begin() + kSnapshotRawRegisters);
 
   const std::string json = SnapshotJson(snap);
-  if (out && !WriteFile(*out, json)) {
-    std::fprintf(stderr, "snapshot: %s cannot be written\n", out->c_str());
+  // Whole on disk or not at all: written beside and renamed over, so an
+  // older snapshot of that name survives a full disk and nothing is left.
+  std::string writeFailure;
+  if (out && !ReplaceFile(*out, json, &writeFailure)) {
+    std::fprintf(stderr, "snapshot: %s\n", writeFailure.c_str());
     return exitcode::kFailed;
   }
   if (options.json) {
     std::printf("%s", json.c_str());
   } else {
-    std::printf("Snapshot of %s, %s\n", snap.serial.c_str(), snap.taken.c_str());
+    std::printf("Snapshot of %s, %s\n", EscapedForTerminal(snap.serial).c_str(),
+                snap.taken.c_str());
     PrintTable(snap.identity);
     PrintTable(snap.settings);
     if (out) std::printf("Written to %s\n", out->c_str());
@@ -133,7 +134,8 @@ int RunDiff(CliOptions& options) {
   if (!before || !after) return exitcode::kUsage;
   if (before->serial != after->serial)
     std::fprintf(stderr, "diff: the snapshots are of different inverters: %s and %s\n",
-                 before->serial.c_str(), after->serial.c_str());
+                 EscapedForTerminal(before->serial).c_str(),
+                 EscapedForTerminal(after->serial).c_str());
   const std::vector<SnapshotChange> changes = DiffSnapshots(*before, *after);
   for (const SnapshotChange& c : changes) {
     const std::string unit = c.unit.empty() ? "" : " " + c.unit;
@@ -143,10 +145,13 @@ int RunDiff(CliOptions& options) {
                   JsonString(c.before).c_str(), JsonString(c.after).c_str(),
                   JsonString(c.unit).c_str());
     else
-      std::printf(
-          "%-10s %-28s %s%s -> %s%s\n", c.group.c_str(), c.name.c_str(),
-          c.before.empty() ? "(none)" : c.before.c_str(), c.before.empty() ? "" : unit.c_str(),
-          c.after.empty() ? "(none)" : c.after.c_str(), c.after.empty() ? "" : unit.c_str());
+      // A snapshot file is outside input: what it holds is escaped as well.
+      std::printf("%-10s %-28s %s%s -> %s%s\n", EscapedForTerminal(c.group).c_str(),
+                  EscapedForTerminal(c.name).c_str(),
+                  c.before.empty() ? "(none)" : EscapedForTerminal(c.before).c_str(),
+                  c.before.empty() ? "" : EscapedForTerminal(unit).c_str(),
+                  c.after.empty() ? "(none)" : EscapedForTerminal(c.after).c_str(),
+                  c.after.empty() ? "" : EscapedForTerminal(unit).c_str());
   }
   std::fflush(stdout);
   return changes.empty() ? exitcode::kOk : exitcode::kFailed;

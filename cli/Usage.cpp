@@ -14,7 +14,8 @@ std::span<const GlobalOption> GlobalOptions() {
        "port at once, each unit on its own"},
       {"--addr", "N", "the inverter's address, 1 to 255 (default: the configuration file's)"},
       {"--period", "MS", "the poll period, 150 to 60000 ms (default: the configuration file's)"},
-      {"--timeout", "S", "give up on an operation after S seconds (default 20)"},
+      {"--timeout", "S",
+       "give up on an operation after S seconds, a whole number from 1 to 604800 (default 20)"},
       {"--json", "", "print the outcome and values as JSON, with the run's counters"},
       {"--trace", "FILE",
        "write every frame on the line, one decoded line each (- for standard "

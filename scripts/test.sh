@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages, checks the code's layout, builds Pellator and runs
 # every test: once in a normal build, once with the address and
-# undefined-behaviour sanitizers.
+# undefined-behaviour sanitizers; then a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,6 +20,8 @@ bash scripts/check-release.sh
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELLATOR_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 900 -LE no-sanitize
+# Every fuzz target for a few seconds, built with clang and libFuzzer.
+bash scripts/test-fuzz.sh
 # Windows: the core, the simulator library and their tests cross-built with
 # mingw-w64 and run under wine (a prefix of the build's own, no display).
 bash scripts/test-windows.sh

@@ -37,6 +37,15 @@ bool LineResponder::Attach() {
 
 void LineResponder::FromTool(const uint8_t* bytes, size_t length, uint64_t nowMs) {
   AdvanceTo(nowMs);
+  // Paced, the tool's bytes wait here for their time on the wire. A tool
+  // that writes far faster than the line carries loses the excess, as a full
+  // driver queue loses it: the memory held stays bounded whatever it sends.
+  const size_t room = kMaxQueuedFromTool - std::min(kMaxQueuedFromTool, incoming_.size());
+  if (length > room) {
+    droppedFromTool_ += length - room;
+    LogFrame("<-", bytes + room, length - room, "dropped: receive queue full");
+    length = room;
+  }
   if (length == 0) return;
   const uint64_t nowUs = ToUs(nowMs);
   // The adapter's echo is no answer of the inverter: a silent or faulty

@@ -77,6 +77,11 @@ class LineResponder {
   // True when the next byte for the tool waits behind a split cut: it is
   // released by the next ToTool call, so a pty must let the tool read first.
   bool HeldAtSplit() const;
+  // The most bytes of the tool's that wait for their time on a paced line;
+  // more than a minute of the wire at 9600 baud.
+  static constexpr size_t kMaxQueuedFromTool = 64 * 1024;
+  // Bytes the tool wrote that found the queue full and were dropped, so far.
+  uint64_t DroppedFromTool() const { return droppedFromTool_; }
   // Forgets what was sent up to nowMs and what the tool sent that has not been
   // taken: a port being opened starts with empty queues.
   void DiscardPending(uint64_t nowMs);
@@ -117,10 +122,11 @@ class LineResponder {
   uint64_t nowUs_ = 0;
 
   std::deque<InByte> incoming_;  // written by the tool, not yet arrived
-  uint64_t lastInUs_ = 0;        // arrival of the last byte the tool wrote
-  std::vector<uint8_t> rx_;      // arrived, not yet consumed
-  uint64_t rxLastUs_ = 0;        // arrival of the last byte in rx_
-  bool rxIdleOffered_ = false;   // rx_ was offered once the line fell quiet
+  uint64_t droppedFromTool_ = 0;
+  uint64_t lastInUs_ = 0;       // arrival of the last byte the tool wrote
+  std::vector<uint8_t> rx_;     // arrived, not yet consumed
+  uint64_t rxLastUs_ = 0;       // arrival of the last byte in rx_
+  bool rxIdleOffered_ = false;  // rx_ was offered once the line fell quiet
 
   std::deque<OutByte> out_;  // answer bytes for the tool
   uint64_t outLastUs_ = 0;   // end of the last answer on the line

@@ -41,6 +41,8 @@ class MultiDropLine {
   void AdvanceTo(uint64_t nowMs);
   uint64_t NextEventMs(bool towardTool = true) const;
   bool HeldAtSplit() const;
+  // Every unit hears every byte, so each drops the same when its queue is full.
+  uint64_t DroppedFromTool() const { return units_.front()->line().DroppedFromTool(); }
   void DiscardPending(uint64_t nowMs);
   void SetLog(const LineResponder::Log& log);
 

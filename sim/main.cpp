@@ -215,8 +215,21 @@ int Run(const pel::sim::ProgramOptions& program) {
     toWrite.clear();
     line.DiscardPending(MonotonicMs(start));
   };
+  uint64_t droppedTold = 0;    // bytes of the tool's dropped and already said
+  uint64_t droppedToldAt = 0;  // when that was said
+  int splitWaitMs = 0;         // the wait for a split's first part to be read
   while (!gStop) {
     uint64_t now = MonotonicMs(start);
+    // A full receive queue is said, at most once a second while it lasts.
+    if (line.DroppedFromTool() > droppedTold && (droppedTold == 0 || now - droppedToldAt >= 1000)) {
+      std::fprintf(stderr,
+                   "pellator-sim: the receive queue is full (%zu bytes waiting for the line); "
+                   "%llu bytes from the tool dropped so far\n",
+                   pel::sim::LineResponder::kMaxQueuedFromTool,
+                   static_cast<unsigned long long>(line.DroppedFromTool()));
+      droppedTold = line.DroppedFromTool();
+      droppedToldAt = now;
+    }
     // The line's own events (arrivals, protocol timers) run even while the
     // tool's end is full and no answer byte can be handed over.
     line.AdvanceTo(now);
@@ -259,7 +272,16 @@ int Run(const pel::sim::ProgramOptions& program) {
     int timeoutMs = 1000;
     if (next != pel::sim::LineProtocol::kNoTick)
       timeoutMs = next <= now ? 0 : static_cast<int>(std::min<uint64_t>(next - now, 1000));
-    if (line.HeldAtSplit() && toWrite.empty()) timeoutMs = std::min(timeoutMs, 2);
+    // Whether the tool has read a split's first part can only be asked, not
+    // waited for: asked soon, then less and less often (up to every 64 ms, a
+    // fraction of any poll period), so a tool that does not read is not
+    // polled for hundreds of times a second.
+    if (line.HeldAtSplit() && toWrite.empty()) {
+      splitWaitMs = splitWaitMs == 0 ? 2 : std::min(splitWaitMs * 2, 64);
+      timeoutMs = std::min(timeoutMs, splitWaitMs);
+    } else {
+      splitWaitMs = 0;
+    }
     // One client at a time: the next waits in the backlog until this one closes.
     pollfd fds[1]{};
     if (end.fd() >= 0)

@@ -81,14 +81,24 @@ void LayoutReader::Feed(std::string_view bytes) {
 }
 
 FileResult ReadLayoutFile(const std::string& path, FormData& data) {
+  // A FIFO would hold the form for ever and /dev/zero would never end. A
+  // missing file is told in the system's words, as any failed open.
+  const FileCheck check = CheckReadableFile(path, kMaxLayoutFileBytes);
+  if (!check && check.refusal != FileRefusal::Missing) return {false, check.reason};
   errno = 0;
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return {false, SystemReason(errno ? errno : ENOENT)};
   LayoutReader reader(data);
   char piece[kPiece];
   FileResult result;
+  uint64_t total = 0;
   for (;;) {
     const size_t got = std::fread(piece, 1, sizeof piece, f);
+    total += got;
+    if (total > kMaxLayoutFileBytes) {
+      result = {false, "it is larger than " + SizeWords(kMaxLayoutFileBytes)};
+      break;
+    }
     reader.Feed(std::string_view(piece, got));
     if (got < sizeof piece) {
       if (std::ferror(f)) result = {false, SystemReason(errno ? errno : EIO)};

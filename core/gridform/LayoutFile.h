@@ -2,6 +2,7 @@
 // Layout data files: the form's radios, lists, check states and field texts
 // as entries "Pel.Layout.key[=]value[;]", one a line, ended by CR LF.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ struct FileResult {
   bool ok = true;
   std::string reason;  // the system's words for what went wrong
 };
+
+// The most a layout file holds: its entries take a few KiB.
+constexpr uint64_t kMaxLayoutFileBytes = 1u << 20;
 
 FileResult ReadLayoutFile(const std::string& path, FormData& data);
 // Writes beside `path`, then renames over it: a failure leaves the old file whole.

@@ -80,8 +80,12 @@ bool AppendToReport(const Texts& texts, const std::string& path, const std::stri
     reason = SystemReason(texts, error);
     // A block cut mid-line (a full disk) would read as a shorter result:
     // the report keeps only whole blocks.
+    // A report this write began would be left empty: it goes again.
     std::error_code cutError;
-    std::filesystem::resize_file(file, sizeError ? 0 : before, cutError);
+    if (sizeError)
+      std::filesystem::remove(file, cutError);
+    else
+      std::filesystem::resize_file(file, before, cutError);
     if (cutError) reason += "; " + cutError.message();
     return false;
   }

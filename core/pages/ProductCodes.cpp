@@ -15,6 +15,14 @@ std::optional<std::string> CounterSerial(const std::string& entry, uint32_t coun
   return entry + std::string(kSerialLength - entry.size() - number.size(), '0') + number;
 }
 
+bool SerialEntryPrintable(const std::string& entry) {
+  for (const char c : entry) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return true;
+}
+
 std::optional<uint8_t> ModelDigit(char c) {
   uint8_t v = static_cast<uint8_t>(static_cast<uint8_t>(c) - 48);
   if (v >= 10) v = static_cast<uint8_t>(v - 7);

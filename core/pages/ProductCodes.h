@@ -16,6 +16,9 @@ constexpr size_t kSerialLength = 10;
 // Nothing when the result would be longer than ten characters.
 std::optional<std::string> PadSerial(const std::string& entry);
 std::optional<std::string> CounterSerial(const std::string& entry, uint32_t counter);
+// False when the entry holds a control byte (below 0x20, or DEL): the serial
+// number is shown on every terminal and page that reads the inverter.
+bool SerialEntryPrintable(const std::string& entry);
 
 // One hex digit of a model code: the character code minus 48, minus 7 more
 // when that is 10 or more, in unsigned 8-bit arithmetic; the digit is valid

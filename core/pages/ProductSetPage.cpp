@@ -67,7 +67,10 @@ void ProductSetPage::CopyEntries(PageContext& ctx) {
 }
 
 void ProductSetPage::End(PageContext& ctx, bool success, int titleIndex) {
-  const std::string& text = ctx.texts.sTitleString[static_cast<size_t>(titleIndex)];
+  End(ctx, success, ctx.texts.sTitleString[static_cast<size_t>(titleIndex)]);
+}
+
+void ProductSetPage::End(PageContext& ctx, bool success, const std::string& text) {
   ctx.ShowValue(kSetState, text);
   Report(success, 0, text);
   ctx.SetIcon(kStateIcon, success ? icon::kGreenLight : icon::kRedLight);
@@ -107,6 +110,10 @@ bool ProductSetPage::RunStep(PageContext& ctx) {
     case kSerialStage: {
       CopyEntries(ctx);
       std::optional<std::string> serial;
+      if (!SerialEntryPrintable(serialEntry_)) {
+        End(ctx, false, t.sGridErrorTable[0]);  // "Input Data Error": nothing written
+        return false;
+      }
       if (counterMode_) {
         ++ctx.fields.NumberField;
         ctx.SetText(kCounterEdit, std::to_string(ctx.fields.NumberField));

@@ -65,6 +65,7 @@ class ProductSetPage : public PageHandler {
   bool RunStep(PageContext& ctx);
   void CopyEntries(PageContext& ctx);
   void End(PageContext& ctx, bool success, int titleIndex);
+  void End(PageContext& ctx, bool success, const std::string& text);
 
   bool modbus_ = false;
   bool counterMode_ = false;

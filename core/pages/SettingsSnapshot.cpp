@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <map>
 
 #include "pages/EntryConversion.h"
@@ -287,21 +288,27 @@ std::vector<SnapshotChange> DiffSnapshots(const SettingsSnapshot& before,
                                           const SettingsSnapshot& after) {
   std::vector<SnapshotChange> changes;
   auto key = [](const SnapshotEntry& e) { return e.group + "\n" + e.name; };
+  // Entries of one name pair up in their order, the first with the first: a
+  // name may stand twice (a file written by hand, two fields of one caption),
+  // and a file compared with itself must show no change.
   auto compare = [&](const std::vector<SnapshotEntry>& a, const std::vector<SnapshotEntry>& b) {
-    std::map<std::string, const SnapshotEntry*> old;
-    for (const SnapshotEntry& e : a) old[key(e)] = &e;
+    std::map<std::string, std::deque<const SnapshotEntry*>> old;
+    for (const SnapshotEntry& e : a) old[key(e)].push_back(&e);
     for (const SnapshotEntry& e : b) {
       const auto it = old.find(key(e));
-      if (it == old.end()) {
+      if (it == old.end() || it->second.empty()) {
         changes.push_back({e.group, e.name, "", e.value, e.unit});
         continue;
       }
-      if (it->second->value != e.value)
-        changes.push_back({e.group, e.name, it->second->value, e.value, e.unit});
-      old.erase(it);
+      const SnapshotEntry* was = it->second.front();
+      it->second.pop_front();
+      if (was->value != e.value) changes.push_back({e.group, e.name, was->value, e.value, e.unit});
     }
-    for (const SnapshotEntry& e : a)
-      if (old.count(key(e))) changes.push_back({e.group, e.name, e.value, "", e.unit});
+    for (const SnapshotEntry& e : a) {
+      const std::deque<const SnapshotEntry*>& left = old[key(e)];
+      if (std::find(left.begin(), left.end(), &e) != left.end())
+        changes.push_back({e.group, e.name, e.value, "", e.unit});
+    }
   };
   compare(before.identity, after.identity);
   compare(before.settings, after.settings);

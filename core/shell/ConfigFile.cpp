@@ -76,9 +76,6 @@ std::string ConfigFileText(const Settings& s) {
 }
 
 bool ReadConfigFile(const std::string& path, Settings& settings, ConfigNotes* notes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(PathFromUtf8(path), ec)) return false;
-
   Settings read = settings;
   ConfigNotes found;
   int count = 0;
@@ -126,7 +123,20 @@ bool ReadConfigFile(const std::string& path, Settings& settings, ConfigNotes* no
     }
   });
   self = &scanner;
-  if (!ScanFile(path, scanner) || refused || count <= 3) return false;
+  const FileCheck check = ScanFile(path, scanner, kMaxConfigFileBytes);
+  const char* const unread = !check       ? nullptr
+                             : refused    ? "a setting has no value"
+                             : count == 0 ? "it holds no settings"
+                             : count <= 3 ? "it holds too few settings (cut short?)"
+                                          : nullptr;
+  if (!check || unread) {
+    if (notes) {
+      *notes = ConfigNotes{};
+      notes->missing = check.refusal == FileRefusal::Missing;
+      if (!notes->missing) notes->unread = unread ? unread : check.reason;
+    }
+    return false;
+  }
   settings = read;
   if (notes) *notes = std::move(found);
   return true;

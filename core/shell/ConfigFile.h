@@ -23,10 +23,16 @@ struct SettingRange {
 };
 extern const SettingRange kSettingRanges[3];
 
+// The most a configuration file holds: a handful of short lines.
+constexpr uint64_t kMaxConfigFileBytes = 64u << 10;
+
 // What reading found besides the settings: the keys whose value lay outside
-// their range and were given their default.
+// their range and were given their default, and why a file that is there
+// was not taken ("it is a folder, not a file", "it holds no settings").
 struct ConfigNotes {
   std::vector<std::string> defaultedKeys;
+  bool missing = false;  // there is no file of that name
+  std::string unread;    // empty when the file was taken or is missing
 };
 
 // Reads the file into `settings`. False when the file is missing, holds fewer

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "shell/Edition.h"
+#include "text/ReadableFile.h"
 #include "text/Utf8Path.h"
 
 #ifdef _WIN32
@@ -238,8 +239,9 @@ FileLocationInputs GatherFileLocationInputs(const std::string& programDir) {
                                        ? in.xdgConfigHome
                                        : (Usable(in.home) ? Join(in.home, ".config") : "");
     if (!configHome.empty()) {
-      std::ifstream f(PathFromUtf8(configHome) / "user-dirs.dirs", std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      // A few lines; anything but a small file is no list of folders.
+      std::string text;
+      ReadWholeFile(configHome + "/user-dirs.dirs", 64u << 10, text);
       in.xdgDocumentsDir = DocumentsDirFromUserDirs(text, in.home);
     }
   }

@@ -125,17 +125,25 @@ void EntryScanner::Step(char c) {
   }
 }
 
-bool ScanFile(const std::string& path, EntryScanner& scanner) {
+FileCheck ScanFile(const std::string& path, EntryScanner& scanner, uint64_t maxBytes) {
+  FileCheck check = CheckReadableFile(path, maxBytes);
+  if (!check) return check;
   std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  if (!in) return false;
+  if (!in) return {FileRefusal::Unreadable, "it cannot be opened", 0};
   char piece[512];
+  uint64_t total = 0;
   while (!scanner.Stopped()) {
     in.read(piece, sizeof piece);
     const std::streamsize got = in.gcount();
     if (got <= 0) break;
+    // A file that grows while it is read stops at the limit all the same.
+    total += static_cast<uint64_t>(got);
+    if (total > maxBytes)
+      return {FileRefusal::TooLarge, "it is larger than " + SizeWords(maxBytes), total};
     scanner.Feed(reinterpret_cast<const uint8_t*>(piece), static_cast<size_t>(got));
   }
-  return true;
+  if (in.bad()) return {FileRefusal::Unreadable, "it could not be read to its end", total};
+  return check;
 }
 
 }  // namespace pel

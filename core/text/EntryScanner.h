@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "text/ReadableFile.h"
+
 namespace pel {
 
 struct Entry {
@@ -48,8 +50,9 @@ class EntryScanner {
   bool stopped_ = false;
 };
 
-// Feeds the whole file to the scanner in pieces of 512 bytes. False when the
-// file cannot be opened.
-bool ScanFile(const std::string& path, EntryScanner& scanner);
+// Feeds the whole file to the scanner in pieces of 512 bytes, once it has
+// passed the check of files the tool reads (a regular file of at most
+// `maxBytes`). The refusal says why a file was not read, or not to its end.
+FileCheck ScanFile(const std::string& path, EntryScanner& scanner, uint64_t maxBytes);
 
 }  // namespace pel

@@ -72,13 +72,13 @@ bool StoreLanguageEntry(Texts& t, const Entry& entry) {
   return false;
 }
 
-bool LoadLanguage(Texts& texts, const std::string& programDir, uint8_t languageId) {
+bool LoadLanguage(Texts& texts, const std::string& programDir, uint8_t languageId, FileCheck* why) {
   const std::filesystem::path path =
       PathFromUtf8(programDir) / PathFromUtf8(LanguageFileName(languageId));
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
   EntryScanner scanner([&texts](const Entry& e) { StoreLanguageEntry(texts, e); });
-  return ScanFile(Utf8FromPath(path), scanner);
+  const FileCheck check = ScanFile(Utf8FromPath(path), scanner, kMaxLanguageFileBytes);
+  if (why) *why = check;
+  return static_cast<bool>(check);
 }
 
 }  // namespace pel

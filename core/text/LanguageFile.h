@@ -16,8 +16,13 @@ const char* LanguageFileName(uint8_t languageId);
 // takes that entry from a file. Returns whether something was stored.
 bool StoreLanguageEntry(Texts& texts, const Entry& entry);
 
+// The most a language file holds: the four shipped ones are a few dozen KiB.
+constexpr uint64_t kMaxLanguageFileBytes = 4u << 20;
+
 // Reads the language file of `languageId` from `programDir` into `texts`.
-// False when no such file exists; `texts` keep what they held.
-bool LoadLanguage(Texts& texts, const std::string& programDir, uint8_t languageId);
+// False when no such file exists or it is no file to read (`why`, when given,
+// says which); `texts` keep what they held.
+bool LoadLanguage(Texts& texts, const std::string& programDir, uint8_t languageId,
+                  FileCheck* why = nullptr);
 
 }  // namespace pel

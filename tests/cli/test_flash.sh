@@ -45,7 +45,8 @@ set +e
 status=$?
 set -e
 [ $status -eq 1 ] || fail "refused block gave $status"
-expect_line "$work/flash.err" "Systen Return Error"
+# The result names where the transfer stopped.
+grep -q "^Systen Return Error: [0-9]*/[0-9]*" "$work/flash.err" || fail "refusal told as: $(cat "$work/flash.err")"
 
 # A file that is not there.
 set +e
@@ -54,7 +55,7 @@ status=$?
 set -e
 [ $status -eq 1 ] || fail "missing file gave $status"
 expect_line "$work/flash.err" "Error: File Path Wrong"
-expect_line "$work/flash.err" "Read FW File Fail"
+grep -q "^Read FW File Fail" "$work/flash.err" || fail "missing file told as: $(cat "$work/flash.err")"
 # Files as Unix tools write them: LF line ends and lower-case digits.
 tr -d '\r' <"$work/fw.mot" | tr 'A-F' 'a-f' | sed 's/^s/S/' >"$work/lf.mot"
 flash "$work/lf.mot" "$work/fw.mot.expected"
@@ -68,6 +69,14 @@ status=$?
 set -e
 [ $status -eq 1 ] || fail "cut file gave $status"
 grep -q "no end record" "$work/flash.out" || fail "no reason for the cut file: $(cat "$work/flash.out")"
+# In text mode the result names the reason too.
+set +e
+"$cli" --port "$port" flash "$work/cut.mot" >"$work/flash.out" 2>"$work/flash.err"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "cut file in text mode gave $status"
+grep -q "^Read FW File Fail: .*no end record" "$work/flash.err" ||
+  fail "text mode told the cut file as: $(cat "$work/flash.err")"
 
 # Ctrl+C during a transfer asks nothing, says what it risks, and cancels.
 head -c 20480 /dev/urandom >"$work/long.bin"

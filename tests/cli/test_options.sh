@@ -9,7 +9,8 @@ log="$work/requests.txt"
 # Usage errors, exit 2, for every bound of the global options.
 for args in "--period 2147483648 info" "--period 0 info" "--period 9 info" "--period 149 info" "--period 60001 info" \
   "--timeout inf info" "--timeout nan info" "--timeout 1e308 info" "--timeout 0 info" \
-  "--timeout -1 info" "--addr 256 info" "--addr 0 info" "--addr 0 readcmd" \
+  "--timeout -1 info" "--timeout 1e-300 info" "--timeout 0x10 info" "--timeout 2.5 info" \
+  "--timeout 604801 info" "--addr 256 info" "--addr 0 info" "--addr 0 readcmd" \
   "--addr 0 param 10 --read" "--addr 0 param 10 5"; do
   set +e
   "$cli" --port "$port" $args >/dev/null 2>"$work/err.txt"
@@ -31,6 +32,37 @@ set -e
 grep -q "Invaddr is out of range" "$work/err.txt" || fail "address not named: $(cat "$work/err.txt")"
 grep -q "SCItime is out of range" "$work/err.txt" || fail "period not named: $(cat "$work/err.txt")"
 rm -f "$cfg"
+
+# Whole numbers only, the range named: a blank before the number is no number.
+set +e
+"$cli" --port "$port" --timeout " 5" info >/dev/null 2>"$work/err.txt"
+status=$?
+set -e
+[ $status -eq 2 ] || fail "' 5' gave $status"
+grep -qF "pellator-cli: --timeout needs seconds, a whole number from 1 to 604800" "$work/err.txt" ||
+  fail "timeout refusal told as: $(cat "$work/err.txt")"
+
+# A configuration that cannot be read is named with the reason, and the
+# command goes on with the defaults; none of them holds the command up.
+mkfifo "$work/fifo"
+for kind in empty truncated fifo folder zero; do
+  rm -rf "$cfg"
+  case $kind in
+    empty) : >"$cfg" ;;
+    truncated) printf 'Pel.sysconfig.Language[=]0[;]Pel.sysconfig.CO' >"$cfg" ;;
+    fifo) ln -s "$work/fifo" "$cfg" ;;
+    folder) mkdir "$cfg" ;;
+    zero) ln -s /dev/zero "$cfg" ;;
+  esac
+  set +e
+  timeout 20 "$cli" --port "$port" --timeout 10 info >/dev/null 2>"$work/err.txt"
+  status=$?
+  set -e
+  [ $status -eq 0 ] || fail "$kind configuration gave $status: $(cat "$work/err.txt")"
+  grep -qF "pellator-cli: the configuration $cfg was not read: " "$work/err.txt" ||
+    fail "$kind configuration told as: $(cat "$work/err.txt")"
+done
+rm -rf "$cfg"
 
 # A long period does not hold up an interrupt: the run ends within a second.
 start=$(date +%s%N)

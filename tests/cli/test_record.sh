@@ -65,6 +65,18 @@ run_cli "$o" "${p[@]}" record --mode vde --load "$work/site.dat" --write
 last_line "$o" "Input Data Error: 201-0"
 expect_requests $'1 3 0 45\n1 3 45 45'
 
+# A layout file that is no file is refused with its reason, never read: a FIFO
+# would hold the command for ever and /dev/zero would never end.
+mkfifo "$work/fifo.dat"
+for special in "$work/fifo.dat" /dev/zero; do
+  set +e
+  timeout 10 "$cli" "${p[@]}" record --mode vde --load "$special" >"$o" 2>"$o.err"
+  status=$?
+  set -e
+  [ $status -eq 1 ] || fail "--load $special gave $status"
+  grep -qF "it is not a regular file" "$o.err" || fail "--load $special told as: $(cat "$o.err")"
+done
+
 for args in "record" "record --mode x" "record --mode vde --read --load f" "record --mode cei extra" \
             "record --mode vde --pdf="; do
   run_cli "$o" "${p[@]}" $args

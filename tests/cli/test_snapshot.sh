@@ -60,3 +60,32 @@ status=$?
 set -e
 [ $status -eq 2 ] || fail "unknown format gave $status"
 grep -q 'format version 7' "$work/future.err" || fail "unknown format not said"
+
+# Files that are no snapshot file are refused before they are read: a FIFO,
+# /dev/zero and a folder neither hang diff nor fill its memory.
+mkfifo "$work/fifo"
+mkdir "$work/folder"
+for other in "$work/fifo" /dev/zero "$work/folder"; do
+  set +e
+  timeout 10 "$cli" diff "$work/before.json" "$other" >/dev/null 2>"$work/special.err"
+  status=$?
+  set -e
+  [ $status -eq 2 ] || fail "diff with $other gave $status"
+  grep -q "^diff: $other cannot be read: it is " "$work/special.err" ||
+    fail "$other told as: $(cat "$work/special.err")"
+done
+
+# A snapshot that cannot be written leaves no part file, and an older
+# snapshot of that name stays whole.
+run_sim full --registers "$work/before.txt"
+cp "$work/after.json" "$work/keep.json"
+set +e
+(trap '' XFSZ; ulimit -f 2; exec "$cli" --port "$port" --period 150 snapshot --out "$work/keep.json") \
+  >/dev/null 2>"$work/full.err"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "snapshot on a full disk gave $status"
+cmp -s "$work/keep.json" "$work/after.json" || fail "the older snapshot was harmed"
+ls "$work" | grep -q 'keep.json.' && fail "left behind: $(ls "$work" | grep keep.json.)"
+grep -q "^snapshot: $work/keep.json: " "$work/full.err" || fail "full disk told as: $(cat "$work/full.err")"
+echo "ok"

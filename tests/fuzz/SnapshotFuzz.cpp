@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto once = pel::ParseSnapshotJson(pel::SnapshotJson(*s), error);
     if (!once) std::abort();
     const auto again = pel::ParseSnapshotJson(pel::SnapshotJson(*once), error);
-    if (!again || !pel::DiffSnapshots(*once, *again).empty() || again->serial != once->serial ||
+    if (!again || !pel::DiffSnapshots(*once, *once).empty() ||
+        !pel::DiffSnapshots(*once, *again).empty() || again->serial != once->serial ||
         again->taken != once->taken || again->format != once->format)
       std::abort();
     return 0;

@@ -214,6 +214,20 @@ TEST_F(ProductSetScenario, ElevenCharacterSerialIsTooLongAndNothingIsSent) {
   EXPECT_EQ(SerialRegisters(), "PS24A10037");
 }
 
+TEST_F(ProductSetScenario, SerialWithControlBytesIsRefusedAndNothingIsSent) {
+  for (const char* serial : {"AB\x1B]2;X\x07", "AB\tC", "AB\x7F"}) {
+    test::Rig fresh(test::FixedPeriodRig());
+    fresh.ShowPage(page::kProductSet);
+    fresh.dlg.dlg.SetText(id::kValueText, serial);
+    fresh.dlg.OnStartStop();
+    ASSERT_GT(fresh.RunToEnd(), 0);
+    EXPECT_EQ(fresh.Text(kSetState), "Input Data Error");
+    EXPECT_EQ(fresh.dlg.dlg.At(id::kPageIcon).icon, icon::kRedLight);
+    EXPECT_EQ(fresh.port.written.size(), 1u);  // the version read only
+    EXPECT_FALSE(fresh.dlg.Page(page::kProductSet)->Outcome().state == PageOutcome::State::Done);
+  }
+}
+
 TEST_F(ProductSetScenario, BothEntriesEmptyEndAtOnce) {
   EXPECT_EQ(Run("", ""), 2);
   EXPECT_EQ(rig.Text(kSetState), "Product Set OK");

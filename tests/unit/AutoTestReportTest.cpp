@@ -163,6 +163,7 @@ TEST_F(AutoTestTexts, AppendThatFillsTheDiskIsCutBackToTheLastWholeBlock) {
     EXPECT_FALSE(appended) << c.name;
     EXPECT_EQ(reason, "File too large") << c.name;
     EXPECT_EQ(dir.Read("r.txt"), c.before) << c.name;
+    EXPECT_EQ(dir.Exists("r.txt"), !c.before.empty()) << c.name << ": no empty report is left";
   }
 #endif
 }
@@ -181,6 +182,7 @@ TEST_F(AutoTestTexts, AppendToAFullDiskIsCutBackToTheLastWholeBlock) {
     EXPECT_FALSE(AppendToReport(texts, path, kBlock, reason, fullDisk)) << c.name;
     EXPECT_EQ(reason, std::strerror(ENOSPC)) << c.name;
     EXPECT_EQ(dir.Read("r.txt"), c.before) << c.name;
+    EXPECT_EQ(dir.Exists("r.txt"), !c.before.empty()) << c.name << ": no empty report is left";
   }
 }
 

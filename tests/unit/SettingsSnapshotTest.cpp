@@ -109,5 +109,23 @@ TEST(SettingsSnapshot, DiffNamesChangedNewAndGoneEntriesAndRawRegisters) {
   EXPECT_EQ(d[3].after, "1800");
 }
 
+TEST(SettingsSnapshot, ARepeatedNamePairsUpInOrder) {
+  SettingsSnapshot before = Sample();
+  before.settings.push_back(before.settings[0]);
+  before.settings.back().value = "160.0";
+  EXPECT_TRUE(DiffSnapshots(before, before).empty()) << "a file against itself";
+  SettingsSnapshot after = before;
+  after.settings.back().value = "170.0";
+  const std::vector<SnapshotChange> d = DiffSnapshots(before, after);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].before, "160.0");
+  EXPECT_EQ(d[0].after, "170.0");
+  after.settings.pop_back();
+  const std::vector<SnapshotChange> gone = DiffSnapshots(before, after);
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(gone[0].before, "160.0");
+  EXPECT_EQ(gone[0].after, "");
+}
+
 }  // namespace
 }  // namespace pel

@@ -279,5 +279,22 @@ TEST(SimClock, LocalTimeMovesWithTheVirtualClock) {
   EXPECT_EQ(clock.NowMs(), 2500u);
 }
 
+TEST_F(SimLine, FloodFromTheToolIsBoundedAndTheRestAnswered) {
+  line.SetBaud(9600);
+  // A minute and more of the wire written at once: what does not fit waits
+  // nowhere, and is counted.
+  const Bytes flood(LineResponder::kMaxQueuedFromTool + 1000, 0x55);
+  Send(flood, 0);
+  EXPECT_EQ(line.DroppedFromTool(), 1000u);
+  Send(kReadInput3, 0);
+  EXPECT_EQ(line.DroppedFromTool(), 1000u + kReadInput3.size()) << "still full";
+  // Once the line has carried the queue, requests are heard again.
+  const uint64_t drainedMs = LineResponder::kMaxQueuedFromTool * 10 * 1000 / 9600 + 100;
+  Read(drainedMs);
+  Send(kReadInput3, drainedMs);
+  EXPECT_EQ(line.DroppedFromTool(), 1000u + kReadInput3.size());
+  EXPECT_EQ(Read(drainedMs + 50), kInput3Answer);
+}
+
 }  // namespace
 }  // namespace pel::sim
