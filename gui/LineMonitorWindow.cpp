@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "LineLogView.h"
+#include "SuggestedFile.h"
 #include "link/LineInstruments.h"
 #include "text/FillIn.h"
 
@@ -119,8 +120,14 @@ bool LineMonitorWindow::SaveTo(const QString& path) const {
 }
 
 void LineMonitorWindow::OnSave() {
-  QString path = QFileDialog::getSaveFileName(this, Word(tooltext::kMonitorSaveTitle), QString(),
-                                              Word(tooltext::kMonitorSaveFilter));
+  // In the documents folder, where the tool's other files go, with a dated
+  // name: not in whatever folder the program was started from.
+  const QString suggestion =
+      SuggestedFile(documentsDir_, QStringLiteral("line"), QStringLiteral("txt"));
+  const QString title = Word(tooltext::kMonitorSaveTitle);
+  const QString filter = Word(tooltext::kMonitorSaveFilter);
+  QString path = askSave_ ? askSave_(this, title, suggestion, filter)
+                          : QFileDialog::getSaveFileName(this, title, suggestion, filter);
   if (path.isEmpty()) return;
   path = WithTextSuffix(path);
   if (!SaveTo(path))

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "text/ToolTexts.h"
 
@@ -39,6 +40,14 @@ class LineMonitorWindow : public QWidget {
                     QWidget* parent = nullptr);
 
   void Retranslate();
+  // Where Save offers to keep the lines: the tool's documents folder.
+  void SetDocumentsDir(const QString& folder) { documentsDir_ = folder; }
+  // The save dialog: title, suggested path, filter; the path chosen or empty.
+  // A test hands its own; by default the desktop's dialog.
+  using SaveAsker = std::function<QString(QWidget* parent, const QString& title,
+                                          const QString& suggestion, const QString& filter)>;
+  void SetSaveAsker(SaveAsker asker) { askSave_ = std::move(asker); }
+  QPushButton* SaveButton() const { return save_; }
   // A file name the user typed without a suffix gets ".txt".
   static QString WithTextSuffix(const QString& path);
 
@@ -59,6 +68,8 @@ class LineMonitorWindow : public QWidget {
 
  private:
   void OnSave();
+  QString documentsDir_;
+  SaveAsker askSave_;
   // A record as the list shows it and the saved file holds it.
   QString LineOf(const FrameRecord& record) const;
 

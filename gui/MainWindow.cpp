@@ -143,8 +143,10 @@ void MainWindow::FitCounters() {
 }
 
 LineMonitorWindow* MainWindow::Monitor() {
-  if (!monitor_ && instruments_)
+  if (!monitor_ && instruments_) {
     monitor_ = new LineMonitorWindow(*instruments_, dlg_.texts.sToolText, this);
+    monitor_->SetDocumentsDir(Q(dlg_.Locations().documentsDir));
+  }
   return monitor_;
 }
 

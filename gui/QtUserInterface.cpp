@@ -20,6 +20,7 @@
 #include "PdfPage.h"
 #include "QtPainterSurface.h"
 #include "SmallDialogs.h"
+#include "SuggestedFile.h"
 #include "shell/Edition.h"
 
 namespace pel {
@@ -69,14 +70,15 @@ void QtUserInterface::ShowMessage(const Message& m) {
 
 bool QtUserInterface::AskOpenFile(const std::string& filter, const std::string& start,
                                   std::string& path) {
+  // Without a folder of the caller's own, the user's documents of the tool.
+  const QString folder = start.empty() ? OfferedFolder(Q(documentsDir_)) : Q(start);
   if (mode_ == UiMode::Recording) {
+    offeredFolders.push_back(folder.toStdString());
     if (openFileAnswer.empty()) return false;
     path = openFileAnswer;
     return true;
   }
-  // Without a folder of the caller's own, the user's documents of the tool.
-  const QString chosen = QFileDialog::getOpenFileName(
-      Owner(), QString(), Q(start.empty() ? documentsDir_ : start), Q(filter));
+  const QString chosen = QFileDialog::getOpenFileName(Owner(), QString(), folder, Q(filter));
   if (chosen.isEmpty()) return false;
   path = QDir::toNativeSeparators(chosen).toStdString();
   return true;
@@ -103,7 +105,11 @@ class PrinterPage : private PrinterTarget, public ForwardingSurface {
 
 std::unique_ptr<Surface> QtUserInterface::AskPrinter() {
   ++printDialogs;
-  if (mode_ == UiMode::Recording) return nullptr;  // a modal dialog would block the test
+  const QString documents = OfferedFolder(Q(documentsDir_));
+  if (mode_ == UiMode::Recording) {
+    offeredFolders.push_back(documents.toStdString());
+    return nullptr;  // a modal dialog would block the test
+  }
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setPageSize(QPageSize(QPageSize::A4));
   printer->setPageOrientation(QPageLayout::Portrait);
@@ -121,7 +127,7 @@ std::unique_ptr<Surface> QtUserInterface::AskPrinter() {
   // of the dialog the current folder is the documents folder, where the
   // record's layout files, its other PDFs and the certificates go.
   const QString before = QDir::currentPath();
-  const bool moved = !documentsDir_.empty() && QDir::setCurrent(Q(documentsDir_));
+  const bool moved = QDir::setCurrent(documents);
   const int answer = dialog.exec();
   if (moved) QDir::setCurrent(before);
   if (answer != QDialog::Accepted) return nullptr;
@@ -219,15 +225,16 @@ void QtUserInterface::RunForm(const FormHandover& handover) {
 }
 
 bool QtUserInterface::AskSaveFile(const std::string& filter, std::string& path) {
+  const QString folder = OfferedFolder(Q(documentsDir_));
   if (mode_ == UiMode::Recording) {
     saveFilters.push_back(filter);
+    offeredFolders.push_back(folder.toStdString());
     if (saveFileAnswer.empty()) return false;
     path = saveFileAnswer;
     return true;
   }
   // No suffix of the dialog's own: the form adds ".dat" by its own rule.
-  const QString chosen =
-      QFileDialog::getSaveFileName(Owner(), QString(), Q(documentsDir_), Q(filter));
+  const QString chosen = QFileDialog::getSaveFileName(Owner(), QString(), folder, Q(filter));
   if (chosen.isEmpty()) return false;
   path = QDir::toNativeSeparators(chosen).toStdString();
   return true;

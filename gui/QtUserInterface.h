@@ -54,7 +54,9 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   std::string openFileAnswer;            // empty: the file dialog is cancelled
   std::string saveFileAnswer;            // empty: the save dialog is cancelled
   std::vector<std::string> saveFilters;  // the filters the save dialog was asked with
-  std::string secretAnswer;              // empty: the masked entry is cancelled
+  // The folder each file or print dialog opened in, in order.
+  std::vector<std::string> offeredFolders;
+  std::string secretAnswer;  // empty: the masked entry is cancelled
   int endRequests = 0;
   std::vector<Message> questions;
   bool yesNoAnswer = false;

@@ -6,11 +6,15 @@
 
 namespace pel {
 
+QString OfferedFolder(const QString& folder) {
+  if (folder.isEmpty() || !QDir().mkpath(folder))
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return folder;
+}
+
 QString SuggestedFile(const QString& folder, const QString& stem, const QString& suffix,
                       const QDateTime& at) {
-  const QString where = folder.isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                            : folder;
+  const QString where = OfferedFolder(folder);
   return QDir(where).filePath(
       QStringLiteral("%1-%2.%3").arg(stem, at.toString(QStringLiteral("yyyyMMdd-HHmmss")), suffix));
 }

@@ -8,7 +8,13 @@
 
 namespace pel {
 
-// `folder`/`stem`-yyyyMMdd-HHmmss.`suffix`; without a folder, the user's documents.
+// The folder a file dialog opens in: `folder`, made when it does not exist
+// yet (an installed copy's documents folder comes with its first file, and a
+// dialog asked for a missing folder opens in the current one instead); the
+// user's documents when none is given or it cannot be made.
+QString OfferedFolder(const QString& folder);
+
+// `folder`/`stem`-yyyyMMdd-HHmmss.`suffix`, in OfferedFolder(folder).
 QString SuggestedFile(const QString& folder, const QString& stem, const QString& suffix,
                       const QDateTime& at = QDateTime::currentDateTime());
 
