@@ -123,6 +123,10 @@ void TrendChartView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
       view_.Zoom(2.0, view_.Cursor().value_or(middle));
       break;
+    case Qt::Key_Home:
+      // The oldest refresh kept at the left edge.
+      if (store_ && !store_->Empty()) view_.Pan(store_->Oldest() - view_.From());
+      break;
     case Qt::Key_End:
       view_.Follow();
       break;

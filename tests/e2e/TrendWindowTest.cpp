@@ -126,6 +126,9 @@ TEST(TrendWindow, KeysAndTheMouseZoomPanPauseAndFollow) {
   recorder.Record(DayAt(kMidnight), {recorder.Store().Newest() + kPeriod, kOffset});
   trend->OnRefresh();
   EXPECT_EQ(view.To(), to);
+  QTest::keyClick(chart, Qt::Key_Home);
+  EXPECT_EQ(view.From(), recorder.Store().Oldest()) << "Home shows the oldest refresh kept";
+  EXPECT_TRUE(trend->PauseButton()->isChecked());
   QTest::keyClick(chart, Qt::Key_End);
   EXPECT_TRUE(view.Following());
   EXPECT_FALSE(trend->PauseButton()->isChecked());
