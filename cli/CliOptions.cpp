@@ -57,6 +57,8 @@ bool ParseCliOptions(const std::vector<std::string>& argv, CliOptions& o, std::s
       o.json = true;
     } else if (name == "--stats") {
       o.stats = true;
+    } else if (name == "--echo") {
+      o.echo = true;
     } else if (name == "--trace") {
       auto v = value();
       if (!v || v->empty())

@@ -28,6 +28,7 @@ struct CliOptions {
   bool json = false;
   std::optional<std::string> tracePath;  // "-": standard error
   bool stats = false;                    // the run counters at the end, on standard error
+  bool echo = false;  // the adapter repeats what it sends: take that back before the answer
   std::string command;
   std::vector<std::string> args;  // what follows the command, options included
 };

@@ -20,7 +20,6 @@
 #include <filesystem>
 
 #include "CliSettings.h"
-#include "QtSerialPort.h"
 #include "TraceFile.h"
 #include "app/InstallPages.h"
 #include "shell/ConfigFile.h"
@@ -85,13 +84,15 @@ void InstallInterruptHandlers() {
 #endif
 
 CliSession::CliSession(const CliOptions& options) : options_(options), texts_(BuiltInTexts()) {
-  auto port = std::make_unique<QtSerialPort>();
-  port->UseTexts(&texts_);  // its failures speak the configured language
-  port->SetFrameObserver(&instruments_);
+  line_ = std::make_unique<LinePort>();
+  line_->UseTexts(&texts_);  // its failures speak the configured language
+  // The trace shows the line as it is, an adapter's echo included.
+  line_->SetFrameObserver(&instruments_);
   AttachTrace(instruments_);
   // No monitor window here: the frames are kept only for a trace.
   instruments_.SetPaused(true);
-  port_ = std::move(port);
+  port_ = std::make_unique<EchoTakingPort>(*line_);
+  port_->SetEchoExpected(options.echo);
   // Beside the program, or for an installed program the user's folders: the
   // core's folder is where the pages write their documents (the self-test
   // report), as the window's is.
@@ -112,7 +113,16 @@ CliSession::CliSession(const CliOptions& options) : options_(options), texts_(Bu
   // The port remedies name the window's port field and Start button; here
   // the port is an option and a command runs again by being given again.
   const auto& tool = texts_.sToolText;
+  const std::string again = "then run the command again.";
+  auto onTerminal = [&again](const std::string& remedy) {
+    const std::string press = "then press Start again.";
+    const size_t at = remedy.rfind(press);
+    return at == std::string::npos ? remedy : remedy.substr(0, at) + again;
+  };
   ui_.remedies = {
+      {tool[tooltext::kTcpRefusedRemedy], onTerminal(tool[tooltext::kTcpRefusedRemedy])},
+      {tool[tooltext::kTcpUnreachableRemedy], onTerminal(tool[tooltext::kTcpUnreachableRemedy])},
+      {tool[tooltext::kTcpLostRemedy], onTerminal(tool[tooltext::kTcpLostRemedy])},
       {tool[tooltext::kPortMissingRemedy],
        "Check the cable and the USB adapter; pellator-cli ports lists the serial ports, --port "
        "NAME "
@@ -152,7 +162,21 @@ void CliSession::ShowPage(uint8_t p) {
 bool CliSession::Start() {
   const size_t before = ui_.messages.size();
   dlg_->OnStartStop();
-  return dlg_->cycle.PollStep != 0 && ui_.messages.size() == before;
+  if (dlg_->cycle.PollStep == 0 || ui_.messages.size() != before) return false;
+  // A device server's connect runs on; here nothing else is to be done
+  // meanwhile, so the run waits for it (within its bound) and a refused
+  // connection is told before the first request, not as a silent inverter.
+  if (!line_->WaitReady()) return !EndOnPortFailure();
+  return true;
+}
+
+bool CliSession::EndOnPortFailure() {
+  PortFailure failure;
+  if (!port_->Failed(failure)) return false;
+  portFailed_ = true;
+  dlg_->StopPolling();
+  ui_.ShowMessage({failure.reason, texts_.sTitleString[60], MessageIcon::Error, failure.remedy});
+  return true;
 }
 
 const PageOutcome& CliSession::Outcome() {
@@ -193,6 +217,7 @@ bool CliSession::RunUntil(const std::function<bool()>& done) {
   while (Sleep(dlg_->cycle.PollPeriodMs)) {
     if (dlg_->cycle.PollStep != 0) dlg_->OnPollMessage();
     if (done()) return true;
+    if (EndOnPortFailure()) return false;
     if (Clock::now() >= deadline) return false;
   }
   return false;

@@ -9,7 +9,9 @@
 
 #include "CliOptions.h"
 #include "ConsoleUi.h"
+#include "LinePort.h"
 #include "firmware/FwImage.h"
+#include "link/EchoTakingPort.h"
 #include "link/FrameBuf.h"
 #include "link/LineInstruments.h"
 #include "shell/Clock.h"
@@ -55,6 +57,9 @@ class CliSession {
   // passed or the user interrupted first.
   bool RunCycle(PollCycle& cycle, const std::function<void()>& tick);
   bool Interrupted() const;
+  // The run ended because its port failed (a device server's connection
+  // refused or lost); the reason has been shown.
+  bool PortFailed() const { return portFailed_; }
   // The outcome of the shown page's last operation.
   const PageOutcome& Outcome();
 
@@ -71,6 +76,8 @@ class CliSession {
  private:
   // Sleeps `ms` with the event loop running; false when interrupted.
   bool Sleep(uint32_t ms);
+  // When the port has failed: shows why, ends the run; false otherwise.
+  bool EndOnPortFailure();
 
   CliOptions options_;
   FileLocations locations_;
@@ -79,7 +86,9 @@ class CliSession {
   ConsoleUi ui_;
   SystemClock clock_;
   LineInstruments instruments_;
-  std::unique_ptr<SerialPort> port_;
+  bool portFailed_ = false;
+  std::unique_ptr<LinePort> line_;
+  std::unique_ptr<EchoTakingPort> port_;
   std::unique_ptr<MainDlg> dlg_;
 };
 

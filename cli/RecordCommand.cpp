@@ -13,13 +13,14 @@
 #include "CliSettings.h"
 #include "Commands.h"
 #include "ConsoleUi.h"
+#include "LinePort.h"
 #include "OperationReport.h"
 #include "PdfPage.h"
-#include "QtSerialPort.h"
 #include "TerminalText.h"
 #include "TraceFile.h"
 #include "gridform/FieldMap.h"
 #include "gridform/LayoutDlg.h"
+#include "link/EchoTakingPort.h"
 #include "shell/ConfigFile.h"
 #include "text/LanguageFile.h"
 
@@ -57,8 +58,19 @@ class RecordUi : public ConsoleUi {
 };
 
 // Ticks the form's sequence to its end; its own retry limits bound it.
-bool RunSequence(LayoutDlg& form) {
+// Tells why the port failed (a device server's connection refused or lost)
+// and ends the sequence; false while it works.
+bool EndOnPortFailure(LayoutDlg& form, const SerialPort& port) {
+  PortFailure failure;
+  if (!port.Failed(failure)) return false;
+  form.OnClose();
+  std::fprintf(stderr, "pellator-cli: %s\n  %s\n", failure.reason.c_str(), failure.remedy.c_str());
+  return true;
+}
+
+bool RunSequence(LayoutDlg& form, const SerialPort& port) {
   while (form.Ticking()) {
+    if (EndOnPortFailure(form, port)) return false;
     if (InterruptRequested()) {
       form.OnClose();
       std::fprintf(stderr, "pellator-cli: interrupted; registers written so far stay as written\n");
@@ -169,10 +181,13 @@ int RunRecord(CliOptions& options) {
   Texts texts = BuiltInTexts();
   LoadCliLanguage(texts, where, settings.LanguageId);
 
-  QtSerialPort port;
+  LinePort line;
+  line.UseTexts(&texts);
   LineInstruments instruments;
   AttachTrace(instruments);
-  port.SetFrameObserver(&instruments);
+  line.SetFrameObserver(&instruments);
+  EchoTakingPort port(line);
+  port.SetEchoExpected(options.echo);
   SystemClock clock;
   RecordUi ui;
   ui.loadPath = load.value_or("");
@@ -186,7 +201,11 @@ int RunRecord(CliOptions& options) {
   auto sequence = [&](int button) -> int {
     form.OnButton(button);
     if (form.Outcome().run == FormRun::PortFailed) return exitcode::kUsage;
-    if (!RunSequence(form)) return exitcode::kFailed;
+    // A device server's connect first, within its bound: a refused one is a
+    // port error, as a missing device is.
+    if (form.Ticking() && !line.WaitReady() && EndOnPortFailure(form, port))
+      return exitcode::kUsage;
+    if (!RunSequence(form, port)) return exitcode::kFailed;
     return form.Outcome().run == FormRun::Succeeded ? exitcode::kOk : exitcode::kFailed;
   };
 

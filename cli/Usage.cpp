@@ -11,7 +11,8 @@ std::span<const GlobalOption> GlobalOptions() {
       {"--port", "NAME",
        "the serial port (default: the configuration file's); given several times, or as a "
        "pattern (/dev/ttyUSB*), flash, autotest, productset, snapshot and info run on every "
-       "port at once, each unit on its own"},
+       "port at once, each unit on its own; tcp://HOST:PORT reaches a serial device server "
+       "that carries the line's bytes over TCP"},
       {"--addr", "N", "the inverter's address, 1 to 255 (default: the configuration file's)"},
       {"--period", "MS", "the poll period, 150 to 60000 ms (default: the configuration file's)"},
       {"--timeout", "S",
@@ -21,6 +22,8 @@ std::span<const GlobalOption> GlobalOptions() {
        "write every frame on the line, one decoded line each (- for standard "
        "error)"},
       {"--stats", "", "print the run's counters at the end, on standard error"},
+      {"--echo", "", "the adapter repeats what it sends (a two-wire adapter that hears itself): "
+       "take that back before each answer"},
       {"--log", "FILE",
        "the log of a batch of several ports (default: Batch log.csv in the documents folder)"},
       {"--help", "", "this text"},

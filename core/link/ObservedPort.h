@@ -22,6 +22,7 @@ class ObservedPort : public SerialPort {
   void Write(const uint8_t* bytes, size_t length) override;
   void Discard() override;
   void Close() override;
+  bool Failed(PortFailure& failure) const override { return inner_.Failed(failure); }
 
  private:
   SerialPort& inner_;

@@ -46,6 +46,15 @@ class SerialPort {
       if (ReadAvailable(scratch, sizeof scratch) == 0) break;
   }
   virtual void Close() = 0;
+  // Why a port that opened carries no bytes any more, for a port whose open
+  // only starts the connection (a serial device server over TCP): the connect
+  // was refused or timed out, or the connection was lost. False while it works
+  // or was never opened; Open and Close forget it. A serial device that goes
+  // away just closes, and the pages' retries tell it.
+  virtual bool Failed(PortFailure& failure) const {
+    (void)failure;
+    return false;
+  }
 };
 
 }  // namespace pel

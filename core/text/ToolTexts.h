@@ -163,7 +163,29 @@ constexpr size_t kLoadDiscardsAsk = 114;       // asked before Load
 constexpr size_t kReadBackDiffers = 115;       // field, value read back, value written
 constexpr size_t kNotWrittenRecordOnly = 116;  // "it is kept in the record only"
 
-constexpr size_t kCount = 117;
+// Ports that are serial device servers (tcp://HOST:PORT), the search for an
+// inverter's address and the adapter that echoes.
+constexpr size_t kTcpRefused = 117;  // %s the server's HOST:PORT
+constexpr size_t kTcpRefusedRemedy = 118;
+constexpr size_t kTcpUnknownHost = 119;  // %s the host name
+constexpr size_t kTcpUnknownHostRemedy = 120;
+constexpr size_t kTcpUnreachable = 121;  // %s HOST:PORT
+constexpr size_t kTcpUnreachableRemedy = 122;
+constexpr size_t kTcpTimedOut = 123;  // %s HOST:PORT, %s the seconds waited
+constexpr size_t kTcpLost = 124;      // %s HOST:PORT
+constexpr size_t kTcpLostRemedy = 125;
+constexpr size_t kTcpBadName = 126;         // %s the name as entered
+constexpr size_t kTcpNotConnected = 127;    // %s HOST:PORT
+constexpr size_t kFwConnectionLost = 128;   // the firmware transfer lost its connection
+constexpr size_t kMenuFindInverter = 129;   // File menu
+constexpr size_t kMenuAdapterEchoes = 130;  // File menu, checkable
+constexpr size_t kFindTitle = 131;          // the search window's caption
+constexpr size_t kFindProgress = 132;       // %s the address tried, %s the last address
+constexpr size_t kFindUnit = 133;    // %s address, %s serial number, %s model code, %s firmware
+constexpr size_t kFindNone = 134;    // %s first, %s last address
+constexpr size_t kFindChoose = 135;  // %s the caption of the address field
+
+constexpr size_t kCount = 136;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;
