@@ -166,17 +166,15 @@ bool CliSession::Start() {
   // A device server's connect runs on; here nothing else is to be done
   // meanwhile, so the run waits for it (within its bound) and a refused
   // connection is told before the first request, not as a silent inverter.
-  if (!line_->WaitReady()) return !EndOnPortFailure();
+  if (!line_->WaitReady()) {
+    dlg_->OnPollMessage();  // the cycle ends the run and says why
+    return dlg_->cycle.PollStep != 0;
+  }
   return true;
 }
 
-bool CliSession::EndOnPortFailure() {
-  PortFailure failure;
-  if (!port_->Failed(failure)) return false;
-  portFailed_ = true;
-  dlg_->StopPolling();
-  ui_.ShowMessage({failure.reason, texts_.sTitleString[60], MessageIcon::Error, failure.remedy});
-  return true;
+bool CliSession::PortFailed() const {
+  return dlg_->RunEndedByPortFailure() || ownRunPortFailed_;
 }
 
 const PageOutcome& CliSession::Outcome() {
@@ -187,6 +185,16 @@ const PageOutcome& CliSession::Outcome() {
 
 bool CliSession::Interrupted() const {
   return interrupted;
+}
+
+bool CliSession::OpenPortOnly() {
+  if (!dlg_->OpenPort(dlg_->settings.ComName)) return false;
+  if (line_->WaitReady()) return true;
+  PortFailure failure;
+  if (port_->Failed(failure))
+    ui_.ShowMessage({failure.reason, texts_.sTitleString[60], MessageIcon::Error, failure.remedy});
+  port_->Close();
+  return false;
 }
 
 bool CliSession::Sleep(uint32_t ms) {
@@ -217,7 +225,7 @@ bool CliSession::RunUntil(const std::function<bool()>& done) {
   while (Sleep(dlg_->cycle.PollPeriodMs)) {
     if (dlg_->cycle.PollStep != 0) dlg_->OnPollMessage();
     if (done()) return true;
-    if (EndOnPortFailure()) return false;
+    if (PortFailed()) return false;
     if (Clock::now() >= deadline) return false;
   }
   return false;
@@ -227,8 +235,18 @@ bool CliSession::RunCycle(PollCycle& cycle, const std::function<void()>& tick) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(
                                            static_cast<int64_t>(options_.timeoutSeconds * 1000));
+  // A device server's connect first, within its bound; one refused is told
+  // at the first tick.
+  line_->WaitReady();
   while (cycle.Running() && Sleep(cycle.PollPeriodMs)) {
     tick();
+    if (const PortFailure* failure = cycle.Failure()) {
+      const PortFailure why = *failure;
+      cycle.Stop();
+      ownRunPortFailed_ = true;
+      ui_.ShowMessage({why.reason, texts_.sTitleString[60], MessageIcon::Error, why.remedy});
+      return false;
+    }
     if (!cycle.Running()) return true;
     if (Clock::now() >= deadline) return false;
   }

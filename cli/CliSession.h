@@ -49,6 +49,10 @@ class CliSession {
   void ShowPage(uint8_t page);
   // Presses button 1001. False when the port could not be opened.
   bool Start();
+  // Opens the configured port for a command that drives the line itself (the
+  // scan): the window's failure messages, and a device server's connection
+  // awaited within its bound. False when it cannot be used.
+  bool OpenPortOnly();
   // Ticks until `done` says so, the time-out passes or the user interrupts.
   // True when `done` ended it. `done` is asked after every tick.
   bool RunUntil(const std::function<bool()>& done);
@@ -59,7 +63,7 @@ class CliSession {
   bool Interrupted() const;
   // The run ended because its port failed (a device server's connection
   // refused or lost); the reason has been shown.
-  bool PortFailed() const { return portFailed_; }
+  bool PortFailed() const;
   // The outcome of the shown page's last operation.
   const PageOutcome& Outcome();
 
@@ -76,8 +80,6 @@ class CliSession {
  private:
   // Sleeps `ms` with the event loop running; false when interrupted.
   bool Sleep(uint32_t ms);
-  // When the port has failed: shows why, ends the run; false otherwise.
-  bool EndOnPortFailure();
 
   CliOptions options_;
   FileLocations locations_;
@@ -86,7 +88,7 @@ class CliSession {
   ConsoleUi ui_;
   SystemClock clock_;
   LineInstruments instruments_;
-  bool portFailed_ = false;
+  bool ownRunPortFailed_ = false;  // a run of RunCycle ended because its port failed
   std::unique_ptr<LinePort> line_;
   std::unique_ptr<EchoTakingPort> port_;
   std::unique_ptr<MainDlg> dlg_;

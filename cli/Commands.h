@@ -29,5 +29,6 @@ int RunSnapshot(CliOptions& options);
 int RunDiff(CliOptions& options);
 int RunPorts(CliOptions& options);
 int RunSite(CliOptions& options);
+int RunScan(CliOptions& options);
 
 }  // namespace pel::cli

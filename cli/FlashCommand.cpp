@@ -117,6 +117,9 @@ int RunFlash(CliOptions& options) {
 
   const std::string result = ValueShownBy(session.Values(), kOpState);
   const bool ok = session.Outcome().state == PageOutcome::State::Done;
+  // What the inverter may now hold, and what to do.
+  if (session.PortFailed() && !options.json)
+    std::fprintf(stderr, "%s\n", dlg.dlg.Text(kOpStep).c_str());
   if (options.json) {
     session.PrintPairs(session.Pairs(), result);
   } else if (ok) {

@@ -119,6 +119,9 @@ int RunInfo(CliOptions& options) {
   bool lastWasRefused = false;  // the last refresh shown had a block refused
   do {
     if (!session.RunUntil([&] { return refreshed() || logFailed; })) {
+      // A device server's connection that failed has been told, with its
+      // remedy; following cannot go on without the line.
+      if (session.PortFailed()) return exitcode::kFailed;
       if (session.Interrupted()) {
         if (refreshes == 0) {
           std::fprintf(stderr, "Interrupted before the inverter had answered every block.\n");

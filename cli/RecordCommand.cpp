@@ -57,20 +57,10 @@ class RecordUi : public ConsoleUi {
   std::string loadPath;
 };
 
-// Ticks the form's sequence to its end; its own retry limits bound it.
-// Tells why the port failed (a device server's connection refused or lost)
-// and ends the sequence; false while it works.
-bool EndOnPortFailure(LayoutDlg& form, const SerialPort& port) {
-  PortFailure failure;
-  if (!port.Failed(failure)) return false;
-  form.OnClose();
-  std::fprintf(stderr, "pellator-cli: %s\n  %s\n", failure.reason.c_str(), failure.remedy.c_str());
-  return true;
-}
-
-bool RunSequence(LayoutDlg& form, const SerialPort& port) {
+// Ticks the form's sequence to its end; its own retry limits bound it, and
+// a device server's connection that fails ends it at the next tick.
+bool RunSequence(LayoutDlg& form) {
   while (form.Ticking()) {
-    if (EndOnPortFailure(form, port)) return false;
     if (InterruptRequested()) {
       form.OnClose();
       std::fprintf(stderr, "pellator-cli: interrupted; registers written so far stay as written\n");
@@ -202,10 +192,12 @@ int RunRecord(CliOptions& options) {
     form.OnButton(button);
     if (form.Outcome().run == FormRun::PortFailed) return exitcode::kUsage;
     // A device server's connect first, within its bound: a refused one is a
-    // port error, as a missing device is.
-    if (form.Ticking() && !line.WaitReady() && EndOnPortFailure(form, port))
+    // port error, as a missing device is (the form's next tick says why).
+    if (form.Ticking() && !line.WaitReady()) {
+      form.OnFormPoll();
       return exitcode::kUsage;
-    if (!RunSequence(form, port)) return exitcode::kFailed;
+    }
+    if (!RunSequence(form)) return exitcode::kFailed;
     return form.Outcome().run == FormRun::Succeeded ? exitcode::kOk : exitcode::kFailed;
   };
 

@@ -79,6 +79,7 @@ int RunSnapshot(CliOptions& options) {
   // A time-out or an interrupt ends the run on the block under way.
   const SnapshotFailure failure = ended ? reader.Failure() : reader.Pending();
   dlg.cycle.Stop();
+  if (session.PortFailed()) return exitcode::kFailed;  // said already, with its remedy
   switch (failure) {
     case SnapshotFailure::None:
       break;

@@ -100,6 +100,18 @@ void LayoutDlg::OnClose() {
   if (running) Finish(FormRun::Stopped, dlg.Text(formid::kStatus));
 }
 
+void LayoutDlg::EndOnPortFailure(PortFailure failure) {
+  // What was written before stays written; the sequence has failed as one
+  // whose answers stopped.
+  const uint8_t code = FormOperation == formop::kWrite ? formstep::kDataFail : formstep::kReadFail;
+  Stop();
+  SetStatus(failure.reason);
+  outcome_.code = code;
+  Finish(FormRun::Failed, failure.reason);
+  const Texts& t = ctx_.texts;
+  ctx_.ui.ShowMessage({failure.reason, t.sTitleString[60], MessageIcon::Error, failure.remedy});
+}
+
 void LayoutDlg::Finish(FormRun run, const std::string& status) {
   outcome_.run = run;
   outcome_.status = status;
@@ -109,7 +121,12 @@ void LayoutDlg::OnFormPoll() {
   if (FormStep == 0) return;
   // Reads and judges what arrived; a request that waits to go out is not
   // answered yet, so the sequence does not move this tick.
-  if (!cycle_.Collect()) return;
+  if (!cycle_.Collect()) {
+    // A device server's connection that failed ends the sequence at once:
+    // its retries could only wait out answers that cannot come.
+    if (const PortFailure* failure = cycle_.Failure()) EndOnPortFailure(*failure);
+    return;
+  }
   switch (FormOperation) {
     case formop::kRead:
       FormRead();

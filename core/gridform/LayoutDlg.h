@@ -123,6 +123,9 @@ class LayoutDlg {
   void EndRead();
   void EndWrite();
   void Finish(FormRun run, const std::string& status);
+  // The port failed mid-sequence (a device server's connection lost): ends
+  // the sequence as failed and says why, with the remedy.
+  void EndOnPortFailure(PortFailure failure);
   void SetStatus(const std::string& text);
   void OnActivePowerChanged();
   void OnDeratingChanged();

@@ -38,6 +38,7 @@ void PollCycle::Start(uint32_t periodMs) {
   frame_.RxStart = 0;
   frame_.RxAnswersEarlier = false;
   ledger_.NewRun();
+  failed_ = false;
   held_ = false;
   awaitingAnswer_ = false;
   judgedSinceSent_ = false;
@@ -64,6 +65,10 @@ void PollCycle::Stop() {
 }
 
 bool PollCycle::Collect(bool readPort) {
+  if (readPort && PollStep != 0 && port_.Failed(failure_)) {
+    failed_ = true;
+    return false;
+  }
   ledger_.OnTick(PollPeriodMs);
   frame_.RxAnswersEarlier = false;
   if (readPort) {

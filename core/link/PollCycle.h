@@ -81,6 +81,11 @@ class PollCycle {
   // Nothing goes out at the end of this tick.
   void Silence() { frame_.TxLen = 0; }
 
+  // Why the port stopped carrying bytes during this run (a device server's
+  // connection refused or lost): Collect finds it before it reads, and the
+  // owner ends the run. Null while the port works; a new run forgets it.
+  const PortFailure* Failure() const { return failed_ ? &failure_ : nullptr; }
+
   void SetWatch(PollWatch* watch) { watch_ = watch; }
   const RequestLedger& ledger() const { return ledger_; }
   // True while a request the page left waits to go out.
@@ -102,6 +107,8 @@ class PollCycle {
   FrameBuf frame_;
   RequestLedger ledger_;
   PollWatch* watch_ = nullptr;
+  PortFailure failure_;
+  bool failed_ = false;
   bool held_ = false;            // TxBuf waits to go out
   bool awaitingAnswer_ = false;  // the last frame sent was a Modbus request
   bool judgedSinceSent_ = false;

@@ -10,6 +10,7 @@
 #include "pages/fwupdate/SRecordTransfer.h"
 #include "pages/fwupdate/TransferSteps.h"
 #include "text/Format.h"
+#include "text/ToolTexts.h"
 
 namespace pel {
 namespace {
@@ -85,6 +86,19 @@ void FwUpdatePage::Finish(PageContext& ctx) {
   Report(result == fwresult::kUpdateOk, result, text);
   ctx.StopPolling();
   ctx.frame.TxLen = 0;
+}
+
+void FwUpdatePage::OnPortFailed(PageContext& ctx, const PortFailure& failure, uint8_t step) {
+  // Before the loader's register is written nothing has reached the
+  // inverter: it keeps the firmware it has.
+  if (step < kRegister) {
+    PageHandler::OnPortFailed(ctx, failure, step);
+    return;
+  }
+  const std::string& text = ctx.texts.sToolText[tooltext::kFwConnectionLost];
+  ctx.ShowValue(kOpState, failure.reason);
+  ctx.ShowValue(kOpStep, text);
+  Report(false, 0, text);
 }
 
 void FwUpdatePage::LoadStep(PageContext& ctx, FwImage& fw) {

@@ -62,6 +62,8 @@ class FwUpdatePage : public PageHandler {
   void EnterFile(PageContext& ctx, const std::string& path) const;
   void OnPageButton(PageContext& ctx) override;  // Browse
   void OnLayout(PageContext& ctx) override;
+  // Once the loader may have been entered, what the inverter may now hold.
+  void OnPortFailed(PageContext& ctx, const PortFailure& failure, uint8_t step) override;
 
   const FwProgress& Progress() const { return progress_; }
 

@@ -537,6 +537,7 @@ void MainDlg::OnStartStop() {
     if (run.RemoteMode != 2) {
       // A field the user got wrong stops here: no run on an old address.
       if (!ReadFieldsChecked(true)) return;
+      portFailed_ = false;
       if (!OpenPort(settings.ComName)) return;
     }
     dlg.SetText(id::kStartStop, texts.sButtonVew[1][run.CurrentPage]);
@@ -549,12 +550,26 @@ void MainDlg::OnStartStop() {
   if (link_) link_->AfterStartStop();
 }
 
+void MainDlg::EndOnPortFailure(PortFailure failure) {
+  const uint8_t step = cycle.PollStep;
+  PageHandler* page = pages_[run.CurrentPage].get();
+  portFailed_ = true;
+  StopPolling();
+  if (page) page->OnPortFailed(*context_, failure, step);
+  ui().ShowMessage({failure.reason, texts.sTitleString[60], MessageIcon::Error, failure.remedy});
+}
+
 void MainDlg::OnPollMessage() {
   // On the service side the inverter is at the peer: no port to read, and
   // while the peer runs the operation, nothing to do here.
   const bool serviceSide = run.RemoteMode == 2;
   if (serviceSide && run.RemoteState == 3) return;
-  if (!cycle.Collect(!serviceSide)) return;
+  if (!cycle.Collect(!serviceSide)) {
+    // A device server's connection that failed ends the run at once: its
+    // retries could only wait out an answer that cannot come.
+    if (const PortFailure* failure = cycle.Failure()) EndOnPortFailure(*failure);
+    return;
+  }
   PageHandler* handler = pages_[run.CurrentPage].get();
   if (!handler) return;
   // Over the link the site runs the operation and the desk shows the site's

@@ -147,6 +147,9 @@ class MainDlg : public PageSet {
   // asks the user; true when the run may end (none runs, or the user said yes).
   bool MayEndRun();
   bool PortOpen() const { return cycle.PortOpen(); }
+  // The last run ended because its port failed (a device server's
+  // connection refused or lost).
+  bool RunEndedByPortFailure() const { return portFailed_; }
 
  private:
   Host host_;
@@ -189,6 +192,8 @@ class MainDlg : public PageSet {
   void RunAbout();
   void ResetPageLabels();
   void FillList(int listId, const std::vector<ListItem>& items);
+  // Ends the run whose port failed, tells the page and says why.
+  void EndOnPortFailure(PortFailure failure);
   class ShellContext;
 
   FileLocations locations_;
@@ -198,6 +203,7 @@ class MainDlg : public PageSet {
   std::pair<std::string, std::string> netSetEntries_;
   uint8_t shownLanguage_ = 0;  // the language of the texts shown; built-in English
   bool peerPress_ = false;     // OnStartStop runs for the service desk
+  bool portFailed_ = false;  // the last run ended because its port failed
   std::unique_ptr<PageContext> context_;
   // The table row of every item of list 1000 and of list 1050.
   std::vector<uint8_t> paramRows_;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/SerialPort.h"
 #include "shell/PageContext.h"
 #include "shell/PageOutcome.h"
 #include "shell/PageValue.h"
@@ -35,6 +36,13 @@ class PageHandler {
   virtual bool TakesBroadcastAddress(PageContext&) { return false; }
   // A polling run has just ended, whoever ended it (the page, Stop, a tab change).
   virtual void OnStopped(PageContext&) {}
+  // The run's port failed while the page was at `step` (a device server's
+  // connection refused or lost) and the window has ended the run: the
+  // operation has failed, and the page says so where it shows its outcome.
+  virtual void OnPortFailed(PageContext&, const PortFailure& failure, uint8_t step) {
+    (void)step;
+    Report(false, 0, failure.reason);
+  }
 
   // What the page shows, as data, in its order: by default the captioned
   // values of its label grid; a page that shows values elsewhere adds them.
