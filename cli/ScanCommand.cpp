@@ -48,7 +48,7 @@ int RunScan(CliOptions& options) {
   if (!session.OpenPortOnly()) return exitcode::kUsage;
   MainDlg& dlg = session.dlg();
   const auto& tool = dlg.texts.sToolText;
-  AddressScan scan(dlg.port(), {*from, *to});
+  AddressScan scan(dlg.cycle.port(), {*from, *to});
   const bool terminal = isatty(fileno(stderr)) != 0;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -85,7 +85,7 @@ int RunScan(CliOptions& options) {
                        .c_str());
       std::fflush(stderr);
     }
-    if (dlg.port().Failed(failure)) {
+    if (dlg.cycle.port().Failed(failure)) {
       failed = true;
       break;
     }
@@ -93,7 +93,7 @@ int RunScan(CliOptions& options) {
   }
   if (terminal) std::fprintf(stderr, "\r\033[K");
   while (shown < scan.Found().size()) print(scan.Found()[shown++]);
-  dlg.ClosePort();
+  dlg.cycle.ClosePort();
   if (failed) {
     session.ui().ShowMessage(
         {failure.reason, dlg.texts.sTitleString[60], MessageIcon::Error, failure.remedy});

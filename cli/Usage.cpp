@@ -22,7 +22,8 @@ std::span<const GlobalOption> GlobalOptions() {
        "write every frame on the line, one decoded line each (- for standard "
        "error)"},
       {"--stats", "", "print the run's counters at the end, on standard error"},
-      {"--echo", "", "the adapter repeats what it sends (a two-wire adapter that hears itself): "
+      {"--echo", "",
+       "the adapter repeats what it sends (a two-wire adapter that hears itself): "
        "take that back before each answer"},
       {"--log", "FILE",
        "the log of a batch of several ports (default: Batch log.csv in the documents folder)"},

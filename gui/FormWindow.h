@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "FormPollThread.h"
-#include "QtSerialPort.h"
+#include "LinePort.h"
 #include "gridform/LayoutDlg.h"
 
 namespace pel {
@@ -46,7 +46,7 @@ class FormWindow : public QDialog {
 
   LayoutDlg& Form() { return form_; }
   DialogSurface* Surface() const { return surface_; }
-  QtSerialPort& Port() { return port_; }
+  LinePort& Port() { return port_; }
   const FormPollThread& Ticker() const { return ticker_; }
 
   void SetChartPainter(ChartPainter painter);
@@ -69,7 +69,7 @@ class FormWindow : public QDialog {
   void AfterHandler();
   void Shutdown();
 
-  QtSerialPort port_;
+  LinePort port_;
   LayoutDlg form_;
   FormPollThread ticker_;
   DialogSurface* surface_;

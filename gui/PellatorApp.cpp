@@ -15,8 +15,8 @@
 namespace pel {
 
 PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTexts()), ui_(mode) {
-  port_.UseTexts(&texts_);  // its failures speak the window's language
-  port_.SetFrameObserver(&instruments_);
+  line_.UseTexts(&texts_);  // its failures speak the window's language
+  line_.SetFrameObserver(&instruments_);
   MainDlg::Host host{port_, ui_, clock_, [this] { return ticker_->Start(); }};
   // Beside the program, or for an installed program the user's folders; the
   // pages write their documents (the self-test reports) into the core's folder.
@@ -48,7 +48,7 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   ui_.SetMainWindow(window_.get(), [this] { window_->EndRun(); });
   ui_.SetFormMaker([this](const FormHandover& handover, QWidget* parent) -> QDialog* {
     auto* form =
-        new FormWindow({texts_, clock_, ui_, ui_, formKeep_, port_.Observer()}, handover, parent);
+        new FormWindow({texts_, clock_, ui_, ui_, formKeep_, line_.Observer()}, handover, parent);
     form->SetChartPainter([](QPainter& painter, const QRect& anchor, const LayoutDlg& dlg) {
       PaintCurveChart(painter, anchor, dlg.data, dlg.texts());
     });

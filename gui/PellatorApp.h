@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "LinePort.h"
 #include "QtLinkSocket.h"
-#include "QtSerialPort.h"
 #include "QtTranslations.h"
 #include "QtUserInterface.h"
 #include "firmware/FwImage.h"
 #include "gridform/FormData.h"
+#include "link/EchoTakingPort.h"
 #include "link/FrameBuf.h"
 #include "link/LineInstruments.h"
 #include "shell/Clock.h"
@@ -35,7 +36,10 @@ class PellatorApp {
   MainDlg& Dlg() { return *dlg_; }
   MainWindow& Window() { return *window_; }
   QtUserInterface& Ui() { return ui_; }
-  QtSerialPort& Port() { return port_; }
+  // The adapter that opens by name (a serial device or a device server),
+  // and the port the window's cycle uses in front of it.
+  LinePort& Port() { return line_; }
+  EchoTakingPort& CyclePort() { return port_; }
   PollThread& Ticker() { return *ticker_; }
   LineInstruments& Instruments() { return instruments_; }
   QtLinkSocket& Link() { return link_; }
@@ -48,7 +52,8 @@ class PellatorApp {
   Texts texts_;
   std::unique_ptr<FwImage> fwImage_ = std::make_unique<FwImage>();
   LineInstruments instruments_;
-  QtSerialPort port_;
+  LinePort line_;
+  EchoTakingPort port_{line_};
   QtLinkSocket link_;  // outlives the window's core, which holds the link on it
   QtUserInterface ui_;
   SystemClock clock_;

@@ -18,6 +18,10 @@ void LinePort::Write(const uint8_t* bytes, size_t length) {
   if (active_) active_->Write(bytes, length);
 }
 
+void LinePort::Discard() {
+  if (active_) active_->Discard();
+}
+
 void LinePort::Close() {
   if (active_) active_->Close();
 }

@@ -24,6 +24,7 @@ class LinePort : public SerialPort {
   bool IsOpen() const override { return active_ && active_->IsOpen(); }
   size_t ReadAvailable(uint8_t* destination, size_t capacity) override;
   void Write(const uint8_t* bytes, size_t length) override;
+  void Discard() override;
   void Close() override;
   bool Failed(PortFailure& failure) const override;
 
@@ -36,6 +37,10 @@ class LinePort : public SerialPort {
   void UseTexts(const Texts* texts);
 
   QtSerialPort& Serial() { return serial_; }
+  // The serial adapter's own instruments, for the tests of a lost device.
+  bool DeviceOpen() const { return serial_.DeviceOpen(); }
+  int ErrorReports() const { return serial_.ErrorReports(); }
+  int LostCount() const { return serial_.LostCount(); }
   QtTcpPort& Tcp() { return tcp_; }
   // The adapter of the last open; null before the first.
   const SerialPort* Active() const { return active_; }

@@ -39,8 +39,18 @@ size_t EchoTakingPort::ReadAvailable(uint8_t* destination, size_t capacity) {
 }
 
 void EchoTakingPort::Write(const uint8_t* bytes, size_t length) {
-  if (expected_ && inner_.IsOpen()) outstanding_.insert(outstanding_.end(), bytes, bytes + length);
+  // Only this write's echo is awaited. One before it that never came back
+  // (written while a device server's connection was still being made, so it
+  // never reached the line) must not be taken out of a later answer; and by
+  // the time the cycle writes again, the echo of the last write has long come.
+  outstanding_.clear();
+  if (expected_ && inner_.IsOpen()) outstanding_.assign(bytes, bytes + length);
   inner_.Write(bytes, length);
+}
+
+void EchoTakingPort::Discard() {
+  outstanding_.clear();
+  inner_.Discard();
 }
 
 void EchoTakingPort::Close() {

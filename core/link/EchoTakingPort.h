@@ -29,6 +29,7 @@ class EchoTakingPort : public SerialPort {
   bool IsOpen() const override { return inner_.IsOpen(); }
   size_t ReadAvailable(uint8_t* destination, size_t capacity) override;
   void Write(const uint8_t* bytes, size_t length) override;
+  void Discard() override;
   void Close() override;
   bool Failed(PortFailure& failure) const override { return inner_.Failed(failure); }
 

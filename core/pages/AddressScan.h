@@ -57,8 +57,7 @@ class AddressScan {
   // The identity in a whole answer of `address` to the read of holding
   // 0..44; false when the bytes are no such answer (wrong length, address,
   // function or CRC).
-  static bool ReadIdentity(const uint8_t* answer, size_t length, uint8_t address,
-                           FoundUnit& unit);
+  static bool ReadIdentity(const uint8_t* answer, size_t length, uint8_t address, FoundUnit& unit);
 
  private:
   enum class Step : uint8_t { Send, Await, Quiet, Done };

@@ -203,7 +203,7 @@ class MainDlg : public PageSet {
   std::pair<std::string, std::string> netSetEntries_;
   uint8_t shownLanguage_ = 0;  // the language of the texts shown; built-in English
   bool peerPress_ = false;     // OnStartStop runs for the service desk
-  bool portFailed_ = false;  // the last run ended because its port failed
+  bool portFailed_ = false;    // the last run ended because its port failed
   std::unique_ptr<PageContext> context_;
   // The table row of every item of list 1000 and of list 1050.
   std::vector<uint8_t> paramRows_;

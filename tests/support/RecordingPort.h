@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,16 @@ class RecordingPort : public SerialPort {
     writtenAtMs.push_back(clock_.NowMs());
     waitsBefore.push_back(clock_.waits.size());
     if (lost && lost(r, requests.size())) return;
+    if (broken) return;  // a lost connection carries nothing
     inner_.Write(bytes, length);
   }
   void Discard() override { inner_.Discard(); }
   void Close() override { inner_.Close(); }
+  bool Failed(PortFailure& failure) const override {
+    if (!broken || !inner_.IsOpen()) return false;
+    failure = *broken;
+    return true;
+  }
 
   // Writes (function 6) as (register, value) pairs, in the order sent.
   std::vector<std::pair<uint16_t, uint16_t>> Writes() const {
@@ -73,6 +80,10 @@ class RecordingPort : public SerialPort {
     for (const Request& r : requests) regs.push_back(r.reg);
     return regs;
   }
+
+  // The test breaks the connection (a device server's, lost): from then on
+  // nothing reaches the inverter and the port says why.
+  std::optional<PortFailure> broken;
 
   std::vector<std::vector<uint8_t>> written;  // every frame, as written
   std::vector<Request> requests;              // every frame, decoded
