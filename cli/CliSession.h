@@ -77,10 +77,11 @@ class CliSession {
   // and the run counters.
   void PrintPairs(const std::vector<Pair>& pairs, const std::string& status) const;
 
- private:
-  // Sleeps `ms` with the event loop running; false when interrupted.
+  // Sleeps `ms` with the event loop running (sooner on an interrupt); false
+  // when interrupted.
   bool Sleep(uint32_t ms);
 
+ private:
   CliOptions options_;
   FileLocations locations_;
   Texts texts_;
