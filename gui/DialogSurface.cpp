@@ -22,6 +22,7 @@
 
 #include "Artwork.h"
 #include "FittingTabBar.h"
+#include "ToolSettings.h"
 #include "ui/LabelReach.h"
 
 namespace pel {
@@ -88,7 +89,12 @@ class PortComboBox : public QComboBox {
     const QString typed = currentText();
     const QSignalBlocker quiet(this);
     clear();
-    addItems(SystemPorts());
+    // The ports used last first (a device server's tcp:// address among
+    // them), then the system's own.
+    QStringList names = toolsettings::RecentPorts();
+    for (const QString& port : SystemPorts())
+      if (!names.contains(port)) names << port;
+    addItems(names);
     setEditText(typed);
     QComboBox::showPopup();
   }

@@ -272,9 +272,9 @@ void MainWindow::RebuildMenu() {
       const int command = item.command;
       QAction* action = menu->addAction(Q(item.text));
       action->setData(command);
-      if (item.checked) {
+      if (item.checked || item.checkable) {
         action->setCheckable(true);
-        action->setChecked(true);
+        action->setChecked(item.checked);
       }
       // The trend and the log are windows and files of this window's own.
       if (command == cmd::kTrend) {

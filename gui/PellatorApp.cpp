@@ -4,9 +4,11 @@
 
 #include "CurveChartPainter.h"
 #include "DialogSurface.h"
+#include "FindInverterDialog.h"
 #include "FormWindow.h"
 #include "MainWindow.h"
 #include "PollThread.h"
+#include "ToolSettings.h"
 #include "app/AttachLink.h"
 #include "app/InstallPages.h"
 #include "shell/FileLocations.h"
@@ -17,7 +19,17 @@ namespace pel {
 PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTexts()), ui_(mode) {
   line_.UseTexts(&texts_);  // its failures speak the window's language
   line_.SetFrameObserver(&instruments_);
+  // The port field's list offers the ports used last first.
+  line_.onOpened = [](const std::string& name) {
+    toolsettings::RememberPort(QString::fromStdString(name));
+  };
+  const bool echoes = toolsettings::AdapterEchoes();
+  port_.SetEchoExpected(echoes);
   MainDlg::Host host{port_, ui_, clock_, [this] { return ticker_->Start(); }};
+  host.adapterEchoes = [this](bool on) {
+    port_.SetEchoExpected(on);
+    toolsettings::SetAdapterEchoes(on);
+  };
   // Beside the program, or for an installed program the user's folders; the
   // pages write their documents (the self-test reports) into the core's folder.
   FileLocations locations = LocateFiles(programDir);
@@ -25,6 +37,7 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   ui_.SetDocumentsDir(locations.documentsDir);
   dlg_ = std::make_unique<MainDlg>(texts_, fwImage_.get(), locations.documentsDir, host);
   dlg_->UseLocations(std::move(locations));
+  dlg_->adapterEchoes = echoes;
   dlg_->SetPollWatch(&instruments_);
   InstallPages(*dlg_);
   // Timer 1 runs while the link needs it, from the moment it listens or
@@ -54,6 +67,10 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
     });
     return form;
   });
+  ui_.SetFinder([this](const std::string& portName, QWidget* parent) {
+    FindInverterDialog finder(port_, line_, texts_, portName, texts_.sTitleString[80], parent);
+    return finder.Run();
+  });
   // Nothing ticks once the window has gone.
   QObject::connect(window_.get(), &MainWindow::ended, [this] {
     ticker_->Stop();
@@ -65,6 +82,7 @@ PellatorApp::~PellatorApp() {
   timer1_.stop();
   ticker_->Stop();
   ui_.SetFormMaker({});
+  ui_.SetFinder({});
   ui_.SetMainWindow(nullptr, {});
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   // parent; RunForm runs it.
   using FormMaker = std::function<QDialog*(const FormHandover& handover, QWidget* parent)>;
   void SetFormMaker(FormMaker maker) { formMaker_ = std::move(maker); }
+  // Runs File > Find inverter... over the window: the address chosen, or nothing.
+  using Finder =
+      std::function<std::optional<uint8_t>(const std::string& portName, QWidget* parent)>;
+  void SetFinder(Finder finder) { finder_ = std::move(finder); }
 
   void ShowMessage(const Message& message) override;
   bool AskOpenFile(const std::string& filter, const std::string& start, std::string& path) override;
@@ -40,6 +45,9 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
                 const std::string (&lines)[4]) override;
   void RunPlaceholderDialog() override;
   void RunForm(const FormHandover& handover) override;
+  std::optional<uint8_t> FindInverter(const std::string& portName) override {
+    return finder_ ? finder_(portName, window_) : std::nullopt;
+  }
   bool AskSaveFile(const std::string& filter, std::string& path) override;
   void EndMainWindow() override;
   bool AskSecret(const std::string& prompt, std::string& secret) override;
@@ -74,6 +82,7 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   QPointer<QWidget> window_;
   std::function<void()> endRun_;
   FormMaker formMaker_;
+  Finder finder_;
   QPointer<QWidget> lastDialog_;
 };
 

@@ -7,7 +7,14 @@ namespace pel {
 PortOpenResult LinePort::Open(const std::string& name, PortFailure& failure) {
   if (active_) active_->Close();
   active_ = IsTcpPortName(name) ? static_cast<SerialPort*>(&tcp_) : &serial_;
-  return active_->Open(name, failure);
+  const PortOpenResult result = active_->Open(name, failure);
+  if (result == PortOpenResult::Ok && onOpened) onOpened(name);
+  return result;
+}
+
+bool LinePort::Ready() const {
+  if (active_ == &tcp_) return tcp_.Connected();
+  return IsOpen();
 }
 
 size_t LinePort::ReadAvailable(uint8_t* destination, size_t capacity) {

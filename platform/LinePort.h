@@ -5,6 +5,7 @@
 // alone, so the pages, the poll cycle and the configuration file never know
 // which it is.
 
+#include <functional>
 #include <string>
 
 #include "QtSerialPort.h"
@@ -31,6 +32,12 @@ class LinePort : public SerialPort {
   // For the command line: waits, within the connect's bound, until a device
   // server's connection stands or has failed; true at once for a serial port.
   bool WaitReady();
+  // Bytes written now reach the line: a serial port is open, a device
+  // server's connection stands.
+  bool Ready() const;
+  // Told the name of every port that opened (a device server's: whose
+  // connect has begun), so that a window can offer it again.
+  std::function<void(const std::string&)> onOpened;
 
   void SetFrameObserver(FrameObserver* observer);
   FrameObserver* Observer() const { return serial_.Observer(); }

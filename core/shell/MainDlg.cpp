@@ -332,7 +332,10 @@ void MainDlg::BuildMenu() {
   const auto& m = texts.sMenuText;
   const auto& t = texts.sToolText;
   dlg.SetMenu({
-      {m[0], {{m[2], cmd::kExit}}},
+      {m[0],
+       {{texts.sToolText[tooltext::kMenuFindInverter], cmd::kFindInverter},
+        {texts.sToolText[tooltext::kMenuAdapterEchoes], cmd::kAdapterEchoes, adapterEchoes, true},
+        {m[2], cmd::kExit}}},
       {m[3],
        {{"English", cmd::kEnglish, shownLanguage_ == 0},
         {"Deutsch", cmd::kGerman, shownLanguage_ == 1},
@@ -669,6 +672,23 @@ void MainDlg::OnMenuCommand(int command) {
     case cmd::kPlaceholder:
       ui().RunPlaceholderDialog();
       break;
+    case cmd::kAdapterEchoes:
+      adapterEchoes = !adapterEchoes;
+      host_.adapterEchoes(adapterEchoes);
+      BuildMenu();
+      break;
+    case cmd::kFindInverter: {
+      // The search needs the port to itself: a run ends first, asked as Exit asks.
+      if (!MayEndRun()) break;
+      StopPolling();
+      ReadFields();
+      const std::optional<uint8_t> address = ui().FindInverter(settings.ComName);
+      if (address) {
+        settings.InvAddr = *address;
+        ShowFields();
+      }
+      break;
+    }
     default:
       break;
   }

@@ -48,6 +48,8 @@ constexpr int kPlaceholder = 32784;
 // both carried out by the window (they open windows and files of its own).
 constexpr int kTrend = 32800;
 constexpr int kCsvLog = 32801;
+constexpr int kFindInverter = 32785;   // File > Find inverter...
+constexpr int kAdapterEchoes = 32786;  // File > the adapter echoes (checkable)
 }  // namespace cmd
 
 // Which pages get a tab, and which of the nine page controls each page shows.
@@ -70,6 +72,9 @@ class MainDlg : public PageSet {
     std::function<bool()> startPollThread = [] { return true; };
     // Where the pages' documents (the self-test report) grow.
     FileLayer& files = SystemFileLayer();
+    // The menu's echo item was chosen: the port takes back what it sends, or
+    // no longer; the window keeps the choice in its own settings.
+    std::function<void(bool)> adapterEchoes = [](bool) {};
   };
 
   MainDlg(Texts& texts, FwImage* fwImage, std::string programDir, Host host);
@@ -168,6 +173,9 @@ class MainDlg : public PageSet {
   FormHandover form;
   std::string printCompany;
   bool pollThreadRunning = false;
+  // The adapter hears its own transmission (the menu's check mark); set
+  // from the window's settings before OnInitDialog.
+  bool adapterEchoes = false;
   // The page table that ApplyLanguage builds the tabs from.
   const PageTable* pageEnabled = &EditionPages();
   std::array<uint8_t, page::kCount> PageOfTab{};

@@ -3,6 +3,7 @@
 // document with its viewer, and the small modal dialogs.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/FormHandover.h"
@@ -68,6 +69,12 @@ class UserInterface {
   // Runs the grid-code form modally over the main window. A desktop without
   // the form (the CLI runs it headless by itself) shows nothing.
   virtual void RunForm(const FormHandover& handover) { (void)handover; }
+  // Runs the search for the inverter's address on the port `portName`
+  // (File > Find inverter...): the address the user chose, or nothing.
+  virtual std::optional<uint8_t> FindInverter(const std::string& portName) {
+    (void)portName;
+    return std::nullopt;
+  }
   // Ends the main window's run (Exit, Escape, the close request).
   virtual void EndMainWindow() = 0;
 };

@@ -74,7 +74,8 @@ class DialogObserver {
 struct MenuItem {
   std::string text;
   int command;
-  bool checked = false;  // shown with a check mark (the language in use)
+  bool checked = false;    // shown with a check mark (the language in use)
+  bool checkable = false;  // an on/off choice: its box shows even while it is off
 };
 
 struct MenuPopup {

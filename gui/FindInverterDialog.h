@@ -1,0 +1,57 @@
+#pragma once
+// File > Find inverter...: the address scan on the window's port, shown as it
+// goes, the units that answered in a list; choosing one gives its address.
+// The window keeps running: the scan is ticked by a timer of the event loop.
+
+#include <QDialog>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "LinePort.h"
+#include "link/SerialPort.h"
+#include "pages/AddressScan.h"
+#include "text/Texts.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace pel {
+
+class FindInverterDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `port` is what the scan reads and writes (in front of `line`, the
+  // adapter that opens by name); `addressCaption` names the field the chosen
+  // address goes into.
+  FindInverterDialog(SerialPort& port, LinePort& line, const Texts& texts, std::string portName,
+                     const std::string& addressCaption, QWidget* parent = nullptr);
+  ~FindInverterDialog() override;
+
+  // Runs the dialog: the address chosen, or nothing.
+  std::optional<uint8_t> Run();
+
+  const AddressScan* Scan() const { return scan_.get(); }
+
+ private:
+  void Tick();
+  void Stop(const QString& why);
+
+  SerialPort& port_;
+  LinePort& line_;
+  const Texts& texts_;
+  std::string portName_;
+  std::unique_ptr<AddressScan> scan_;
+  QTimer timer_;
+  std::chrono::steady_clock::time_point start_;
+  QLabel* status_;
+  QListWidget* list_;
+  QPushButton* use_;
+  size_t shown_ = 0;
+};
+
+}  // namespace pel
