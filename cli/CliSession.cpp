@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -102,6 +103,15 @@ CliSession::CliSession(const CliOptions& options) : options_(options), texts_(Bu
   dlg_->UseLocations(locations_);
   dlg_->SetPollWatch(&instruments_);
   InstallPages(*dlg_);
+  ticker_ = std::make_unique<PollTicker>(dlg_->cycle, [this] {
+    if (ownRunTick_) {
+      ownRunTick_();
+    } else {
+      dlg_->OnPollMessage();
+      if (afterTick_) afterTick_();
+    }
+    if (untilTick_) untilTick_();
+  });
 
   // The configuration file gives the defaults; the command line overrides
   // them. The CLI never rewrites the file.
@@ -146,6 +156,7 @@ CliSession::CliSession(const CliOptions& options) : options_(options), texts_(Bu
 
 CliSession::~CliSession() {
   if (dlg_) dlg_->StopPolling();
+  ticker_.reset();
   if (options_.stats) std::fprintf(stderr, "%s\n", FormatRunCounts(instruments_.Counts()).c_str());
 }
 
@@ -219,38 +230,77 @@ bool CliSession::Sleep(uint32_t ms) {
 }
 
 bool CliSession::RunUntil(const std::function<bool()>& done) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(
-                                           static_cast<int64_t>(options_.timeoutSeconds * 1000));
-  while (Sleep(dlg_->cycle.PollPeriodMs)) {
-    if (dlg_->cycle.PollStep != 0) dlg_->OnPollMessage();
-    if (done()) return true;
-    if (PortFailed()) return false;
-    if (Clock::now() >= deadline) return false;
-  }
-  return false;
+  if (interrupted) return false;
+  // Nothing moves without a run: no tick would come to ask `done` again.
+  if (!dlg_->cycle.Running()) return done();
+  bool ended = false;
+  QEventLoop loop;
+  untilTick_ = [&] {
+    if (done()) {
+      ended = true;
+      loop.quit();
+    } else if (PortFailed() || !dlg_->cycle.Running()) {
+      loop.quit();
+    }
+  };
+  RunLoop(loop);
+  untilTick_ = nullptr;
+  return ended && !interrupted;
 }
 
 bool CliSession::RunCycle(PollCycle& cycle, const std::function<void()>& tick) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(
-                                           static_cast<int64_t>(options_.timeoutSeconds * 1000));
+  if (interrupted) return false;
+  if (!cycle.Running()) return true;
   // A device server's connect first, within its bound; one refused is told
   // at the first tick.
   line_->WaitReady();
-  while (cycle.Running() && Sleep(cycle.PollPeriodMs)) {
+  QEventLoop loop;
+  bool portFailed = false;
+  auto step = [&] {
     tick();
     if (const PortFailure* failure = cycle.Failure()) {
       const PortFailure why = *failure;
       cycle.Stop();
       ownRunPortFailed_ = true;
+      portFailed = true;
       ui_.ShowMessage({why.reason, texts_.sTitleString[60], MessageIcon::Error, why.remedy});
-      return false;
+      loop.quit();
+      return;
     }
-    if (!cycle.Running()) return true;
-    if (Clock::now() >= deadline) return false;
+    if (!cycle.Running()) loop.quit();
+  };
+  if (&cycle == &dlg_->cycle) {
+    // The session's own ticker paces the run in place of the page's ticks.
+    ownRunTick_ = step;
+    RunLoop(loop);
+    ownRunTick_ = nullptr;
+  } else {
+    PollTicker ticker(cycle, step);
+    ticker.FollowRun();  // the run began before its ticker
+    RunLoop(loop);
   }
-  return !cycle.Running();
+  return !portFailed && !interrupted && !cycle.Running();
+}
+
+void CliSession::RunLoop(QEventLoop& loop) const {
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  deadline.start(static_cast<int>(std::min(options_.timeoutSeconds * 1000.0, 2e9)));
+#ifdef _WIN32
+  QTimer wake;
+  QObject::connect(&wake, &QTimer::timeout, &loop, [&loop] {
+    if (interrupted) loop.quit();
+  });
+  wake.start(100);
+#else
+  QSocketNotifier wake(wakePipe[0], QSocketNotifier::Read);
+  wake.setEnabled(wakePipe[0] >= 0);
+  QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+#endif
+  // The serial adapter collects what arrives while the loop runs; the
+  // ticker hands over the ticks.
+  loop.exec();
 }
 
 std::vector<PageValue> CliSession::Values() const {

@@ -1,7 +1,8 @@
 #pragma once
 // One headless run of a page: the main window's core with the real serial
-// adapter, ticked by a plain loop at the poll period, as the window would be.
+// adapter, paced by the same ticker as the window's.
 
+#include <QEventLoop>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "CliOptions.h"
 #include "ConsoleUi.h"
 #include "LinePort.h"
+#include "PollTicker.h"
 #include "firmware/FwImage.h"
 #include "link/EchoTakingPort.h"
 #include "link/FrameBuf.h"
@@ -53,9 +55,13 @@ class CliSession {
   // scan): the window's failure messages, and a device server's connection
   // awaited within its bound. False when it cannot be used.
   bool OpenPortOnly();
-  // Ticks until `done` says so, the time-out passes or the user interrupts.
-  // True when `done` ended it. `done` is asked after every tick.
+  // Runs the event loop until `done` says so, the time-out passes, the user
+  // interrupts or the run ends. True when `done` ended it. `done` is asked
+  // after every tick, and once when no run is under way.
   bool RunUntil(const std::function<bool()>& done);
+  // Called after every tick of the session's ticker, inside RunUntil or not
+  // (a command that runs its own event loop).
+  void SetAfterTick(std::function<void()> afterTick) { afterTick_ = std::move(afterTick); }
   // Ticks a run of the tool's own on `cycle` (no page's) until it ends, at
   // the period the cycle names before each tick. False when the time-out
   // passed or the user interrupted first.
@@ -93,6 +99,14 @@ class CliSession {
   std::unique_ptr<LinePort> line_;
   std::unique_ptr<EchoTakingPort> port_;
   std::unique_ptr<MainDlg> dlg_;
+  // The event loop until `loop` quits, the time-out passes or the user
+  // interrupts.
+  void RunLoop(QEventLoop& loop) const;
+
+  std::unique_ptr<PollTicker> ticker_;
+  std::function<void()> afterTick_;
+  std::function<void()> untilTick_;   // RunUntil's look after a tick
+  std::function<void()> ownRunTick_;  // RunCycle's tick of a run of the tool's own
 };
 
 // Ctrl+C and SIGTERM end a command the way it ends a run, whenever they come:

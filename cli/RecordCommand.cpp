@@ -16,6 +16,7 @@
 #include "LinePort.h"
 #include "OperationReport.h"
 #include "PdfPage.h"
+#include "PollTicker.h"
 #include "TerminalText.h"
 #include "TraceFile.h"
 #include "gridform/FieldMap.h"
@@ -57,22 +58,41 @@ class RecordUi : public ConsoleUi {
   std::string loadPath;
 };
 
-// Ticks the form's sequence to its end; its own retry limits bound it, and
-// a device server's connection that fails ends it at the next tick.
-bool RunSequence(LayoutDlg& form) {
-  while (form.Ticking()) {
-    if (InterruptRequested()) {
-      form.OnClose();
-      std::fprintf(stderr, "pellator-cli: interrupted; registers written so far stay as written\n");
-      return false;
-    }
+// The form's sequence, paced by the ticker of its cycle as the window's form
+// is; its own retry limits bound it, and a device server's connection that
+// fails ends it at the next tick.
+class FormSequence {
+ public:
+  explicit FormSequence(LayoutDlg& form) : form_(form), ticker_(form.Cycle(), [this] { Tick(); }) {}
+
+  // Runs the sequence the button just started to its end; false when it was
+  // interrupted.
+  bool Run() {
+    if (!form_.Ticking()) return !interrupted_;
     QEventLoop loop;
-    QTimer::singleShot(LayoutDlg::kFormPollPeriodMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop_ = &loop;
     loop.exec();
-    form.OnFormPoll();
+    loop_ = nullptr;
+    return !interrupted_;
   }
-  return true;
-}
+
+ private:
+  void Tick() {
+    if (InterruptRequested()) {
+      form_.OnClose();
+      interrupted_ = true;
+      std::fprintf(stderr, "pellator-cli: interrupted; registers written so far stay as written\n");
+    } else {
+      form_.OnFormPoll();
+    }
+    if (!form_.Ticking() && loop_) loop_->quit();
+  }
+
+  LayoutDlg& form_;
+  PollTicker ticker_;
+  QEventLoop* loop_ = nullptr;
+  bool interrupted_ = false;
+};
 
 struct Line {
   int id;
@@ -188,6 +208,7 @@ int RunRecord(CliOptions& options) {
   LayoutDlg form(FormContext{port, texts, clock, ui, saveName, keep, handover});
   form.OnInitDialog();
 
+  FormSequence run(form);
   auto sequence = [&](int button) -> int {
     form.OnButton(button);
     if (form.Outcome().run == FormRun::PortFailed) return exitcode::kUsage;
@@ -197,7 +218,7 @@ int RunRecord(CliOptions& options) {
       form.OnFormPoll();
       return exitcode::kUsage;
     }
-    if (!RunSequence(form)) return exitcode::kFailed;
+    if (!run.Run()) return exitcode::kFailed;
     return form.Outcome().run == FormRun::Succeeded ? exitcode::kOk : exitcode::kFailed;
   };
 

@@ -143,20 +143,15 @@ int RunSite(CliOptions& options) {
     }
   };
 
-  // The window's two clocks: the poll ticks while a run is under way, and
-  // timer 1 (login repetitions, the value texts), each at the period the
-  // run state asks for.
-  QTimer pollTimer;
-  pollTimer.setTimerType(Qt::PreciseTimer);
+  // The window's two clocks: the session's ticker paces a run the desk's
+  // packet starts, and timer 1 (login repetitions, the value texts) runs at
+  // the period the run state asks for.
   QTimer timer1;
   auto follow = [&] {
-    const int poll = static_cast<int>(std::max<uint32_t>(dlg.cycle.PollPeriodMs, 1));
-    if (pollTimer.interval() != poll) pollTimer.setInterval(poll);
     const int t1 = static_cast<int>(dlg.run.Timer1PeriodMs);
     if (timer1.interval() != t1) timer1.setInterval(t1);
   };
-  QObject::connect(&pollTimer, &QTimer::timeout, [&] {
-    if (dlg.cycle.PollStep != 0) dlg.OnPollMessage();
+  session.SetAfterTick([&] {
     reportStatus();
     follow();
   });
@@ -168,7 +163,6 @@ int RunSite(CliOptions& options) {
   QTimer interruptCheck;
   QObject::connect(&interruptCheck, &QTimer::timeout, [&] {
     if (session.Interrupted()) finish(loggedIn ? exitcode::kOk : exitcode::kFailed);
-    // A run that the desk's packet started gets its period within a moment.
     follow();
   });
 
@@ -183,12 +177,11 @@ int RunSite(CliOptions& options) {
   dlg.dlg.SetText(id::kNumberField, "0");
 
   follow();
-  pollTimer.start();
   timer1.start();
   interruptCheck.start(100);
   if (!exitStatus) loop.exec();
 
-  pollTimer.stop();
+  session.SetAfterTick({});
   timer1.stop();
   // A run under way ends and its port closes; the peer sees the link close.
   dlg.StopPolling();

@@ -43,12 +43,13 @@ class FormWindow::ChartArea : public QWidget {
   FormWindow& owner_;
 };
 
-FormWindow::FormWindow(const Shared& shared, const FormHandover& handover, QWidget* parent,
-                       uint32_t pollPeriodMs)
+FormWindow::FormWindow(const Shared& shared, const FormHandover& handover, QWidget* parent)
     : QDialog(parent),
       form_(FormContext{port_, shared.texts, shared.clock, shared.ui, shared.saveDialog,
                         shared.keep, handover}),
-      ticker_([this] { Tick(); }, pollPeriodMs) {
+      // Armed by the form's cycle only while a read or write runs: an idle
+      // form wakes nothing.
+      ticker_(form_.Cycle(), [this] { Tick(); }) {
   // Caption, system menu, minimise and maximise boxes, a modal frame.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -94,7 +95,7 @@ FormWindow::FormWindow(const Shared& shared, const FormHandover& handover, QWidg
   connect(surface_, &DialogSurface::titleChanged, this,
           [this] { setWindowTitle(Q(form_.dlg.Title())); });
 
-  form_.OnInitDialog([this] { return ticker_.Start(); });
+  form_.OnInitDialog();
   AfterHandler();
 }
 
@@ -131,7 +132,7 @@ void FormWindow::AfterHandler() {
 }
 
 void FormWindow::Shutdown() {
-  ticker_.Stop();
+  ticker_.Halt();
   if (closed_) return;
   closed_ = true;
   form_.OnClose();

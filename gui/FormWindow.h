@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <functional>
 
-#include "FormPollThread.h"
 #include "LinePort.h"
+#include "PollTicker.h"
 #include "gridform/LayoutDlg.h"
 
 namespace pel {
@@ -40,14 +40,13 @@ class FormWindow : public QDialog {
   using ChartPainter =
       std::function<void(QPainter& painter, const QRect& anchor, const LayoutDlg& form)>;
 
-  FormWindow(const Shared& shared, const FormHandover& handover, QWidget* parent = nullptr,
-             uint32_t pollPeriodMs = LayoutDlg::kFormPollPeriodMs);
+  FormWindow(const Shared& shared, const FormHandover& handover, QWidget* parent = nullptr);
   ~FormWindow() override;
 
   LayoutDlg& Form() { return form_; }
   DialogSurface* Surface() const { return surface_; }
   LinePort& Port() { return port_; }
-  const FormPollThread& Ticker() const { return ticker_; }
+  const PollTicker& Ticker() const { return ticker_; }
 
   void SetChartPainter(ChartPainter painter);
   // "Save as PDF...": the form's context menu.
@@ -71,7 +70,7 @@ class FormWindow : public QDialog {
 
   LinePort port_;
   LayoutDlg form_;
-  FormPollThread ticker_;
+  PollTicker ticker_;
   DialogSurface* surface_;
   ChartArea* chart_;
   QAction* savePdf_;

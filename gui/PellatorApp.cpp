@@ -7,7 +7,7 @@
 #include "FindInverterDialog.h"
 #include "FormWindow.h"
 #include "MainWindow.h"
-#include "PollThread.h"
+#include "PollTicker.h"
 #include "ToolSettings.h"
 #include "app/AttachLink.h"
 #include "app/InstallPages.h"
@@ -25,7 +25,7 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   };
   const bool echoes = toolsettings::AdapterEchoes();
   port_.SetEchoExpected(echoes);
-  MainDlg::Host host{port_, ui_, clock_, [this] { return ticker_->Start(); }};
+  MainDlg::Host host{port_, ui_, clock_, [this] { return ticker_ != nullptr; }};
   host.adapterEchoes = [this](bool on) {
     port_.SetEchoExpected(on);
     toolsettings::SetAdapterEchoes(on);
@@ -43,7 +43,7 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   // Timer 1 runs while the link needs it, from the moment it listens or
   // reaches its peer until it is closed.
   AttachLink(*dlg_, link_).onEvent = [this](LinkEvent) { FollowTimer1(); };
-  ticker_ = std::make_unique<PollThread>(dlg_->cycle, [this] {
+  ticker_ = std::make_unique<PollTicker>(dlg_->cycle, [this] {
     dlg_->OnPollMessage();
     window_->AfterPollTick();
     // A site run started by the peer's packet shortens timer 1 from here on.
@@ -73,14 +73,14 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
   });
   // Nothing ticks once the window has gone.
   QObject::connect(window_.get(), &MainWindow::ended, [this] {
-    ticker_->Stop();
+    ticker_->Halt();
     timer1_.stop();
   });
 }
 
 PellatorApp::~PellatorApp() {
   timer1_.stop();
-  ticker_->Stop();
+  ticker_->Halt();
   ui_.SetFormMaker({});
   ui_.SetFinder({});
   ui_.SetMainWindow(nullptr, {});

@@ -23,7 +23,7 @@ namespace pel {
 
 class MainDlg;
 class MainWindow;
-class PollThread;
+class PollTicker;
 
 class PellatorApp {
  public:
@@ -40,7 +40,7 @@ class PellatorApp {
   // and the port the window's cycle uses in front of it.
   LinePort& Port() { return line_; }
   EchoTakingPort& CyclePort() { return port_; }
-  PollThread& Ticker() { return *ticker_; }
+  const PollTicker& Ticker() const { return *ticker_; }
   LineInstruments& Instruments() { return instruments_; }
   QtLinkSocket& Link() { return link_; }
   // Window timer 1: the remote link's login repetitions, pending packet and
@@ -59,7 +59,7 @@ class PellatorApp {
   SystemClock clock_;
   FormKeep formKeep_;
   std::unique_ptr<MainDlg> dlg_;
-  std::unique_ptr<PollThread> ticker_;
+  std::unique_ptr<PollTicker> ticker_;
   std::unique_ptr<MainWindow> window_;
   QTimer timer1_;
   QtTranslations qtTranslations_;

@@ -98,6 +98,10 @@ void LayoutDlg::OnClose() {
   const bool running = FormStep != 0;
   Stop();
   if (running) Finish(FormRun::Stopped, dlg.Text(formid::kStatus));
+  // The window's next run on the line must not take a late answer to the
+  // form's last request for its own.
+  PollCycle* window = ctx_.handover.MainCycle;
+  if (window && !window->Running()) window->TakeOverWaiting(cycle_);
 }
 
 void LayoutDlg::EndOnPortFailure(PortFailure failure) {

@@ -40,7 +40,9 @@ LayoutDlg::LayoutDlg(const FormContext& context)
     : dlg(kLayoutDlgWidth, kLayoutDlgHeight, DialogFont{"Arial", 10},
           LayoutControls(context.handover.FormMode)),
       ctx_(context),
-      cycle_(ctx_.port) {}
+      cycle_(ctx_.port) {
+  if (ctx_.handover.MainCycle) cycle_.TakeOverWaiting(*ctx_.handover.MainCycle);
+}
 
 void LayoutDlg::OnInitDialog(const std::function<bool()>& startPollThread) {
   FormStep = 0;

@@ -97,6 +97,8 @@ class LayoutDlg {
   // Grows whenever the chart must be drawn again.
   uint32_t ChartRevision() const { return chartRevision_; }
   bool PortOpen() const { return cycle_.PortOpen(); }
+  // The form's own poll cycle, for the ticker that paces it.
+  PollCycle& Cycle() { return cycle_; }
   uint8_t Mode() const { return ctx_.handover.FormMode; }
   const Texts& texts() const { return ctx_.texts; }
 

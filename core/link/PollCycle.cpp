@@ -45,8 +45,11 @@ void PollCycle::Start(uint32_t periodMs) {
   sentThisRun_ = false;
   gather_ = false;
   gathered_ = 0;
+  delayMs_ = 0;
+  delayed_ = false;
   PollPeriodMs = periodMs;
   if (watch_) watch_->OnRunStart();
+  if (pacer_) pacer_->OnRunStart();
 }
 
 void PollCycle::Stop() {
@@ -62,6 +65,9 @@ void PollCycle::Stop() {
   awaitingAnswer_ = false;
   gather_ = false;
   gathered_ = 0;
+  delayMs_ = 0;
+  delayed_ = false;
+  if (pacer_) pacer_->OnRunEnd();
 }
 
 bool PollCycle::Collect(bool readPort) {
@@ -69,6 +75,8 @@ bool PollCycle::Collect(bool readPort) {
     failed_ = true;
     return false;
   }
+  // A frame still kept for its pause is overdue by now.
+  DeliverDelayed();
   ledger_.OnTick(PollPeriodMs);
   frame_.RxAnswersEarlier = false;
   if (readPort) {
@@ -160,12 +168,27 @@ bool PollCycle::KeepGathering(size_t received, const AnswerPiece& first) {
 }
 
 void PollCycle::Deliver() {
+  const uint32_t delay = delayMs_;
+  delayMs_ = 0;
   if (frame_.TxLen == 0) return;
   if (IsModbusRequest(frame_.TxBuf(), frame_.TxLen) &&
       ledger_.Conflicts(frame_.TxBuf(), frame_.TxLen)) {
+    // A held frame goes out a tick or more later: its pause has passed.
     held_ = true;
     return;
   }
+  if (delay > 0) {
+    delayMs_ = delay;
+    delayed_ = true;
+    return;
+  }
+  Transmit();
+}
+
+void PollCycle::DeliverDelayed() {
+  if (!delayed_) return;
+  delayed_ = false;
+  delayMs_ = 0;
   Transmit();
 }
 

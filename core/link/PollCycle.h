@@ -28,6 +28,17 @@ namespace pel {
 
 class PollCycle {
  public:
+  // Whoever paces the cycle's ticks (link/Ticker.h) hears when a run begins
+  // and when it ends, so that it wakes only while one is under way.
+  class Pacer {
+   public:
+    virtual void OnRunStart() = 0;
+    virtual void OnRunEnd() = 0;
+
+   protected:
+    ~Pacer() = default;
+  };
+
   // The ticker's sleep while no run is under way.
   static constexpr uint32_t kIdlePeriodMs = 1000;
 
@@ -62,8 +73,17 @@ class PollCycle {
   // False when the page's handler is not due this tick: the request it left
   // still waits to go out, or has just gone out.
   bool Collect(bool readPort = true);
-  // The second half: sends the TxLen bytes the handler left in TxBuf.
+  // The second half: sends the TxLen bytes the handler left in TxBuf, or
+  // keeps them for DeliverDelayed when the handler asked for a delay.
   void Deliver();
+  // The frame this tick leaves goes out `ms` after the tick instead of at its
+  // end: a loader that wants a pause before each frame gets it from the
+  // pacer, never from a sleep on the owner's thread.
+  void DelayDelivery(uint32_t ms) { delayMs_ = ms; }
+  // How long after its tick the frame kept by Deliver is due; 0: none waits.
+  uint32_t DelayedDeliveryMs() const { return delayed_ ? delayMs_ : 0; }
+  // The delay has passed: the kept frame goes out.
+  void DeliverDelayed();
 
   // What a page does on its cycle.
   FrameBuf& frame() { return frame_; }
@@ -86,7 +106,19 @@ class PollCycle {
   // owner ends the run. Null while the port works; a new run forgets it.
   const PortFailure* Failure() const { return failed_ ? &failure_ : nullptr; }
 
+  // Another cycle on the same line hands over: the requests it left waiting
+  // for their answers wait here now, so that a late answer to one of them is
+  // taken for what it is. Only between runs.
+  void TakeOverWaiting(const PollCycle& other) {
+    ledger_ = other.ledger_;
+    ledger_.NewRun();
+  }
   void SetWatch(PollWatch* watch) { watch_ = watch; }
+  void SetPacer(Pacer* pacer) { pacer_ = pacer; }
+  // `pacer` paces the cycle no more (another may have taken its place).
+  void DropPacer(const Pacer* pacer) {
+    if (pacer_ == pacer) pacer_ = nullptr;
+  }
   const RequestLedger& ledger() const { return ledger_; }
   // True while a request the page left waits to go out.
   bool Holding() const { return held_; }
@@ -109,6 +141,9 @@ class PollCycle {
   PollWatch* watch_ = nullptr;
   PortFailure failure_;
   bool failed_ = false;
+  Pacer* pacer_ = nullptr;
+  uint32_t delayMs_ = 0;         // asked for by the handler this tick
+  bool delayed_ = false;         // TxBuf waits for its delay
   bool held_ = false;            // TxBuf waits to go out
   bool awaitingAnswer_ = false;  // the last frame sent was a Modbus request
   bool judgedSinceSent_ = false;

@@ -71,7 +71,9 @@ void FwUpdatePage::OnPoll(PageContext& ctx) {
   }
   if (fwresult::IsResult(ctx.cycle.PollStep)) Finish(ctx);
   ShowProgress(ctx);
-  if (f.TxLen != 0) ctx.clock().WaitMs(kWaitBeforeWriteMs);
+  // The loader wants a pause before each frame: the ticker sends it that
+  // long after the tick, so the window is never held up for it.
+  if (f.TxLen != 0) ctx.cycle.DelayDelivery(kWaitBeforeWriteMs);
 }
 
 void FwUpdatePage::Finish(PageContext& ctx) {

@@ -651,6 +651,7 @@ void MainDlg::OnMenuCommand(int command) {
       form.FormInvAddr = SlaveAddress();
       if (command == cmd::kFormCei) cycle.PollPeriodMs = settings.SciTime;
       form.FormMode = command == cmd::kFormVde ? formmode::kVde : formmode::kCei;
+      form.MainCycle = &cycle;
       ui().RunForm(form);
       break;
     case cmd::kManual: {

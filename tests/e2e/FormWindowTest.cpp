@@ -28,19 +28,6 @@ int Radio(int k) {
   return formid::kFirstRadio + k;
 }
 
-// The form tickers of this process, as the system lists its threads.
-int TickerThreads() {
-  int n = 0;
-  const QDir tasks(QStringLiteral("/proc/self/task"));
-  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-    if (comm.open(QIODevice::ReadOnly) &&
-        comm.readAll().trimmed() == QByteArray(FormPollThread::kThreadName))
-      ++n;
-  }
-  return n;
-}
-
 struct FrameCounter : FrameObserver {
   void OnFrame(FrameDirection d, const uint8_t*, size_t, Clock::time_point) override {
     ++(d == FrameDirection::Sent ? sent : received);
@@ -190,9 +177,9 @@ TEST(FormWindow, ReadFromTheSimulatorFillsTheWindowThroughTheSharedObserver) {
   QtUserInterface ui(UiMode::Recording);
   FormKeep keep;
   FrameCounter frames;
-  // A short period: the read is driven by the real ticker, each tick whole.
+  // The read is driven by the form's real ticker at the form's period.
   FormWindow form({texts, clock, ui, ui, keep, &frames},
-                  FormHandover{formmode::kCei, pty.path(), 1}, nullptr, 20);
+                  FormHandover{formmode::kCei, pty.path(), 1}, nullptr);
   form.show();
   QTest::mouseClick(Control<QPushButton>(&form, formid::kRead), Qt::LeftButton);
   ASSERT_TRUE(form.Port().IsOpen()) << (ui.messages.empty() ? "" : ui.messages[0].detail);
@@ -353,13 +340,14 @@ TEST(FormWindow, EnterOrEscapeEndsTheFormAndItsSequence) {
     EXPECT_EQ(form->Form().dlg.Text(Field(2)), "1 / RS232-" + pty.path());
     QTest::mouseClick(Control<QPushButton>(form, formid::kRead), Qt::LeftButton);
     ASSERT_TRUE(form->Port().IsOpen());
+    EXPECT_TRUE(form->Ticker().Armed()) << "a read runs: its ticker paces it";
     QLineEdit* field = Control<QLineEdit>(form, Field(0));
     field->setFocus();
     QTest::keyClick(field, key);
     if (!form.isNull()) {
       EXPECT_FALSE(form->isVisible());
       EXPECT_FALSE(form->Port().IsOpen());
-      EXPECT_FALSE(form->Ticker().Running());
+      EXPECT_FALSE(form->Ticker().Armed());
       EXPECT_EQ(form->Form().Outcome().run, FormRun::Stopped);
     }
     QApplication::processEvents();
@@ -367,26 +355,24 @@ TEST(FormWindow, EnterOrEscapeEndsTheFormAndItsSequence) {
   }
 }
 
-TEST(FormWindow, FormReopenedAtOnceHasOneTickerAndNoneOutlivesItsForm) {
+TEST(FormWindow, AnIdleFormWakesNothingAndNoTickerOutlivesItsForm) {
   QTemporaryDir dir;
   Window w(dir.path());
-  ASSERT_EQ(TickerThreads(), 0);
   QPointer<FormWindow> first(OpenForm(w, cmd::kFormVde));
   ASSERT_FALSE(first.isNull());
-  EXPECT_TRUE(first->Ticker().Running());
-  EXPECT_EQ(TickerThreads(), 1);
+  EXPECT_FALSE(first->Ticker().Armed()) << "no read or write runs: nothing to pace";
+  QApplication::processEvents();
+  EXPECT_EQ(first->Ticker().Wakeups(), 0u);
   first->close();
   if (!first.isNull()) {
-    EXPECT_FALSE(first->Ticker().Running()) << "ended with its form";
+    EXPECT_FALSE(first->Ticker().Armed()) << "ended with its form";
   }
   // Opened again before the event loop has even deleted the first one.
   FormWindow* second = OpenForm(w, cmd::kFormCei);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first.data());
-  EXPECT_TRUE(second->Ticker().Running());
-  EXPECT_EQ(TickerThreads(), 1);
+  EXPECT_FALSE(second->Ticker().Armed());
   second->close();
-  EXPECT_EQ(TickerThreads(), 0);
   QApplication::processEvents();
   EXPECT_TRUE(first.isNull());
 }

@@ -213,7 +213,7 @@ TEST(MainWindowClosing, EscapeKeepsTheFileCloseButtonAndExitRewriteIt) {
     }
     ASSERT_TRUE(w.waitEnded()) << c.name;
     EXPECT_EQ(w.ui().endRequests, 1) << c.name;
-    EXPECT_FALSE(w.app->Ticker().Running()) << c.name;
+    EXPECT_FALSE(w.app->Ticker().Armed()) << c.name;
     EXPECT_EQ(ReadBytes(ConfigPath(dir)), c.expected) << c.name;
   }
 }

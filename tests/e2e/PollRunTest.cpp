@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "PollThread.h"
+#include "PollTicker.h"
 #include "Pty.h"
 #include "WindowFixture.h"
 #include "link/ModbusCodec.h"

@@ -73,6 +73,10 @@ struct Copy {
   void Tick() {
     clock.Advance(dlg.cycle.PollPeriodMs);
     dlg.OnPollMessage();
+    if (const uint32_t pause = dlg.cycle.DelayedDeliveryMs(); pause != 0) {
+      clock.Advance(pause);
+      dlg.cycle.DeliverDelayed();
+    }
   }
   void Timer1() {
     clock.Advance(dlg.run.Timer1PeriodMs);

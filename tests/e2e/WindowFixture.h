@@ -19,7 +19,7 @@
 #include "DialogSurface.h"
 #include "MainWindow.h"
 #include "PellatorApp.h"
-#include "PollThread.h"
+#include "PollTicker.h"
 #include "shell/MainDlg.h"
 
 namespace pel::test {

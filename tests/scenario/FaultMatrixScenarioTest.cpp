@@ -206,5 +206,46 @@ TEST(FormAfterWindow, ReadsWhatTheInverterHoldsAfterALateAnswerInTheMainWindow) 
   EXPECT_EQ(read(), before);
 }
 
+// The window's last request goes unanswered until after the form, opened on
+// the line at once, has had its first tick: the answer arrives later than
+// the form's first request would go out, with that request's shape and the
+// registers of another block. The form takes over the window's waiting
+// request and holds its own until that answer is in, so it reads what the
+// inverter holds.
+TEST(FormAfterWindow, AWindowsAnswerLaterThanTheFormsFirstTickIsNotTheForms) {
+  test::Rig rig(test::FixedPeriodRig(Line({}, 1)));
+  FillDistinct(rig.sim);
+  sim::SimPort formPort(rig.sim.line(), rig.clock);
+  test::FakeSaveDialog save;
+  FormKeep keep;
+  auto read = [&](const FormHandover& handover) {
+    LayoutDlg form(FormContext{formPort, rig.texts, rig.clock, rig.ui, save, keep, handover});
+    form.OnInitDialog();
+    form.OnButton(formid::kRead);
+    for (int t = 0; t < 60 && form.Ticking(); ++t) {
+      rig.clock.Advance(LayoutDlg::kFormPollPeriodMs);
+      form.OnFormPoll();
+    }
+    return form.Outcome().run == FormRun::Succeeded ? form.data.FormRegs
+                                                    : std::array<uint16_t, 200>{};
+  };
+  const auto clean = read({formmode::kCei, "COM1", 1});
+  ASSERT_NE(clean, (std::array<uint16_t, 200>{}));
+
+  rig.ShowPage(page::kDeviceInfo);
+  rig.dlg.OnStartStop();
+  // Holding 0..44 answered, then holding 45..89 out.
+  for (int t = 0; t < 5 && (rig.port.requests.empty() || rig.port.requests.back().reg != 45); ++t)
+    rig.Tick();
+  ASSERT_EQ(rig.port.requests.back().reg, 45);
+  sim::FaultSettings late;
+  late.delayMs = 1000;  // more than the form's period: the answer comes in a second
+  rig.sim.line().SetFaults(sim::FaultPlan(late, 1));
+  rig.dlg.OnStartStop();  // Stop
+  rig.dlg.OnMenuCommand(cmd::kFormCei);
+  ASSERT_EQ(rig.ui.forms.size(), 1u);
+  EXPECT_EQ(read(rig.ui.forms[0]), clean);
+}
+
 }  // namespace
 }  // namespace pel

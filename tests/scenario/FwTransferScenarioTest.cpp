@@ -105,7 +105,8 @@ sim::SimulatorOptions SilentInverter() {
   return o;
 }
 
-// Every write the tool made came after a wait of 20 ms of its own.
+// Every write the tool made came 20 ms after its tick, a pause the page asked
+// the ticker for.
 void ExpectWaitBeforeEveryWrite(const test::Rig& h) {
   size_t previous = 0;
   for (size_t i = 0; i < h.port.written.size(); ++i) {

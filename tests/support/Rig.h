@@ -95,11 +95,16 @@ class Rig {
   void SetInvAddr(uint32_t address) { dlg.dlg.SetText(id::kInvAddr, std::to_string(address)); }
   void Check(int box, bool on) { dlg.dlg.SetChecked(box, on); }
 
-  // One poll period passes, then the tick.
+  // One poll period passes, then the tick; then, as the ticker does, the
+  // pause the tick asked for before its frame, and the frame.
   void Tick() {
     clock.Advance(options_.fixedPeriodMs != 0 ? options_.fixedPeriodMs
                                               : dlg.cycle.PollPeriodMs.load());
     dlg.OnPollMessage();
+    if (const uint32_t pause = dlg.cycle.DelayedDeliveryMs(); pause != 0) {
+      clock.WaitMs(pause);
+      dlg.cycle.DeliverDelayed();
+    }
   }
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) Tick();
