@@ -60,7 +60,7 @@ set -e
 
 # Ctrl+C before anything was shown is told as such, not as a time-out.
 set +e
-timeout --preserve-status -s INT 3 "$cli" --port "$port" --addr 7 --period 150 --timeout 20 info \
+timeout --preserve-status -s INT 8 "$cli" --port "$port" --addr 7 --period 150 --timeout 20 info \
   >/dev/null 2>"$work/err.txt"
 status=$?
 set -e

@@ -67,7 +67,7 @@ rm -rf "$cfg"
 # A long period does not hold up an interrupt: the run ends within a second.
 start=$(date +%s%N)
 set +e
-timeout --preserve-status -s INT 3 "$cli" --port "$port" --addr 7 --period 60000 info \
+timeout --preserve-status -s INT 8 "$cli" --port "$port" --addr 7 --period 60000 info \
   >/dev/null 2>"$work/err.txt"
 status=$?
 set -e
