@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev googletest
-  libmodbus-dev srecord socat python3
+  libmodbus-dev srecord socat python3 procps
   xvfb xauth poppler-utils
   fonts-liberation fonts-dejavu-core fonts-wqy-microhei
   clang clang-format libclang-rt-14-dev

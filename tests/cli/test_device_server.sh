@@ -43,6 +43,19 @@ start_server() {
   tcp="tcp://127.0.0.1:$p"
 }
 
+# A device server serves one session at a time; socat with fork hands each
+# client to a child of its own, and a child that is still closing keeps the
+# device open and reads from it. The next session starts once the last
+# child is gone, or its answers would be read by two.
+server_idle() {
+  [ -n "${server_pid:-}" ] || return 0
+  for _ in $(seq 200); do
+    pgrep -P "$server_pid" >/dev/null || return 0
+    sleep 0.05
+  done
+  fail "the device server still serves the last session"
+}
+
 # The exchanges of a simulator's log, each request with its answer on one
 # line, without their times. A request the page sent again because its answer
 # came a tick late (a busy machine) is the same exchange once more: repeats
@@ -65,9 +78,12 @@ sim_args=(--baud 9600 --registers "$work/regs.txt" --erase-ms 500)
 session() {
   local p=(--port "$1" --period 150 --timeout 60)
   "$cli" "${p[@]}" info >"$work/$2.info" 2>"$work/$2.err" || fail "$2: info"
+  server_idle
   "$cli" "${p[@]}" param "Connect Fac Low" 47.5 >"$work/$2.param" 2>>"$work/$2.err" ||
-    fail "$2: param"
+    fail "$2: param: $(cat "$work/$2.param" "$work/$2.err")"
+  server_idle
   "$cli" "${p[@]}" autotest >"$work/$2.autotest" 2>>"$work/$2.err" || fail "$2: autotest"
+  server_idle
   "$cli" "${p[@]}" flash "$work/fw.bin" >"$work/$2.flash" 2>>"$work/$2.err" || fail "$2: flash"
 }
 
@@ -156,6 +172,7 @@ start_server "$port" fork
 "$cli" --port "$tcp" --echo --period 150 info >"$work/echo.out" 2>"$work/echo.err" ||
   fail "echo: $(cat "$work/echo.err")"
 expect_line "$work/echo.out" "Serial No.: AB12345678"
+server_idle
 set +e
 "$cli" --port "$tcp" --period 150 --timeout 3 info >/dev/null 2>"$work/err.txt"
 status=$?
