@@ -183,7 +183,7 @@ bool LoadFigures(const fs::path& work, const fs::path& fwLoad) {
   std::printf(
       "Loading a file that carries a 256 KiB image, %d runs each, both as whole processes:\n"
       "fw_load FILE (our reader, the image's figures and checksum) against\n"
-      "srec_cat FILE FORMAT -o /dev/null -binary; goal: ours >= 15x faster\n",
+      "srec_cat FILE FORMAT -o /dev/null -binary (start-up included on both sides)\n",
       kRuns);
   std::printf("%-9s %8s %9s %9s %11s %11s %8s %8s %12s %12s %7s\n", "kind", "file KiB", "ours min",
               "ours med", "srec_cat min", "srec_cat med", "x (min)", "x (med)", "ours instr",

@@ -44,14 +44,21 @@ field() { awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) 
 
 : >"$work/poll.txt"
 for r in $(seq "$repeats"); do
-  for kind in pellator monitor monitor-full trend trend-day bare; do
+  # "closed" is the window with the monitor closed over the monitor's span,
+  # measured right before the two monitor runs: each of their ratios is taken
+  # against the closed run of the same repeat, so that what the machine does
+  # meanwhile moves both sides alike.
+  for kind in pellator closed monitor monitor-full trend trend-day bare; do
     span=$seconds
-    case $kind in monitor*) span=$monitor_seconds ;; esac
-    "$bin/window_bench" poll "$kind" "$port" "$span" 495 2>"$work/poll.err" >>"$work/poll.txt" || {
+    case $kind in closed | monitor*) span=$monitor_seconds ;; esac
+    what=$kind
+    [ "$kind" = closed ] && what=pellator
+    "$bin/window_bench" poll "$what" "$port" "$span" 495 2>"$work/poll.err" >"$work/run.txt" || {
       echo "error: window_bench poll $kind failed:" >&2
       cat "$work/poll.err" >&2
       exit 1
     }
+    if [ "$kind" = closed ]; then sed 's/^pellator/closed/' "$work/run.txt"; else cat "$work/run.txt"; fi >>"$work/poll.txt"
   done
   echo "window polling run $r of $repeats done" >&2
 done
@@ -91,6 +98,17 @@ read -r mmin mmed < <(grep '^monitor ' "$work/poll.txt" | field cpu_ms_per_tick 
 read -r mfmin mfmed < <(grep '^monitor-full ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r mkmin mkmed < <(grep '^monitor ' "$work/poll.txt" | field wakeups_per_tick | stats)
 read -r mfkmin mfkmed < <(grep '^monitor-full ' "$work/poll.txt" | field wakeups_per_tick | stats)
+read -r kmin kmed < <(grep '^closed ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
+read -r kkmin kkmed < <(grep '^closed ' "$work/poll.txt" | field wakeups_per_tick | stats)
+# KIND KEY: the ratio of each KIND run to the closed run of its own repeat.
+paired() {
+  paste <(grep "^$1 " "$work/poll.txt" | field "$2") <(grep '^closed ' "$work/poll.txt" | field "$2") |
+    awk '{ print $1 / $2 }' | stats
+}
+read -r rmin rmed < <(paired monitor cpu_ms_per_tick)
+read -r rfmin rfmed < <(paired monitor-full cpu_ms_per_tick)
+read -r rkmin rkmed < <(paired monitor wakeups_per_tick)
+read -r rfkmin rfkmed < <(paired monitor-full wakeups_per_tick)
 read -r tmin tmed < <(grep '^trend ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r dmin dmed < <(grep '^trend-day ' "$work/poll.txt" | field cpu_ms_per_tick | stats)
 read -r cmin cmed < <(field cpu_ms_per_tick <"$work/cli.txt" | stats)
@@ -105,7 +123,8 @@ if grep -q 'serial <none>' "$work/poll.txt"; then
   exit 1
 fi
 
-echo "$repeats polling runs of $seconds s each at 495 ms (with the monitor open $monitor_seconds s), $starts starts; min / median"
+echo "$repeats polling runs of $seconds s each at 495 ms (the monitor's, open and closed, $monitor_seconds s), $starts starts; min / median"
+echo "(the monitor's ratios: each run against the closed run of its own repeat, min / median of those ratios)"
 echo
 echo "| what | Pellator | peer in the same run | Pellator − peer | goal |"
 echo "|---|---|---|---|---|"
@@ -115,15 +134,15 @@ awk -v a="$wmin" -v b="$wmed" -v c="$bmin" -v d="$bmed" 'BEGIN {
 awk -v a="$wpmin" -v b="$wpmed" -v c="$bpmin" -v d="$bpmed" 'BEGIN {
   printf "| window: UI thread, share of a core at 495 ms | %.3f / %.3f %% | bare window: %.3f / %.3f %% | %.3f %% | ≤ 0.1 %% |\n",
   a, b, c, d, b - d }'
-awk -v a="$mmin" -v b="$mmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
-  printf "| window with the line monitor open and following, its ring filling: UI-thread CPU per poll tick | %.3f / %.3f ms | monitor closed: %.3f / %.3f ms | %.2f / %.2f × | ≤ 1.5 × |\n",
-  a, b, c, d, a / c, b / d }'
-awk -v a="$mfmin" -v b="$mfmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
-  printf "| the same with the ring full (each new frame pushes the oldest out) | %.3f / %.3f ms | monitor closed: %.3f / %.3f ms | %.2f / %.2f × | ≤ 1.5 × |\n",
-  a, b, c, d, a / c, b / d }'
-awk -v a="$mkmed" -v b="$mfkmed" -v c="$wkmin" -v d="$wkmed" 'BEGIN {
-  printf "| window with the line monitor open: UI-thread wake-ups per poll tick, ring filling / full (medians) | %.2f / %.2f | monitor closed: %.2f / %.2f | %.2f / %.2f × | ≤ 2 × |\n",
-  a, b, c, d, a / d, b / d }'
+awk -v a="$mmin" -v b="$mmed" -v c="$kmin" -v d="$kmed" -v r="$rmin" -v q="$rmed" 'BEGIN {
+  printf "| window with the line monitor open and following, its ring filling: UI-thread CPU per poll tick | %.3f / %.3f ms | monitor closed, the same span: %.3f / %.3f ms | %.2f / %.2f × | ≤ 1.5 × |\n",
+  a, b, c, d, r, q }'
+awk -v a="$mfmin" -v b="$mfmed" -v c="$kmin" -v d="$kmed" -v r="$rfmin" -v q="$rfmed" 'BEGIN {
+  printf "| the same with the ring full (each new frame pushes the oldest out) | %.3f / %.3f ms | monitor closed, the same span: %.3f / %.3f ms | %.2f / %.2f × | ≤ 1.5 × |\n",
+  a, b, c, d, r, q }'
+awk -v a="$mkmed" -v b="$mfkmed" -v c="$kkmin" -v d="$kkmed" -v r="$rkmed" -v q="$rfkmed" 'BEGIN {
+  printf "| window with the line monitor open: UI-thread wake-ups per poll tick, ring filling / full (medians) | %.2f / %.2f | monitor closed, the same span: %.2f / %.2f | %.2f / %.2f × | ≤ 2 × |\n",
+  a, b, c, d, r, q }'
 awk -v a="$tmin" -v b="$tmed" -v c="$wmin" -v d="$wmed" 'BEGIN {
   printf "| window with the trend open on three quantities and a CSV log running: UI-thread CPU per poll tick | %.3f / %.3f ms | without them: %.3f / %.3f ms | %.3f ms | – |\n",
   a, b, c, d, b - d }'
