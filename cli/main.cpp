@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QStringList>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "BatchRun.h"
 #include "CliOptions.h"
@@ -39,6 +44,22 @@ void PrintVersion() {
   std::printf("manual: %s\n", list(where.manualDirs).c_str());
 }
 
+// The arguments after the program's name, in UTF-8 as every file name of the
+// core is. On Windows argv holds them in the ANSI code page, which has no
+// letters for most names outside it; Qt reads the wide command line.
+std::vector<std::string> ArgumentsInUtf8(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  std::vector<std::string> args;
+  const QStringList all = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < all.size(); ++i) args.push_back(all[i].toStdString());
+  return args;
+#else
+  return {argv + 1, argv + argc};
+#endif
+}
+
 }  // namespace
 
 // Drawing text needs Qt Gui's font database, which only a QGuiApplication
@@ -64,11 +85,16 @@ int main(int argc, char** argv) {
   // Before the first slow step: a Ctrl+C while the program starts is the
   // same request as one during the run.
   pel::cli::InstallInterruptHandlers();
+#ifdef _WIN32
+  // Every text the CLI prints is UTF-8 (the language files, the inverter's
+  // names); the console shows them as such only when told so.
+  SetConsoleOutputCP(CP_UTF8);
+#endif
   const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
   // Qt takes the locale from the environment; the page formats ("%.1f kWh")
   // are printed with a decimal point whatever the desktop's language.
   std::setlocale(LC_NUMERIC, "C");
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = ArgumentsInUtf8(argc, argv);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     pel::cli::PrintUsage(args.empty() ? stderr : stdout);
     return args.empty() ? pel::cli::exitcode::kUsage : 0;
