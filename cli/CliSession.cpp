@@ -208,23 +208,42 @@ bool CliSession::OpenPortOnly() {
   return false;
 }
 
+namespace {
+
+// Ends a waiting event loop when Ctrl+C (or a termination request) comes:
+// the signal handler writes to a pipe that a notifier watches; Windows has
+// no such pipe, and the loop looks at the flag ten times a second instead.
+class InterruptWake {
+ public:
+  explicit InterruptWake(QEventLoop& loop) {
+#ifdef _WIN32
+    QObject::connect(&wake_, &QTimer::timeout, &loop, [&loop] {
+      if (interrupted) loop.quit();
+    });
+    wake_.start(100);
+#else
+    wake_.setEnabled(wakePipe[0] >= 0);
+    QObject::connect(&wake_, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  QTimer wake_;
+#else
+  QSocketNotifier wake_{wakePipe[0], QSocketNotifier::Read};
+#endif
+};
+
+}  // namespace
+
 bool CliSession::Sleep(uint32_t ms) {
   if (interrupted) return false;
   // The event loop runs meanwhile, so that the serial adapter keeps
   // collecting what arrives.
   QEventLoop loop;
   QTimer::singleShot(std::max<uint32_t>(ms, 1), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-#ifdef _WIN32
-  QTimer wake;
-  QObject::connect(&wake, &QTimer::timeout, &loop, [&loop] {
-    if (interrupted) loop.quit();
-  });
-  wake.start(100);
-#else
-  QSocketNotifier wake(wakePipe[0], QSocketNotifier::Read);
-  wake.setEnabled(wakePipe[0] >= 0);
-  QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-#endif
+  const InterruptWake wake(loop);
   loop.exec();
   return !interrupted;
 }
@@ -287,17 +306,7 @@ void CliSession::RunLoop(QEventLoop& loop) const {
   deadline.setSingleShot(true);
   QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
   deadline.start(static_cast<int>(std::min(options_.timeoutSeconds * 1000.0, 2e9)));
-#ifdef _WIN32
-  QTimer wake;
-  QObject::connect(&wake, &QTimer::timeout, &loop, [&loop] {
-    if (interrupted) loop.quit();
-  });
-  wake.start(100);
-#else
-  QSocketNotifier wake(wakePipe[0], QSocketNotifier::Read);
-  wake.setEnabled(wakePipe[0] >= 0);
-  QObject::connect(&wake, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-#endif
+  const InterruptWake wake(loop);
   // The serial adapter collects what arrives while the loop runs; the
   // ticker hands over the ticks.
   loop.exec();
