@@ -21,27 +21,19 @@
 #include "PortList.h"
 #include "TraceFile.h"
 #include "Usage.h"
-#include "shell/Edition.h"
 #include "shell/FileLocations.h"
+#include "shell/VersionText.h"
 
 namespace {
 
 // The version and the folders this copy reads and writes, so that a user can
 // find the configuration file and the self-test reports.
 void PrintVersion() {
-  const pel::FileLocations where =
-      pel::LocateFiles(QCoreApplication::applicationDirPath().toStdString());
-  auto list = [](const std::vector<std::string>& dirs) {
-    std::string out;
-    for (const std::string& d : dirs) out += (out.empty() ? "" : ", ") + d;
-    return out;
-  };
-  std::printf("pellator-cli %s\n", std::string(pel::VersionString).c_str());
-  std::printf("files: %s\n", where.besideProgram ? "beside the program" : "in the user's folders");
-  std::printf("configuration: %s\n", where.configDir.c_str());
-  std::printf("documents: %s\n", where.documentsDir.c_str());
-  std::printf("language files: %s\n", list(where.languageDirs).c_str());
-  std::printf("manual: %s\n", list(where.manualDirs).c_str());
+  std::fputs(
+      pel::VersionText("pellator-cli",
+                       pel::LocateFiles(QCoreApplication::applicationDirPath().toStdString()))
+          .c_str(),
+      stdout);
 }
 
 // The arguments after the program's name, in UTF-8 as every file name of the

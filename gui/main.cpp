@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Artwork.h"
 #include "PellatorApp.h"
-#include "shell/Edition.h"
 #include "shell/FileLocations.h"
+#include "shell/VersionText.h"
 
 namespace {
 
@@ -56,19 +55,10 @@ void PrintUsage(FILE* out) {
 
 // The version and the folders in use, as pellator-cli --version tells them.
 void PrintVersion() {
-  const pel::FileLocations where =
-      pel::LocateFiles(QCoreApplication::applicationDirPath().toStdString());
-  auto list = [](const std::vector<std::string>& dirs) {
-    std::string out;
-    for (const std::string& d : dirs) out += (out.empty() ? "" : ", ") + d;
-    return out;
-  };
-  std::printf("pellator %s\n", std::string(pel::VersionString).c_str());
-  std::printf("files: %s\n", where.besideProgram ? "beside the program" : "in the user's folders");
-  std::printf("configuration: %s\n", where.configDir.c_str());
-  std::printf("documents: %s\n", where.documentsDir.c_str());
-  std::printf("language files: %s\n", list(where.languageDirs).c_str());
-  std::printf("manual: %s\n", list(where.manualDirs).c_str());
+  std::fputs(pel::VersionText(
+                 "pellator", pel::LocateFiles(QCoreApplication::applicationDirPath().toStdString()))
+                 .c_str(),
+             stdout);
 }
 
 enum class Asked { Run, Help, Version, Wrong };
