@@ -76,6 +76,8 @@ EntryBounds GridEntryBounds(const GridCommand& command) {
       return Number(0, 5000, 1);
     case GridValueType::TenthsTo100:
       return Number(0, 1000, 1);
+    case GridValueType::TenthsTo10:
+      return Number(0, 100, 1);
     case GridValueType::PowerFactor:
       return Number(0, 10000, 4);
     case GridValueType::PfCurve:

@@ -231,6 +231,7 @@ Conversion ConvertGridEntry(int index, std::string_view text, bool recall) {
     case GridValueType::Tenths:
     case GridValueType::TenthsTo500:
     case GridValueType::TenthsTo100:
+    case GridValueType::TenthsTo10:
     case GridValueType::Hundredths: {
       const auto v = ScanFloat(text);
       if (!v) return InputError(text);
@@ -239,6 +240,9 @@ Conversion ConvertGridEntry(int index, std::string_view text, bool recall) {
         accepted = reg >= 0 && reg <= 5000;
       else if (cmd.type == GridValueType::TenthsTo100)
         accepted = reg >= 0 && reg <= 1000;
+      else if (cmd.type == GridValueType::TenthsTo10)
+        // A rate typed below zero is refused, not rounded up to a rate of 0.
+        accepted = *v >= 0.0f && reg <= 100;
       else
         accepted = FitsRegister(reg);
       break;
@@ -311,6 +315,7 @@ std::string FormatGridValue(int index, uint16_t reg) {
     case GridValueType::Tenths:
     case GridValueType::TenthsTo500:
     case GridValueType::TenthsTo100:
+    case GridValueType::TenthsTo10:
       return FormatFixed(reg * 0.1, 1);
     case GridValueType::Hundredths:
       return FormatFixed(reg * 0.01, 2);

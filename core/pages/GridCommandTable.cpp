@@ -19,7 +19,7 @@ const std::array<GridCommand, kGridCommandCount> kGridCommands = {{
     {1, 4, 1, 1, 5, T::Percent, 1, 1, 0, 100, 0, 0, "%"},    // 8 Set OverEx ReactivPower
     {1, 1, 0, 0, 0, T::Switch, 1, 1, 0, 0, 0, 0, ""},       // 9 Enable SPI
     {1, 107, 0, 0, 0, T::Switch, 1, 1, 0, 0, 0, 0, ""},     // 10 Enable LVFRT
-    {1, 100, 0, 0, 0, T::Percent, 1, 1, 0, 100, 0, 0, "%"},  // 11 Set FL Rate
+    {1, 100, 0, 0, 0, T::TenthsTo10, 1, 1, 0, 0, 0, 0, "%"}, // 11 Set FL Rate
     {1, 98, 0, 0, 0, T::Percent, 1, 1, 0, 100, 0, 0, "%"},   // 12 Local Test
     {4, 135, 0, 0, 0, T::ChangePassword, 0, 0, 0, 0, 0, 0, ""},// 13 the password change
     {1, 116, 0, 0, 0, T::Switch, 1, 1, 0, 0, 0, 0, ""},     // 14 6KW System

@@ -18,6 +18,9 @@ enum class GridValueType : uint8_t {
   Tenths = 8,
   Hundredths = 9,
   TenthsTo100 = 10,
+  // The frequency-load rate: the inverter holds it in tenths of a percent,
+  // as Read CMD and the record form show it; a whole 0..100 is 0.0..10.0.
+  TenthsTo10 = 11,
 };
 
 struct GridCommand {

@@ -23,7 +23,7 @@ constexpr std::array<const char*, kParameterCount> kParameterUnits = {
 };
 
 const char* GridUnit(GridValueType type) {
-  return type == GridValueType::Percent ? "%" : "";
+  return type == GridValueType::Percent || type == GridValueType::TenthsTo10 ? "%" : "";
 }
 
 std::string EntriesJson(const std::vector<SnapshotEntry>& entries) {

@@ -72,6 +72,9 @@ TEST_F(GridCmdPageTest, CommandsWriteTheirRegistersInOrder) {
       {37, "", false, Then(Unlock(), {{2, 0}, {99, 6}})},
       {35, "50.2", false, Then(Unlock(), {{81, 5020}})},
       {41, "30", false, Then(Unlock(), {{165, 30}})},
+      // The frequency-load rate as Read CMD shows it: 4.0 % is 40.
+      {11, "4", false, Then(Unlock(), {{100, 40}})},
+      {11, "2.4", false, Then(Unlock(), {{100, 24}})},
   };
   for (const auto& c : cases) {
     bench.port.requests.clear();
@@ -84,6 +87,19 @@ TEST_F(GridCmdPageTest, CommandsWriteTheirRegistersInOrder) {
     EXPECT_EQ(bench.dlg.dlg.Text(id::kStartStop), "Set");
     EXPECT_FALSE(bench.dlg.PortOpen());
   }
+}
+
+TEST_F(GridCmdPageTest, FrequencyLoadRateReadsBackAsTyped) {
+  // Typed here, read back here and on Read CMD: one number in all three.
+  Choose(11, "4.5");
+  EXPECT_GE(bench.Run(), 0);
+  EXPECT_EQ(bench.Holding(100), 45);
+  Choose(11, "stale", false, true);
+  EXPECT_GE(bench.Run(), 0);
+  EXPECT_EQ(bench.dlg.dlg.Text(id::kValueText), "4.5");
+  bench.ShowPage(page::kReadCmd);
+  EXPECT_GE(bench.Run(), 0);
+  EXPECT_EQ(bench.dlg.dlg.Text(1204), "4.5");  // "FLoad Rate:"
 }
 
 TEST_F(GridCmdPageTest, EachRequestGoesOutOnceWhenAnswered) {
@@ -121,6 +137,8 @@ TEST_F(GridCmdPageTest, InputErrorsSendNothing) {
   } cases[] = {
       {1, "151", {}},
       {11, "101", {}},
+      {11, "40", {}},  // a whole 40 % would be 400: beyond any rate
+      {11, "10.1", {}},
       {3, "1.01", {}},
       {3, "-0.95", {}},
       {4, "-0.5", {}},
@@ -149,8 +167,8 @@ TEST_F(GridCmdPageTest, ReadsShowTheValueByTheRowsType) {
     uint16_t reg;
     const char* shown;
   } cases[] = {
-      {0, 0, "1"},       {3, 5, "-0.95"}, {21, 108, "248.0"}, {17, 114, "241.5"},
-      {35, 81, "50.20"}, {1, 3, "100"},   {26, 122, "150"},   {36, 82, "10.0"},
+      {0, 0, "1"},   {3, 5, "-0.95"},  {21, 108, "248.0"}, {17, 114, "241.5"}, {35, 81, "50.20"},
+      {1, 3, "100"}, {26, 122, "150"}, {36, 82, "10.0"},   {11, 100, "4.0"},
   };
   for (const auto& c : cases) {
     bench.port.requests.clear();

@@ -179,12 +179,22 @@ TEST(ValueConversion, GridEntries) {
       {1, "255", false, setresult::kOk, {255}},
       {1, "151", false, setresult::kInputError, {}},
       {1, "-1", false, setresult::kInputError, {}},
+      {15, "101", false, setresult::kInputError, {}},
+      {15, "100", false, setresult::kOk, {100}},
+      {15, " 80 ", false, setresult::kOk, {80}},
+      {15, "1e2", false, setresult::kInputError, {}},   // not 1
+      {15, "0x50", false, setresult::kInputError, {}},  // not 0
+      {15, "80.6", false, setresult::kInputError, {}},  // not 80
+      // The frequency-load rate in tenths of a percent, as it is read back.
+      {11, "4", false, setresult::kOk, {40}},
+      {11, "4.0", false, setresult::kOk, {40}},
+      {11, "2.4", false, setresult::kOk, {24}},
+      {11, "10", false, setresult::kOk, {100}},
+      {11, "0", false, setresult::kOk, {0}},
+      {11, "10.1", false, setresult::kInputError, {}},
+      {11, "40", false, setresult::kInputError, {}},  // 400: no whole percent any more
       {11, "101", false, setresult::kInputError, {}},
-      {11, "100", false, setresult::kOk, {100}},
-      {11, " 80 ", false, setresult::kOk, {80}},
-      {11, "1e2", false, setresult::kInputError, {}},   // not 1
-      {11, "0x50", false, setresult::kInputError, {}},  // not 0
-      {11, "80.6", false, setresult::kInputError, {}},  // not 80
+      {11, "-0.1", false, setresult::kInputError, {}},
       {3, "0.95", false, setresult::kOk, {500}},
       {4, "0.95", false, setresult::kOk, {19500}},
       {3, "1", false, setresult::kOk, {0}},
@@ -265,6 +275,7 @@ TEST(ValueConversion, GridReadDisplay) {
   const Case cases[] = {
       {3, 500, "-0.95"},   {4, 19500, "0.95"},  {0, 257, "1"},       {1, 255, "255"},
       {21, 2530, "253.0"}, {36, 1000, "100.0"}, {35, 4750, "47.50"}, {26, 65535, "65535"},
+      {11, 40, "4.0"},     {11, 24, "2.4"},     {15, 40, "40"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatGridValue(c.row, c.reg), c.shown) << c.row;
 
