@@ -30,6 +30,9 @@ Settings ReadCliSettings(const FileLocations& where) {
   for (const std::string& key : notes.defaultedKeys)
     std::fprintf(stderr, "pellator-cli: %s: %s is out of range; its default is used\n",
                  path.c_str(), key.c_str());
+  for (const std::string& key : notes.notNumberKeys)
+    std::fprintf(stderr, "pellator-cli: %s: %s is not a number; its default is used\n",
+                 path.c_str(), key.c_str());
   return settings;
 }
 

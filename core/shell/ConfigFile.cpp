@@ -43,6 +43,22 @@ const SettingRange* RangeOf(const std::string& key) {
   return nullptr;
 }
 
+std::string UnreadWords(ConfigRefusal refusal, const FileCheck& check) {
+  switch (refusal) {
+    case ConfigRefusal::NoValue:
+      return "a setting has no value";
+    case ConfigRefusal::NoSettings:
+      return "it holds no settings";
+    case ConfigRefusal::TooFew:
+      return "it holds too few settings (cut short?)";
+    case ConfigRefusal::File:
+      return check.reason;
+    case ConfigRefusal::None:
+      break;
+  }
+  return "";
+}
+
 std::string Failure(const std::string& path, int error) {
   return path + ": " + std::strerror(error);
 }
@@ -98,7 +114,9 @@ bool ReadConfigFile(const std::string& path, Settings& settings, ConfigNotes* no
       }
       std::optional<int64_t> n = ParseDecimal(e.value);
       const SettingRange* range = RangeOf(e.key);
-      if (n && range && (*n < range->low || *n > range->high)) {
+      if (!n) {
+        found.notNumberKeys.push_back(e.key);
+      } else if (range && (*n < range->low || *n > range->high)) {
         found.defaultedKeys.push_back(e.key);
         n.reset();
       }
@@ -124,16 +142,20 @@ bool ReadConfigFile(const std::string& path, Settings& settings, ConfigNotes* no
   });
   self = &scanner;
   const FileCheck check = ScanFile(path, scanner, kMaxConfigFileBytes);
-  const char* const unread = !check       ? nullptr
-                             : refused    ? "a setting has no value"
-                             : count == 0 ? "it holds no settings"
-                             : count <= 3 ? "it holds too few settings (cut short?)"
-                                          : nullptr;
-  if (!check || unread) {
+  const ConfigRefusal refusal = !check       ? ConfigRefusal::File
+                                : refused    ? ConfigRefusal::NoValue
+                                : count == 0 ? ConfigRefusal::NoSettings
+                                : count <= 3 ? ConfigRefusal::TooFew
+                                             : ConfigRefusal::None;
+  if (refusal != ConfigRefusal::None) {
     if (notes) {
       *notes = ConfigNotes{};
       notes->missing = check.refusal == FileRefusal::Missing;
-      if (!notes->missing) notes->unread = unread ? unread : check.reason;
+      if (!notes->missing) {
+        notes->refusal = refusal;
+        notes->file = check;
+        notes->unread = UnreadWords(refusal, check);
+      }
     }
     return false;
   }

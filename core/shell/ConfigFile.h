@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/Settings.h"
+#include "text/ReadableFile.h"
 
 namespace pel {
 
@@ -26,13 +27,27 @@ extern const SettingRange kSettingRanges[3];
 // The most a configuration file holds: a handful of short lines.
 constexpr uint64_t kMaxConfigFileBytes = 64u << 10;
 
+// Why a configuration file that is there was not taken.
+enum class ConfigRefusal : uint8_t {
+  None,        // taken, or there is no file
+  File,        // the file itself (a folder, unreadable ...): see ConfigNotes::file
+  NoValue,     // a setting has no value
+  NoSettings,  // it holds no settings
+  TooFew,      // it holds too few settings (cut short?)
+};
+
 // What reading found besides the settings: the keys whose value lay outside
-// their range and were given their default, and why a file that is there
-// was not taken ("it is a folder, not a file", "it holds no settings").
+// their range or held no number and were given their default, and why a file
+// that is there was not taken ("it is a folder, not a file", "it holds no
+// settings"), as words for the command line and as a kind for the window's
+// own texts.
 struct ConfigNotes {
-  std::vector<std::string> defaultedKeys;
-  bool missing = false;  // there is no file of that name
-  std::string unread;    // empty when the file was taken or is missing
+  std::vector<std::string> defaultedKeys;  // out of range
+  std::vector<std::string> notNumberKeys;  // written, but no number
+  bool missing = false;                    // there is no file of that name
+  std::string unread;                      // empty when the file was taken or is missing
+  ConfigRefusal refusal = ConfigRefusal::None;
+  FileCheck file;  // the check of the file, when it refused it
 };
 
 // Reads the file into `settings`. False when the file is missing, holds fewer

@@ -9,6 +9,7 @@
 #include "link/LineTiming.h"
 #include "link/ModbusCodec.h"
 #include "shell/ConfigFile.h"
+#include "shell/ConfigNotesMessage.h"
 #include "shell/Edition.h"
 #include "text/FillIn.h"
 #include "text/LanguageFile.h"
@@ -172,16 +173,12 @@ bool MainDlg::LoadLanguageOf(uint8_t languageId) {
 void MainDlg::OnInitDialog() {
   LoadConfig();
   LoadLanguageOf(settings.LanguageId);
-  // Said once, in the language just loaded.
-  if (!configNote_.empty())
-    ui().ShowMessage({configNote_, texts.sTitleString[kErrorCaption], MessageIcon::Warning, ""});
-  if (!defaultedKeys_.empty()) {
-    std::string fields;
-    for (const std::string& k : defaultedKeys_)
-      fields += (fields.empty() ? "\"" : ", \"") + CaptionOfSetting(k) + "\"";
-    ui().ShowMessage({FillIn(texts.sToolText[tooltext::kConfigDefaulted], {ConfigPath(), fields}),
-                      texts.sTitleString[kErrorCaption], MessageIcon::Warning, ""});
-  }
+  // Said once, in the language just loaded, all in one box.
+  const std::string configNote =
+      ConfigNotesMessage(configNotes_, ConfigPath(), keptConfig_, texts.sToolText,
+                         [this](const std::string& key) { return CaptionOfSetting(key); });
+  if (!configNote.empty())
+    ui().ShowMessage({configNote, texts.sTitleString[kErrorCaption], MessageIcon::Warning, ""});
   printCompany = std::string(EditionTable[0].Company);
   run.CurrentTab = 0;
   ApplyLanguage();
@@ -198,19 +195,15 @@ void MainDlg::OnInitDialog() {
 }
 
 void MainDlg::LoadConfig() {
-  ConfigNotes notes;
-  if (!ReadConfigFile(ConfigPath(), settings, &notes)) {
+  configNotes_ = ConfigNotes{};
+  keptConfig_.clear();
+  if (!ReadConfigFile(ConfigPath(), settings, &configNotes_)) {
     // What the user had stays beside, for a look or a repair by hand.
-    const std::string kept = KeepRefusedConfig(ConfigPath());
-    if (!kept.empty())
-      configNote_ = FillIn(texts.sToolText[tooltext::kConfigRefused], {ConfigPath(), kept});
+    keptConfig_ = KeepRefusedConfig(ConfigPath());
     settings = Settings{};
     ShowFields();
     if (!locations_.besideProgram) MakeFolder(locations_.configDir);
     WriteConfigFile(ConfigPath(), settings);
-  } else {
-    // Named by their fields once the language is known.
-    defaultedKeys_ = notes.defaultedKeys;
   }
   cycle.PollPeriodMs = settings.SciTime;
   ShowFields();

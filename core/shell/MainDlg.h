@@ -15,6 +15,7 @@
 #include "link/PollWatch.h"
 #include "link/SerialPort.h"
 #include "shell/Clock.h"
+#include "shell/ConfigFile.h"
 #include "shell/Fields.h"
 #include "shell/FileLocations.h"
 #include "shell/FormHandover.h"
@@ -205,8 +206,10 @@ class MainDlg : public PageSet {
   class ShellContext;
 
   FileLocations locations_;
-  std::string configNote_;                  // what reading the configuration found, shown once
-  std::vector<std::string> defaultedKeys_;  // keys out of range, named once the texts are loaded
+  // What reading the configuration found, and where a refused file was kept:
+  // said once, when the language is known.
+  ConfigNotes configNotes_;
+  std::string keptConfig_;
   // The Net Set page's service address and port, kept while other pages show.
   std::pair<std::string, std::string> netSetEntries_;
   uint8_t shownLanguage_ = 0;  // the language of the texts shown; built-in English

@@ -142,6 +142,15 @@ ToolTextArray BuiltInToolTexts() {
       "Address %s: serial number %s, model code %s, firmware %s",
       "No inverter answered at the addresses %s to %s.",
       "Choose an inverter: its address goes into \"%s\".",
+      "The configuration file %s could not be read and the default settings are used.",
+      "A setting in it has no value.",
+      "It holds no settings.",
+      "It holds too few settings; it may have been cut short.",
+      "It is a folder, not a file.",
+      "It is not an ordinary file (a device or a pipe).",
+      "It is larger than %s.",
+      "The system refused to read it: %s",
+      "In the configuration file %s the value of %s is not a number; the default is used.",
   }};
 }
 // clang-format on

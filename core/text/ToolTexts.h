@@ -185,7 +185,18 @@ constexpr size_t kFindUnit = 133;    // %s address, %s serial number, %s model c
 constexpr size_t kFindNone = 134;    // %s first, %s last address
 constexpr size_t kFindChoose = 135;  // %s the caption of the address field
 
-constexpr size_t kCount = 136;
+// Why the configuration file was refused in whole or in part (shell/ConfigNotesMessage).
+constexpr size_t kConfigNotReadNotKept = 136;  // %s the file
+constexpr size_t kConfigNoValue = 137;         // why: a setting written without a value
+constexpr size_t kConfigNoSettings = 138;      // why: no entry of its section
+constexpr size_t kConfigTooFew = 139;          // why: fewer entries than a whole file has
+constexpr size_t kConfigFolder = 140;          // why: a folder of that name
+constexpr size_t kConfigNotRegular = 141;      // why: a device, pipe or socket
+constexpr size_t kConfigTooLarge = 142;        // why: %s the most such a file holds
+constexpr size_t kConfigUnreadable = 143;      // why: %s the system's reason
+constexpr size_t kConfigNotNumber = 144;       // %s the file, %s the keys written without a number
+
+constexpr size_t kCount = 145;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

@@ -20,9 +20,9 @@ for args in "--period 2147483648 info" "--period 0 info" "--period 9 info" "--pe
   grep -q "^pellator-cli: --\|^param: --addr 0" "$work/err.txt" || fail "'$args' told as: $(cat "$work/err.txt")"
 done
 
-# A configuration value out of range takes its default, and is named.
+# A configuration value out of range or without a number takes its default, and is named.
 cfg="$work/prog/Pel_config.ini"
-printf 'Pel.sysconfig.Language[=]0[;]Pel.sysconfig.COM[=]%s[;]Pel.sysconfig.Invaddr[=]999[;]Pel.sysconfig.SCItime[=]0[;]' \
+printf 'Pel.sysconfig.Language[=]x[;]Pel.sysconfig.COM[=]%s[;]Pel.sysconfig.Invaddr[=]999[;]Pel.sysconfig.SCItime[=]0[;]' \
   "$port" >"$cfg"
 set +e
 "$cli" --timeout 10 info >"$work/out.txt" 2>"$work/err.txt"
@@ -31,6 +31,7 @@ set -e
 [ $status -eq 0 ] || fail "defaulted configuration gave $status: $(cat "$work/err.txt")"
 grep -q "Invaddr is out of range" "$work/err.txt" || fail "address not named: $(cat "$work/err.txt")"
 grep -q "SCItime is out of range" "$work/err.txt" || fail "period not named: $(cat "$work/err.txt")"
+grep -q "Language is not a number" "$work/err.txt" || fail "language not named: $(cat "$work/err.txt")"
 rm -f "$cfg"
 
 # Whole numbers only, the range named: a blank before the number is no number.

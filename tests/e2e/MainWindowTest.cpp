@@ -161,6 +161,30 @@ TEST(MainWindowLanguage, GermanFromTheMenuSwitchesTheWindowAndSurvivesARestart) 
   EXPECT_EQ(again.title(), "Pellator -- " + deviceInfo);
 }
 
+TEST(MainWindowLanguage, ConfigurationTroublesAreSaidInTheWindowsLanguage) {
+  QTemporaryDir dir;
+  if (!CopyShippedLanguageFiles(dir.path()).isEmpty())
+    GTEST_SKIP() << "the language files are not built";
+  const QString german = dir.filePath(QStringLiteral("Pel_Language_German.ini"));
+  WriteBytes(ConfigPath(dir),
+             "Pel.sysconfig.Language[=]1[;]Pel.sysconfig.COM[=]COM3[;]"
+             "Pel.sysconfig.Invaddr[=]abc[;]Pel.sysconfig.SCItime[=]90000[;]");
+  Window w(dir.path());
+  ASSERT_EQ(w.ui().messages.size(), 1u);
+  const QString said = QString::fromStdString(w.ui().messages[0].text);
+  // One box, a line per trouble, each in German as the shipped file words it.
+  const QStringList lines = said.split('\n');
+  ASSERT_EQ(lines.size(), 2) << said.toStdString();
+  const QString outOfRange = LanguageEntry(german, QStringLiteral("sToolText"), 25);
+  const QString notNumber = LanguageEntry(german, QStringLiteral("sToolText"), 144);
+  ASSERT_FALSE(notNumber.isEmpty());
+  EXPECT_TRUE(lines[0].startsWith(outOfRange.section(QStringLiteral("%s"), 0, 0)))
+      << said.toStdString();
+  EXPECT_TRUE(lines[1].endsWith(notNumber.section(QStringLiteral("%s"), -1))) << said.toStdString();
+  EXPECT_TRUE(lines[1].contains(ConfigPath(dir)));
+  EXPECT_EQ(w.as<QLineEdit>(1231)->text(), "495");
+}
+
 TEST(MainWindowLanguage, MissingLanguageFileIsReportedAndTheTextsStay) {
   QTemporaryDir dir;
   Window w(dir.path());

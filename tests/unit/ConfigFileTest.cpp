@@ -183,6 +183,21 @@ TEST(ConfigFile, ValueOutOfRangeTakesThatKeysDefaultAndIsNamed) {
   }
 }
 
+TEST(ConfigFile, ValueWithoutANumberTakesItsDefaultAndIsNamed) {
+  const std::string e = "Pel.sysconfig.";
+  ScratchDir dir;
+  Settings s;
+  ConfigNotes notes;
+  ASSERT_TRUE(
+      ReadConfigFile(dir.Write("Pel_config.ini", e + "Language[=]de[;]" + e + "COM[=]COM3[;]" + e +
+                                                     "Invaddr[=]abc[;]" + e + "SCItime[=]700[;]"),
+                     s, &notes));
+  EXPECT_EQ(Show(s), Show(Make(0, "COM3", 1, 700, "")));
+  EXPECT_EQ(notes.notNumberKeys, (std::vector<std::string>{"Language", "Invaddr"}));
+  EXPECT_TRUE(notes.defaultedKeys.empty());
+  EXPECT_EQ(notes.refusal, ConfigRefusal::None);
+}
+
 TEST(ConfigFile, RefusedFileIsKeptAsideBeforeTheDefaultsReplaceIt) {
   ScratchDir dir;
   const std::string path = ConfigFilePath(dir.Dir());

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -18,6 +19,10 @@
 #include "support/ScratchDir.h"
 #include "support/ScriptedPort.h"
 #include "ui/MainWindowTemplate.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace pel {
 namespace {
@@ -567,7 +572,80 @@ TEST_F(MainWindowTest, RefusedConfigurationIsKeptAsideAndSaidOnce) {
   EXPECT_EQ(texts_, std::vector<std::string>({"Language File Not Founded.",
                                               "The configuration file " + path +
                                                   " could not be read; it was kept as " + path +
-                                                  ".bad and the default settings are used."}));
+                                                  ".bad and the default settings are used.\n"
+                                                  "A setting in it has no value."}));
+}
+
+// Each trouble of the configuration file, as the one message the window shows
+// at start: why the file was refused, or which values took their default.
+TEST(MainWindowConfiguration, TroublesAreSaidOnceWithTheirReasons) {
+  const std::string e = "Pel.sysconfig.";
+  const std::string noValue = e + "COM[=]/dev/ttyUSB3[;]" + e + "Invaddr[=][;]";
+  struct Case {
+    const char* what;
+    std::function<void(test::ScratchDir&)> make;
+    const char* said;  // "{p}" stands for the file's path; empty: nothing said
+  };
+  std::vector<Case> cases = {
+      {"no file yet: a first start", [](test::ScratchDir&) {}, ""},
+      {"a setting without a value",
+       [&](test::ScratchDir& d) { d.Write("Pel_config.ini", noValue); },
+       "The configuration file {p} could not be read; it was kept as {p}.bad and the default "
+       "settings are used.\nA setting in it has no value."},
+      {"cut short", [&](test::ScratchDir& d) { d.Write("Pel_config.ini", e + "COM[=]COM3[;]"); },
+       "The configuration file {p} could not be read; it was kept as {p}.bad and the default "
+       "settings are used.\nIt holds too few settings; it may have been cut short."},
+      {"empty", [](test::ScratchDir& d) { d.Write("Pel_config.ini", ""); },
+       "The configuration file {p} could not be read; it was kept as {p}.bad and the default "
+       "settings are used.\nIt holds no settings."},
+      {"a folder of that name",
+       [](test::ScratchDir& d) { std::filesystem::create_directory(d / "Pel_config.ini"); },
+       "The configuration file {p} could not be read and the default settings are used.\nIt is "
+       "a folder, not a file."},
+      {"refused and not kept: a folder holds the place of the kept file",
+       [&](test::ScratchDir& d) {
+         d.Write("Pel_config.ini", noValue);
+         std::filesystem::create_directory(d / "Pel_config.ini.bad");
+         d.Write("Pel_config.ini.bad/older", "x");
+       },
+       "The configuration file {p} could not be read and the default settings are used.\nA "
+       "setting in it has no value."},
+      {"a value out of range and one that is no number: one message",
+       [&](test::ScratchDir& d) {
+         d.Write("Pel_config.ini", e + "Language[=]0[;]" + e + "COM[=]COM3[;]" + e +
+                                       "Invaddr[=]abc[;]" + e + "SCItime[=]0[;]");
+       },
+       "In the configuration file {p} the value of \"Period(ms):\" is out of range; the default "
+       "is used.\nIn the configuration file {p} the value of \"Inv Add:\" is not a number; the "
+       "default is used."},
+  };
+#ifndef _WIN32
+  cases.push_back(
+      {"a pipe of that name",
+       [](test::ScratchDir& d) { ASSERT_EQ(mkfifo(d.File("Pel_config.ini").c_str(), 0600), 0); },
+       "The configuration file {p} could not be read and the default settings are "
+       "used.\nIt is not an ordinary file (a device or a pipe)."});
+#endif
+  for (const Case& c : cases) {
+    test::ScratchDir dir;
+    test::FakeUi ui;
+    test::FakeClock clock;
+    test::ScriptedPort port;
+    Texts texts = BuiltInTexts();
+    c.make(dir);
+    MainDlg dlg(texts, nullptr, dir.str(), {port, ui, clock});
+    dlg.OnInitDialog();
+    std::string said = c.said;
+    const std::string path = dir.File("Pel_config.ini");
+    for (size_t at = said.find("{p}"); at != std::string::npos; at = said.find("{p}", at))
+      said.replace(at, 3, path);
+    std::vector<std::string> messages;
+    for (const Message& m : ui.messages)
+      if (m.text != "Language File Not Founded.") messages.push_back(m.text);
+    EXPECT_EQ(messages, said.empty() ? std::vector<std::string>{} : std::vector<std::string>{said})
+        << c.what;
+    EXPECT_EQ(dlg.settings.InvAddr, 1u) << c.what;
+  }
 }
 
 TEST_F(MainWindowTest, OutOfRangeSettingIsNamedOnceAndDefaulted) {
