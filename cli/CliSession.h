@@ -79,6 +79,9 @@ class CliSession {
   std::vector<Pair> Pairs() const;
   // The line's instruments: the trace and the run counters.
   const LineInstruments& instruments() const { return instruments_; }
+  // Where a command that drives the line itself (the scan) reports its
+  // requests and their verdicts, as the poll cycle reports its own.
+  PollWatch& watch() { return instruments_; }
   // Prints pairs as "caption value" lines, or one JSON object with a status
   // and the run counters.
   void PrintPairs(const std::vector<Pair>& pairs, const std::string& status) const;

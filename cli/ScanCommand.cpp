@@ -12,6 +12,7 @@
 #include "OperationReport.h"
 #include "TerminalText.h"
 #include "pages/AddressScan.h"
+#include "pages/FoundUnitText.h"
 #include "text/FillIn.h"
 #include "text/ToolTexts.h"
 
@@ -20,9 +21,6 @@ namespace pel::cli {
 namespace {
 
 constexpr const char* kUsage = "scan [--from N] [--to M] (addresses 1..255, from <= to)";
-// How often the scan looks at the line: fast enough that the next request
-// follows the answer before it by about the frame gap.
-constexpr uint32_t kTickMs = 1;
 
 std::optional<uint8_t> AddressArg(std::vector<std::string>& args, const char* name,
                                   uint8_t fallback, bool& bad) {
@@ -48,7 +46,7 @@ int RunScan(CliOptions& options) {
   if (!session.OpenPortOnly()) return exitcode::kUsage;
   MainDlg& dlg = session.dlg();
   const auto& tool = dlg.texts.sToolText;
-  AddressScan scan(dlg.cycle.port(), {*from, *to});
+  AddressScan scan(dlg.cycle.port(), {*from, *to}, &session.watch());
   const bool terminal = isatty(fileno(stderr)) != 0;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -58,16 +56,21 @@ int RunScan(CliOptions& options) {
   };
   size_t shown = 0;
   auto print = [&](const FoundUnit& u) {
-    if (options.json) {
+    if (options.json && u.exception != 0) {
+      std::printf("{\"addr\":%u,\"exception\":%u}\n", static_cast<unsigned>(u.address),
+                  static_cast<unsigned>(u.exception));
+    } else if (options.json) {
       std::printf("{\"addr\":%u,\"serial\":%s,\"model\":%s,\"firmware\":%s}\n",
                   static_cast<unsigned>(u.address), JsonString(u.serial).c_str(),
                   JsonString(u.model).c_str(), JsonString(u.firmware).c_str());
     } else {
       if (terminal) std::fprintf(stderr, "\r\033[K");
-      std::printf("%s\n", FillIn(tool[tooltext::kFindUnit],
-                                 {std::to_string(u.address), EscapedForTerminal(u.serial),
-                                  EscapedForTerminal(u.model), EscapedForTerminal(u.firmware)})
-                              .c_str());
+      // The inverter's texts reach no terminal unescaped.
+      FoundUnit shown = u;
+      shown.serial = EscapedForTerminal(u.serial);
+      shown.model = EscapedForTerminal(u.model);
+      shown.firmware = EscapedForTerminal(u.firmware);
+      std::printf("%s\n", FoundUnitText(shown, tool).c_str());
     }
     std::fflush(stdout);
   };
@@ -89,7 +92,12 @@ int RunScan(CliOptions& options) {
       failed = true;
       break;
     }
-    if (!scan.Done()) session.Sleep(kTickMs);
+    // The scan names the moment it next has work: the first look for an
+    // answer when it can be whole, then every frame gap.
+    if (!scan.Done()) {
+      const uint64_t now = nowMs();
+      session.Sleep(scan.DueMs() > now ? static_cast<uint32_t>(scan.DueMs() - now) : 1);
+    }
   }
   if (terminal) std::fprintf(stderr, "\r\033[K");
   while (shown < scan.Found().size()) print(scan.Found()[shown++]);

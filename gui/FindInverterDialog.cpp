@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "pages/FoundUnitText.h"
 #include "text/FillIn.h"
 #include "text/ToolTexts.h"
 
@@ -17,10 +18,15 @@ QString Q(const std::string& text) {
 }
 }  // namespace
 
-FindInverterDialog::FindInverterDialog(SerialPort& port, LinePort& line, const Texts& texts,
-                                       std::string portName, const std::string& addressCaption,
-                                       QWidget* parent)
-    : QDialog(parent), port_(port), line_(line), texts_(texts), portName_(std::move(portName)) {
+FindInverterDialog::FindInverterDialog(SerialPort& port, LinePort& line, PollWatch& watch,
+                                       const Texts& texts, std::string portName,
+                                       const std::string& addressCaption, QWidget* parent)
+    : QDialog(parent),
+      port_(port),
+      line_(line),
+      watch_(watch),
+      texts_(texts),
+      portName_(std::move(portName)) {
   const auto& tool = texts_.sToolText;
   setWindowTitle(Q(tool[tooltext::kFindTitle]));
   auto* layout = new QVBoxLayout(this);
@@ -44,7 +50,7 @@ FindInverterDialog::FindInverterDialog(SerialPort& port, LinePort& line, const T
           [this](int row) { use_->setEnabled(row >= 0); });
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   resize(480, 320);
-  timer_.setInterval(1);
+  timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &FindInverterDialog::Tick);
 }
@@ -59,9 +65,9 @@ std::optional<uint8_t> FindInverterDialog::Run() {
   if (port_.Open(portName_, failure) != PortOpenResult::Ok) {
     Stop(Q(texts_.sTitleString[59] + "\n" + failure.reason + "\n" + failure.remedy));
   } else {
-    scan_ = std::make_unique<AddressScan>(port_, AddressScan::Range{});
+    scan_ = std::make_unique<AddressScan>(port_, AddressScan::Range{}, &watch_);
     start_ = std::chrono::steady_clock::now();
-    timer_.start();
+    timer_.start(0);
   }
   const int result = exec();
   timer_.stop();
@@ -85,22 +91,30 @@ void FindInverterDialog::Tick() {
     Stop(Q(failure.reason + "\n" + failure.remedy));
     return;
   }
+  auto nowMs = [this] {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start_)
+                                     .count());
+  };
   // A device server's connection is made first: requests sent before it
   // stands would go nowhere and their addresses be missed.
-  if (!line_.Ready()) return;
-  const auto now = std::chrono::steady_clock::now();
-  scan_->Tick(static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count()));
+  if (!line_.Ready()) {
+    timer_.start(1);
+    return;
+  }
+  scan_->Tick(nowMs());
   const auto& tool = texts_.sToolText;
   while (shown_ < scan_->Found().size()) {
-    const FoundUnit& u = scan_->Found()[shown_++];
-    list_->addItem(Q(FillIn(tool[tooltext::kFindUnit],
-                            {std::to_string(u.address), u.serial, u.model, u.firmware})));
+    list_->addItem(Q(FoundUnitText(scan_->Found()[shown_++], tool)));
     if (list_->currentRow() < 0) list_->setCurrentRow(0);
   }
   if (!scan_->Done()) {
     status_->setText(Q(FillIn(tool[tooltext::kFindProgress],
                               {std::to_string(scan_->Current()), std::to_string(247)})));
+    // The scan names its next moment: the first look for an answer when it
+    // can be whole, then every frame gap.
+    const uint64_t now = nowMs();
+    timer_.start(static_cast<int>(scan_->DueMs() > now ? scan_->DueMs() - now : 0));
     return;
   }
   Stop(scan_->Found().empty() ? Q(FillIn(tool[tooltext::kFindNone], {"1", "247"})) : QString());

@@ -1,7 +1,8 @@
 #pragma once
 // File > Find inverter...: the address scan on the window's port, shown as it
 // goes, the units that answered in a list; choosing one gives its address.
-// The window keeps running: the scan is ticked by a timer of the event loop.
+// The window keeps running: the scan is ticked by a timer of the event loop
+// at the moments it names.
 
 #include <QDialog>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "LinePort.h"
+#include "link/PollWatch.h"
 #include "link/SerialPort.h"
 #include "pages/AddressScan.h"
 #include "text/Texts.h"
@@ -26,10 +28,12 @@ class FindInverterDialog : public QDialog {
 
  public:
   // `port` is what the scan reads and writes (in front of `line`, the
-  // adapter that opens by name); `addressCaption` names the field the chosen
-  // address goes into.
-  FindInverterDialog(SerialPort& port, LinePort& line, const Texts& texts, std::string portName,
-                     const std::string& addressCaption, QWidget* parent = nullptr);
+  // adapter that opens by name); `watch` hears its requests and verdicts
+  // (the window's counters and line monitor); `addressCaption` names the
+  // field the chosen address goes into.
+  FindInverterDialog(SerialPort& port, LinePort& line, PollWatch& watch, const Texts& texts,
+                     std::string portName, const std::string& addressCaption,
+                     QWidget* parent = nullptr);
   ~FindInverterDialog() override;
 
   // Runs the dialog: the address chosen, or nothing.
@@ -43,6 +47,7 @@ class FindInverterDialog : public QDialog {
 
   SerialPort& port_;
   LinePort& line_;
+  PollWatch& watch_;
   const Texts& texts_;
   std::string portName_;
   std::unique_ptr<AddressScan> scan_;

@@ -68,7 +68,8 @@ PellatorApp::PellatorApp(std::string programDir, UiMode mode) : texts_(BuiltInTe
     return form;
   });
   ui_.SetFinder([this](const std::string& portName, QWidget* parent) {
-    FindInverterDialog finder(port_, line_, texts_, portName, texts_.sTitleString[80], parent);
+    FindInverterDialog finder(port_, line_, instruments_, texts_, portName, texts_.sTitleString[80],
+                              parent);
     return finder.Run();
   });
   // Nothing ticks once the window has gone.

@@ -151,6 +151,7 @@ ToolTextArray BuiltInToolTexts() {
       "It is larger than %s.",
       "The system refused to read it: %s",
       "In the configuration file %s the value of %s is not a number; the default is used.",
+      "Address %s answers, but refused the identity read with exception %s.",
   }};
 }
 // clang-format on

@@ -196,7 +196,10 @@ constexpr size_t kConfigTooLarge = 142;        // why: %s the most such a file h
 constexpr size_t kConfigUnreadable = 143;      // why: %s the system's reason
 constexpr size_t kConfigNotNumber = 144;       // %s the file, %s the keys written without a number
 
-constexpr size_t kCount = 145;
+// A unit the address scan found that refused its identity read.
+constexpr size_t kFindRefused = 145;  // %s address, %s the exception code
+
+constexpr size_t kCount = 146;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

@@ -1,7 +1,8 @@
 # pellator-cli scan against a line with several units: every unit that
 # answers is listed with its identity, in text and JSON, on the pty and
 # through a device server (socat); a line with nobody at the range exits 1,
-# a bad range 2. A scan only reads: the simulator heard nothing but reads.
+# a bad range 2; a unit that refuses the identity read is listed with its
+# exception. A scan only reads: the simulator heard nothing but reads.
 source "$(dirname "$0")/lib.sh" "$1"
 
 out="$work/scan.out"
@@ -33,6 +34,17 @@ status=$?
 set -e
 [ $status -eq 1 ] || fail "an empty range gave $status"
 expect_line "$work/scan.err" "No inverter answered at the addresses 8 to 12."
+
+# A unit with another register map refuses the identity read: it answers,
+# so it is listed with its exception, and the counters count every request
+# and judge every address.
+start_sim --baud 9600 --addr 5 --refuse-read 3:0
+"$cli" --port "$port" --stats scan --from 4 --to 6 >"$out" 2>"$work/scan.err" ||
+  { cat "$work/scan.err"; fail "scan of a refusing unit gave $?"; }
+expect_line "$out" "Address 5 answers, but refused the identity read with exception 2."
+expect_line "$work/scan.err" "Sent 3  Accepted 0 (0%)  No answer 2  Refused 1 (exception 1)"
+"$cli" --port "$port" --json scan --from 5 --to 5 >"$out"
+expect_line "$out" '{"addr":5,"exception":2}'
 
 # Bad ranges are usage errors.
 for range in "--from 0" "--to 256" "--from 9 --to 8" "--from x" "--to"; do

@@ -2,7 +2,8 @@
 // field reaches the simulated inverter through a TCP socket that carries the
 // line's bytes unchanged; the server closing its end ends the run with its
 // own words; the port list offers the address again; File > Find inverter…
-// puts the address of the unit that answered into "Inv Add:".
+// puts the address of the unit that answered (or refused the identity read)
+// into "Inv Add:".
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "Simulator.h"
 #include "ToolSettings.h"
 #include "WindowFixture.h"
+#include "link/RunCounters.h"
 #include "shell/MainDlg.h"
 #include "ui/MainWindowTemplate.h"
 
@@ -125,34 +127,54 @@ TEST(DeviceServerWindow, ARefusedConnectionIsToldWithoutBlockingTheWindow) {
                 .toStdString());
 }
 
+// The unit listed first is chosen: one that tells its identity, and one
+// with another register map that refuses the identity read but answers.
 TEST(DeviceServerWindow, FindInverterPutsTheAddressThatAnsweredIntoInvAdd) {
-  sim::SimulatorOptions options;
-  options.address = 3;
-  SimOnTcp server(options);
-  QTemporaryDir dir;
-  Window w(dir.path());
-  w.ui().messages.clear();  // no language file in the fresh directory
-  TypeInto(w.as<QComboBox>(1004)->lineEdit(), server.Name());
-  // The first unit that shows in the search's list is chosen.
-  bool listed = false;
-  QTimer chooser;
-  QObject::connect(&chooser, &QTimer::timeout, [&] {
-    FindInverterDialog* finder = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* f = qobject_cast<FindInverterDialog*>(top); f && f->isVisible()) finder = f;
-    if (!finder) return;
-    auto* found = finder->findChild<QListWidget*>(QStringLiteral("found"));
-    if (!found || found->count() == 0) return;
-    listed = found->item(0)->text().startsWith(QStringLiteral("Address 3: serial number "));
-    found->setCurrentRow(0);
-    finder->accept();
-  });
-  chooser.start(20);
-  w.command(cmd::kFindInverter);
-  chooser.stop();
-  EXPECT_TRUE(listed);
-  EXPECT_EQ(w.as<QLineEdit>(id::kInvAddr)->text(), "3");
-  EXPECT_FALSE(w.app->Port().IsOpen()) << "the search gives the port back";
+  struct Case {
+    uint8_t address;
+    bool refuses;
+    const char* listedAs;
+  };
+  for (const Case c : {Case{3, false, "Address 3: serial number "},
+                       Case{9, true,
+                            "Address 9 answers, but refused the identity read with "
+                            "exception 2."}}) {
+    SCOPED_TRACE(c.listedAs);
+    sim::SimulatorOptions options;
+    options.address = c.address;
+    if (c.refuses) options.refusedReads.push_back({3, 0});
+    SimOnTcp server(options);
+    QTemporaryDir dir;
+    Window w(dir.path());
+    w.ui().messages.clear();  // no language file in the fresh directory
+    TypeInto(w.as<QComboBox>(1004)->lineEdit(), server.Name());
+    bool listed = false;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+      FindInverterDialog* finder = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<FindInverterDialog*>(top); f && f->isVisible()) finder = f;
+      if (!finder) return;
+      auto* found = finder->findChild<QListWidget*>(QStringLiteral("found"));
+      if (!found || found->count() == 0) return;
+      listed = found->item(0)->text().startsWith(QString::fromUtf8(c.listedAs));
+      found->setCurrentRow(0);
+      finder->accept();
+    });
+    chooser.start(20);
+    w.command(cmd::kFindInverter);
+    chooser.stop();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(w.as<QLineEdit>(id::kInvAddr)->text().toStdString(), std::to_string(c.address));
+    EXPECT_FALSE(w.app->Port().IsOpen()) << "the search gives the port back";
+    // The search's requests are counted as the window's runs are: one for
+    // each address up to the unit's (and perhaps the next before the choice),
+    // the silent ones and the unit's answer judged.
+    const RunCounts& counts = w.app->Instruments().Counts();
+    EXPECT_GE(counts.requestsSent, c.address);
+    EXPECT_GE(counts.NoAnswer(), c.address - 1u);
+    EXPECT_EQ(c.refuses ? counts.Of(AnswerVerdict::Exception) : counts.Accepted(), 1u);
+  }
 }
 
 }  // namespace
