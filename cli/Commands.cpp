@@ -30,7 +30,8 @@ std::span<const Command> Commands() {
        RunSnapshot},
       {"ports", "", "list the serial ports the system reports", RunPorts},
       {"scan", "[--from N] [--to M]",
-       "find the inverters on the line: each address read once (default 1..247), reads only",
+       "find the inverters on the line: each address asked for its identity (default 1..247; "
+       "asked again after a damaged answer), reads only",
        RunScan},
       {"diff", "BEFORE.json AFTER.json", "what changed between two snapshots (exit 1 if any)",
        RunDiff},
