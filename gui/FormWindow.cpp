@@ -109,7 +109,9 @@ void FormWindow::SetChartPainter(ChartPainter painter) {
 }
 
 void FormWindow::Tick() {
-  if (closed_ || !form_.Ticking()) return;
+  // While the user decides about closing, the sequence sends nothing more:
+  // the inverter is not written on, nor the form filled under the question.
+  if (closed_ || asking_ || !form_.Ticking()) return;
   form_.OnFormPoll();
   AfterHandler();
 }
@@ -141,6 +143,15 @@ void FormWindow::Shutdown() {
 void FormWindow::done(int result) {
   Shutdown();
   QDialog::done(result);
+}
+
+void FormWindow::reject() {
+  if (closed_ || asking_) return;
+  asking_ = true;
+  const bool mayClose = form_.MayClose();
+  asking_ = false;
+  AfterHandler();  // a save shows its file's name
+  if (mayClose) QDialog::reject();
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {

@@ -56,6 +56,9 @@ class FormWindow : public QDialog {
 
   // Ends the form's run: ticker and port first, then the window.
   void done(int result) override;
+  // The close box, Escape and Enter: the form asks about entries no file
+  // holds first, and an answer that goes back keeps it open.
+  void reject() override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -78,6 +81,8 @@ class FormWindow : public QDialog {
   uint32_t shownChart_ = 0;
   int chartPaints_ = 0;
   bool closed_ = false;
+  // The close question is up: a running sequence waits for the answer.
+  bool asking_ = false;
 };
 
 }  // namespace pel

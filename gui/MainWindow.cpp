@@ -17,6 +17,7 @@
 #include "Artwork.h"
 #include "CountersLine.h"
 #include "DialogSurface.h"
+#include "FormWindow.h"
 #include "LineMonitorWindow.h"
 #include "SuggestedFile.h"
 #include "TrendWindow.h"
@@ -316,7 +317,20 @@ void MainWindow::EndRun() {
       this, [this] { close(); }, Qt::QueuedConnection);
 }
 
+bool MainWindow::FormsLetGo() {
+  for (FormWindow* form : findChildren<FormWindow*>(Qt::FindDirectChildrenOnly))
+    if (form->isVisible() && !form->close()) return false;
+  return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // An open record form asks about its unsaved entries before anything else
+  // ends; going back to it keeps this window and its run as they are.
+  if (!FormsLetGo()) {
+    ending_ = false;
+    event->ignore();
+    return;
+  }
   if (!ending_) {
     // The caption button: the core writes the configuration and ends the run.
     event->ignore();

@@ -69,6 +69,9 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Closes the record forms open over the window, each asking about what it
+  // holds unsaved; false when one was kept open.
+  bool FormsLetGo();
   void RebuildMenu();
   void UpdateTitle();
   void OnClicked(int id);

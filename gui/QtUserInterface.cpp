@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QUrl>
 
@@ -208,6 +209,29 @@ bool QtUserInterface::AskYesNo(const Message& m) {
   box.setEscapeButton(QMessageBox::No);
   if (!m.detail.empty()) box.setInformativeText(Q(m.detail));
   return box.exec() == QMessageBox::Yes;
+}
+
+SaveChoice QtUserInterface::AskSaveOrDiscard(const SaveQuestion& q) {
+  if (mode_ == UiMode::Recording) {
+    saveQuestions.push_back(q);
+    return saveChoice;
+  }
+  const Message& m = q.message;
+  const QString caption = m.caption.empty() ? Q(std::string(EditionTable[0].Title)) : Q(m.caption);
+  QMessageBox box(QMessageBox::Warning, caption, Q(m.text), QMessageBox::NoButton, Owner());
+  if (!m.detail.empty()) box.setInformativeText(Q(m.detail));
+  // The labels come with the question: Qt's own would follow Qt's
+  // translations, not the window's language.
+  QPushButton* save = box.addButton(Q(q.save), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(Q(q.discard), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(Q(q.cancel), QMessageBox::RejectRole);
+  // A second Enter saves, which only asks for a file; Escape goes back.
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return SaveChoice::Save;
+  if (box.clickedButton() == discard) return SaveChoice::Discard;
+  return SaveChoice::Cancel;
 }
 
 void QtUserInterface::RunAbout(const std::string& title, const std::string& group,

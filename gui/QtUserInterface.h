@@ -41,6 +41,7 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   bool AskOpenFile(const std::string& filter, const std::string& start, std::string& path) override;
   bool OpenDocument(const std::string& path) override;
   bool AskYesNo(const Message& question) override;
+  SaveChoice AskSaveOrDiscard(const SaveQuestion& question) override;
   void RunAbout(const std::string& title, const std::string& group,
                 const std::string (&lines)[4]) override;
   void RunPlaceholderDialog() override;
@@ -68,6 +69,8 @@ class QtUserInterface : public UserInterface, public LayoutSaveDialog {
   int endRequests = 0;
   std::vector<Message> questions;
   bool yesNoAnswer = false;
+  std::vector<SaveQuestion> saveQuestions;
+  SaveChoice saveChoice = SaveChoice::Cancel;
   int printDialogs = 0;  // the print dialog is never shown: a test gets null
   QWidget* LastDialog() const { return lastDialog_; }
 

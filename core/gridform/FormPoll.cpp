@@ -222,6 +222,7 @@ void LayoutDlg::FormReadStep() {
       DecodeFormRegisters(data);
       Stop();
       FillForm();
+      readSinceKept_ = true;
       Finish(FormRun::Succeeded, dlg.Text(formid::kStatus));
       break;
     default:

@@ -72,6 +72,7 @@ void LayoutDlg::OnInitDialog(const std::function<bool()>& startPollThread) {
 
   SetCurveDefaults();
   FillForm();
+  KeepShown();
   LayoutFileName.clear();
   dlg.SetText(formid::kStatus, "");
   if (!startPollThread()) {
@@ -110,7 +111,6 @@ void LayoutDlg::FillForm() {
     data.SavedFieldText[static_cast<size_t>(i)] = data.FieldText[static_cast<size_t>(i)];
   for (int k = 1; k <= 10; ++k)
     data.SavedComboSel[static_cast<size_t>(k)] = data.ComboSel[static_cast<size_t>(k)];
-  KeepShown();
   RedrawChart();
 }
 
@@ -291,8 +291,8 @@ void LayoutDlg::OnButton(int id) {
 bool LayoutDlg::OnLoad() {
   // A file replaces everything the form shows: the user's edits are not
   // thrown away without a yes.
-  if (UnsavedEdits() && !ctx_.ui.AskYesNo({ctx_.texts.sToolText[tooltext::kLoadDiscardsAsk], "",
-                                           MessageIcon::Warning, ""}))
+  if (HoldsUnsavedEntries() && !ctx_.ui.AskYesNo({ctx_.texts.sToolText[tooltext::kLoadDiscardsAsk],
+                                                  "", MessageIcon::Warning, ""}))
     return false;
   std::string path;
   if (!ctx_.ui.AskOpenFile(kLayoutFilter, "", path)) return false;
@@ -307,6 +307,7 @@ bool LayoutDlg::OnLoad() {
   }
   ComputeCurvePoints();
   FillForm();
+  KeepShown();
   SetStatus(LayoutFileName);
   // The next Write sends every field its mode and enables allow. The
   // record's own fields (project, serial number, address) go to no register.
@@ -349,6 +350,26 @@ bool LayoutDlg::WriteLayout() {
   SetStatus(LayoutFileName);
   KeepShown();
   return true;
+}
+
+bool LayoutDlg::MayClose() {
+  if (!HoldsUnsavedEntries()) return true;
+  const Texts& t = ctx_.texts;
+  const SaveQuestion question{
+      {t.sToolText[tooltext::kCloseFormUnsavedAsk], dlg.Title(), MessageIcon::Warning, ""},
+      t.sToolText[tooltext::kAnswerSave],
+      t.sToolText[tooltext::kAnswerDiscard],
+      t.sToolText[tooltext::kAnswerCancel]};
+  switch (ctx_.ui.AskSaveOrDiscard(question)) {
+    case SaveChoice::Save:
+      return OnSave();
+    case SaveChoice::Discard:
+      KeepShown();
+      return true;
+    case SaveChoice::Cancel:
+      break;
+  }
+  return false;
 }
 
 bool LayoutDlg::OnPrint() {

@@ -78,8 +78,16 @@ class LayoutDlg {
   void OnEditChanged(int id);
   // The selection of a list has changed (the view has put it into the model).
   void OnComboChanged(int id);
+  // Close button, Escape or Enter asked to end the form: true when it may.
+  // With entries no file holds it asks first whether to save them (the
+  // form's own Save, a cancelled file dialog keeps the form), discard them
+  // or go back to the form. A sequence that runs goes on while it asks.
+  bool MayClose();
   // Close button, Escape or Enter: the sequence ends, the port closes.
   void OnClose();
+  // Whether the form holds entries that no file holds: typed, or read from
+  // the inverter, since the form opened or was last saved or loaded.
+  bool HoldsUnsavedEntries() const { return readSinceKept_ || Shown() != kept_; }
 
   // One tick of the form's polling.
   void OnFormPoll();
@@ -150,9 +158,12 @@ class LayoutDlg {
     friend bool operator==(const ShownState&, const ShownState&) = default;
   };
   ShownState Shown() const;
-  // Whether the user changed the form since it was last filled or saved.
-  bool UnsavedEdits() const { return Shown() != kept_; }
-  void KeepShown() { kept_ = Shown(); }
+  // What the form shows now is what a file holds (or what it opened with, or
+  // what the user chose to discard).
+  void KeepShown() {
+    kept_ = Shown();
+    readSinceKept_ = false;
+  }
 
   FormContext ctx_;
   PollCycle cycle_;
@@ -177,7 +188,10 @@ class LayoutDlg {
   void Acknowledged(int field, const std::string& name);
   bool ReadBackNext();
   bool ReadBackMatches();
-  ShownState kept_{};  // as last filled, loaded or saved
+  ShownState kept_{};  // as the form opened, or was last loaded or saved
+  // The inverter's values filled the form since: entries no file holds even
+  // where they look the same.
+  bool readSinceKept_ = false;
 };
 
 }  // namespace pel

@@ -20,6 +20,17 @@ struct Message {
   std::string detail;  // extra lines below the text (a system reason, a remedy)
 };
 
+// The answers to a question about entries a close would lose.
+enum class SaveChoice : uint8_t { Save, Discard, Cancel };
+
+// Such a question, with its answers' labels in the window's language.
+struct SaveQuestion {
+  Message message;
+  std::string save;
+  std::string discard;
+  std::string cancel;
+};
+
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
@@ -41,6 +52,12 @@ class UserInterface {
   virtual bool AskYesNo(const Message& question) {
     (void)question;
     return false;
+  }
+  // Asks whether to save what would be lost, throw it away, or go back. A
+  // desktop that cannot ask answers Cancel: nothing is thrown away unasked.
+  virtual SaveChoice AskSaveOrDiscard(const SaveQuestion& question) {
+    (void)question;
+    return SaveChoice::Cancel;
   }
   // The print dialog: a page surface on the printer chosen, or null when the
   // user cancels or the desktop cannot print.

@@ -152,6 +152,10 @@ ToolTextArray BuiltInToolTexts() {
       "The system refused to read it: %s",
       "In the configuration file %s the value of %s is not a number; the default is used.",
       "Address %s answers, but refused the identity read with exception %s.",
+      "The form holds entries that are not saved in a file. Save them before the form closes?",
+      "Save",
+      "Discard",
+      "Cancel",
   }};
 }
 // clang-format on

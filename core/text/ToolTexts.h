@@ -184,7 +184,6 @@ constexpr size_t kFindProgress = 132;       // %s the address tried, %s the last
 constexpr size_t kFindUnit = 133;    // %s address, %s serial number, %s model code, %s firmware
 constexpr size_t kFindNone = 134;    // %s first, %s last address
 constexpr size_t kFindChoose = 135;  // %s the caption of the address field
-
 // Why the configuration file was refused in whole or in part (shell/ConfigNotesMessage).
 constexpr size_t kConfigNotReadNotKept = 136;  // %s the file
 constexpr size_t kConfigNoValue = 137;         // why: a setting written without a value
@@ -199,7 +198,14 @@ constexpr size_t kConfigNotNumber = 144;       // %s the file, %s the keys writt
 // A unit the address scan found that refused its identity read.
 constexpr size_t kFindRefused = 145;  // %s address, %s the exception code
 
-constexpr size_t kCount = 146;
+// Asked when the record form closes with entries no file holds, and the
+// question's three answers.
+constexpr size_t kCloseFormUnsavedAsk = 146;
+constexpr size_t kAnswerSave = 147;
+constexpr size_t kAnswerDiscard = 148;
+constexpr size_t kAnswerCancel = 149;
+
+constexpr size_t kCount = 150;
 }  // namespace tooltext
 
 using ToolTextArray = std::array<std::string, tooltext::kCount>;

@@ -1,8 +1,8 @@
 // The grid-code form's window on the offscreen platform: opened from the
 // Print menu in both modes, its radio buttons as the model checks them, a
 // read from the simulator on a pseudo-terminal, the port held by the main
-// window, the layout file dialogs, the chart's hook and a form reopened at
-// once.
+// window, the layout file dialogs, the chart's hook, the question closing
+// asks about unsaved entries and a form reopened at once.
 
 #include <gtest/gtest.h>
 
@@ -352,7 +352,101 @@ TEST(FormWindow, EnterOrEscapeEndsTheFormAndItsSequence) {
     }
     QApplication::processEvents();
     EXPECT_TRUE(form.isNull()) << "the closed form is gone";
+    EXPECT_TRUE(w.ui().saveQuestions.empty()) << "nothing unsaved: nothing asked";
   }
+}
+
+// The close box, Escape and Enter in a field, each with every answer to the
+// question about the entries typed.
+TEST(FormWindow, ClosingWithUnsavedEntriesAsksFirstInEachOfItsThreeWays) {
+  enum class Way { CloseBox, Escape, EnterInAField };
+  enum class Answer { Save, SaveDialogCancelled, Discard, Cancel };
+  for (Way way : {Way::CloseBox, Way::Escape, Way::EnterInAField}) {
+    for (Answer answer :
+         {Answer::Save, Answer::SaveDialogCancelled, Answer::Discard, Answer::Cancel}) {
+      SCOPED_TRACE(testing::Message()
+                   << "way " << static_cast<int>(way) << ", answer " << static_cast<int>(answer));
+      QTemporaryDir dir;
+      Window w(dir.path());
+      QPointer<FormWindow> form(OpenForm(w, cmd::kFormCei));
+      ASSERT_FALSE(form.isNull());
+      QLineEdit* field = Control<QLineEdit>(form, Field(0));
+      TypeInto(field, "Roof A");
+      const QString stem = QDir(dir.path()).filePath(QStringLiteral("roof"));
+      w.ui().saveChoice = answer == Answer::Discard  ? SaveChoice::Discard
+                          : answer == Answer::Cancel ? SaveChoice::Cancel
+                                                     : SaveChoice::Save;
+      if (answer == Answer::Save) w.ui().saveFileAnswer = stem.toStdString();
+
+      field->setFocus();
+      switch (way) {
+        case Way::CloseBox:
+          form->close();
+          break;
+        case Way::Escape:
+          QTest::keyClick(field, Qt::Key_Escape);
+          break;
+        case Way::EnterInAField:
+          QTest::keyClick(field, Qt::Key_Return);
+          break;
+      }
+      ASSERT_EQ(w.ui().saveQuestions.size(), 1u);
+      EXPECT_EQ(w.ui().saveQuestions[0].message.text,
+                w.dlg().texts.sToolText[tooltext::kCloseFormUnsavedAsk]);
+      const bool closes = answer == Answer::Save || answer == Answer::Discard;
+      EXPECT_EQ(ReadBytes(stem + ".dat").find("Roof A") != std::string::npos,
+                answer == Answer::Save);
+      EXPECT_EQ(w.ui().saveFilters.size(),
+                answer == Answer::Save || answer == Answer::SaveDialogCancelled ? 1u : 0u);
+      QApplication::processEvents();
+      if (closes) {
+        EXPECT_TRUE(form.isNull()) << "the form has ended";
+        continue;
+      }
+      ASSERT_FALSE(form.isNull());
+      EXPECT_TRUE(form->isVisible()) << "the form stays open";
+      EXPECT_EQ(field->text(), "Roof A") << "with the entry as typed";
+      EXPECT_TRUE(form->Form().HoldsUnsavedEntries());
+      // Nothing unsaved any more: the next close ends the form at once.
+      w.ui().saveChoice = SaveChoice::Discard;
+      form->close();
+      QApplication::processEvents();
+      EXPECT_TRUE(form.isNull());
+    }
+  }
+}
+
+TEST(FormWindow, ClosingTheMainWindowAsksTheFormFirstInTheWindowsLanguage) {
+  QTemporaryDir dir;
+  const QStringList missing = CopyShippedLanguageFiles(dir.path());
+  if (!missing.isEmpty()) GTEST_SKIP() << "missing " << missing.join(u' ').toStdString();
+  Window w(dir.path());
+  w.command(cmd::kGerman);
+  QPointer<FormWindow> form(OpenForm(w, cmd::kFormVde));
+  ASSERT_FALSE(form.isNull());
+  TypeInto(Control<QLineEdit>(form, Field(0)), "Dach B");
+
+  w.ui().saveChoice = SaveChoice::Cancel;
+  w.window().close();
+  QApplication::processEvents();
+  ASSERT_EQ(w.ui().saveQuestions.size(), 1u);
+  const SaveQuestion& q = w.ui().saveQuestions[0];
+  EXPECT_EQ(q.message.text,
+            "Das Formular enthält Einträge, die in keiner Datei gespeichert "
+            "sind. Vor dem Schließen des Formulars speichern?");
+  EXPECT_EQ(q.save, "Speichern");
+  EXPECT_EQ(q.discard, "Verwerfen");
+  EXPECT_EQ(q.cancel, "Abbrechen");
+  EXPECT_EQ(q.message.caption, form->Form().dlg.Title());
+  EXPECT_TRUE(w.window().isVisible()) << "going back to the form keeps the window";
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(w.ui().endRequests, 0);
+
+  w.ui().saveChoice = SaveChoice::Discard;
+  w.window().close();
+  EXPECT_TRUE(w.waitEnded());
+  EXPECT_EQ(w.ui().saveQuestions.size(), 2u);
+  EXPECT_TRUE(form.isNull() || !form->isVisible());
 }
 
 TEST(FormWindow, AnIdleFormWakesNothingAndNoTickerOutlivesItsForm) {

@@ -52,6 +52,12 @@ class FakeUi : public UserInterface {
   }
   std::vector<Message> questions;
   bool yesNoAnswer = false;
+  SaveChoice AskSaveOrDiscard(const SaveQuestion& question) override {
+    saveQuestions.push_back(question);
+    return saveChoice;
+  }
+  std::vector<SaveQuestion> saveQuestions;
+  SaveChoice saveChoice = SaveChoice::Cancel;
   void RunAbout(const std::string& title, const std::string& group,
                 const std::string (&lines)[4]) override {
     aboutTitle = title;
