@@ -296,15 +296,20 @@ bool LayoutDlg::OnLoad() {
     return false;
   std::string path;
   if (!ctx_.ui.AskOpenFile(kLayoutFilter, "", path)) return false;
-  ctx_.keep.LayoutFilePath = path;
-  LayoutFileName = FileNameOf(path);
+  // A file that cannot be read changes nothing: the form keeps its entries
+  // and the file it came from, so that the next Save neither loses the
+  // entries that have no control nor writes over the file that failed.
+  const FormData before = data;
   ResetFormData();
-  const FileResult read = ReadLayoutFile(ctx_.keep.LayoutFilePath, data);
+  const FileResult read = ReadLayoutFile(path, data);
   if (!read.ok) {
-    ctx_.ui.ShowMessage({ctx_.keep.LayoutFilePath, ctx_.texts.sTitleString[kErrorCaption],
-                         MessageIcon::Error, read.reason});
+    data = before;
+    ctx_.ui.ShowMessage(
+        {path, ctx_.texts.sTitleString[kErrorCaption], MessageIcon::Error, read.reason});
     return false;
   }
+  ctx_.keep.LayoutFilePath = path;
+  LayoutFileName = FileNameOf(path);
   ComputeCurvePoints();
   FillForm();
   KeepShown();

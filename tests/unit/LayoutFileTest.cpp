@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "gridform/LayoutFile.h"
 #include "support/FormRig.h"
@@ -216,7 +217,7 @@ TEST(LayoutFileTest, LoadAsksBeforeItDiscardsEditsThatAreNotSaved) {
   }
 }
 
-TEST(LayoutFileTest, MissingFileIsReportedAndLeavesAResetForm) {
+TEST(LayoutFileTest, MissingFileIsReportedWithPathAndReason) {
   test::FormRig rig;
   rig.Type(0, "Typed");
   rig.ui.yesNoAnswer = true;  // the edit may go
@@ -226,7 +227,38 @@ TEST(LayoutFileTest, MissingFileIsReportedAndLeavesAResetForm) {
   EXPECT_EQ(rig.ui.messages[0].text, rig.ui.openFileAnswer);
   EXPECT_EQ(rig.ui.messages[0].detail, std::strerror(ENOENT));
   EXPECT_EQ(rig.form.data.FieldText[0], "Demo");
-  EXPECT_EQ(rig.Field(0), "Typed");  // the controls wait for the next fill
+  EXPECT_EQ(rig.Field(0), "Typed");  // nothing is filled
+}
+
+// A file that cannot be read leaves the form as it was: the next Save goes
+// to the file the entries came from, entries without a control included,
+// and never over the file that failed. Both the file that is not there and
+// the name that is a folder.
+TEST(LayoutFileTest, UnreadableFileChangesNothingAndTheNextSaveGoesWhereItWent) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder" : "no such file");
+    test::FormRig rig;
+    rig.Type(0, "Roof 2");
+    rig.form.data.FieldText[47] = "carried";  // no control: only files carry it
+    rig.save.answer = (rig.dir / "site").string();
+    ASSERT_TRUE(rig.form.OnSaveAs());
+    if (folder) std::filesystem::create_directory(rig.dir / "other.dat");
+    rig.ui.openFileAnswer = (rig.dir / "other.dat").string();
+    EXPECT_FALSE(rig.form.OnLoad());
+    EXPECT_EQ(rig.ui.messages.size(), 1u);
+    EXPECT_EQ(rig.form.data.FieldText[47], "carried");
+
+    rig.Type(1, "after");
+    rig.save.answer.clear();
+    ASSERT_TRUE(rig.form.OnSave());
+    EXPECT_EQ(rig.save.filters.size(), 1u);  // no second dialog: the form kept its file
+    const std::string site = rig.dir.Read("site.dat");
+    EXPECT_NE(site.find("Pel.Layout.edit[=]Roof 2[;]\r\nPel.Layout.edit[=]after[;]\r\n"),
+              std::string::npos);
+    EXPECT_NE(site.find("Pel.Layout.edit[=]carried[;]\r\n"), std::string::npos);
+    EXPECT_EQ(std::filesystem::is_directory(rig.dir / "other.dat"), folder);
+    EXPECT_EQ(std::filesystem::exists(rig.dir / "other.dat"), folder);
+  }
 }
 
 }  // namespace
