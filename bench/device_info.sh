@@ -11,13 +11,12 @@ cd "$(dirname "$0")/.."
 bin="${1:-build}/bin"
 work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source bench/lib.sh  # the working folder is the repository from here
 mkdir -p "$work/prog"
 cp "$bin/pellator-cli" "$work/prog/"
 cp "$bin/Pel_Language_English.ini" "$work/prog/" 2>/dev/null || true
 
-"$bin/pellator-sim" --baud 9600 >"$work/sim.out" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
-port="$(head -n 1 "$work/sim.out")"
+start_sim --baud 9600
 
 line_min_ms=$(awk 'BEGIN { printf "%.1f", (8 + 95) * 10 * 1000 / 9600 }')
 echo "line minimum per block: ${line_min_ms} ms (103 bytes at 9600 baud)"

@@ -29,17 +29,13 @@ starts=${STARTS:-21}
 export QT_QPA_PLATFORM=offscreen
 work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source bench/lib.sh  # the working folder is the repository from here
 mkdir -p "$work/prog"
 cp "$bin/pellator-cli" "$work/prog/"
 cp "$bin/Pel_Language_English.ini" "$work/prog/"
 
-"$bin/pellator-sim" --baud 9600 >"$work/sim.out" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
-port="$(head -n 1 "$work/sim.out")"
+start_sim --baud 9600
 
-# min and median of the numbers on standard input
-stats() { sort -g | awk '{ v[NR] = $1 } END {
-  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s\n", v[1], m }'; }
 field() { awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) }'; }
 
 : >"$work/poll.txt"

@@ -22,11 +22,9 @@ to=${TO:-12}
 bound_ms=300
 work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source bench/lib.sh  # the working folder is the repository from here
 
-"$bin/pellator-sim" --baud 9600 --addr "$units" >"$work/sim.out" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
-port="$(head -n 1 "$work/sim.out")"
-[ -e "$port" ] || { echo "error: the simulator did not start" >&2; exit 1; }
+start_sim --baud 9600 --addr "$units"
 
 # The units the scan must list: those of the line inside the range.
 expected="$(tr ',' '\n' <<<"$units" | awk -v f="$from" -v t="$to" '$1 >= f && $1 <= t' | sort -n)"
@@ -36,9 +34,6 @@ if [ "$present" -lt 1 ] || [ "$present" -ge "$addresses" ]; then
   echo "error: the range $from..$to must hold some of the units $units and some silent addresses" >&2
   exit 1
 fi
-
-stats() { sort -g | awk '{ v[NR] = $1 } END {
-  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s\n", v[1], m }'; }
 
 : >"$work/runs.txt"
 for r in $(seq "$runs"); do

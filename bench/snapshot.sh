@@ -15,15 +15,10 @@ runs=${RUNS:-7}
 period=${PERIOD:-495}
 work="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source bench/lib.sh  # the working folder is the repository from here
 
 printf 'holding 23 text = "BENCH00001"\n' >"$work/registers.txt"
-"$bin/pellator-sim" --baud 9600 --registers "$work/registers.txt" >"$work/sim.out" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
-port="$(head -n 1 "$work/sim.out")"
-[ -e "$port" ] || { echo "error: the simulator did not start" >&2; exit 1; }
-
-stats() { sort -g | awk '{ v[NR] = $1 } END {
-  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s\n", v[1], m }'; }
+start_sim --baud 9600 --registers "$work/registers.txt"
 
 : >"$work/runs.txt"
 for r in $(seq "$runs"); do
