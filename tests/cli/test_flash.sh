@@ -82,7 +82,8 @@ grep -q "^Read FW File Fail: .*no end record" "$work/flash.err" ||
 head -c 20480 /dev/urandom >"$work/long.bin"
 start_sim --baud 9600 --erase-ms 1000
 set +e
-timeout --preserve-status -s INT 5 "$cli" --port "$port" flash "$work/long.bin" >"$work/flash.out" \
+# One Ctrl+C (--foreground: not a second one through timeout's process group).
+timeout --foreground --preserve-status -s INT 5 "$cli" --port "$port" flash "$work/long.bin" >"$work/flash.out" \
   2>"$work/flash.err"
 status=$?
 set -e

@@ -59,8 +59,11 @@ set -e
 [ $status -eq 1 ] || fail "silent inverter gave $status"
 
 # Ctrl+C before anything was shown is told as such, not as a time-out.
+# --foreground: timeout signals the program alone; otherwise it signals its
+# process group too, and on a busy machine the program may take the two as
+# the second Ctrl+C that ends it at once.
 set +e
-timeout --preserve-status -s INT 8 "$cli" --port "$port" --addr 7 --period 150 --timeout 20 info \
+timeout --foreground --preserve-status -s INT 8 "$cli" --port "$port" --addr 7 --period 150 --timeout 20 info \
   >/dev/null 2>"$work/err.txt"
 status=$?
 set -e

@@ -66,9 +66,12 @@ done
 rm -rf "$cfg"
 
 # A long period does not hold up an interrupt: the run ends within a second.
+# --foreground: timeout signals the program alone; otherwise it signals its
+# process group too, and on a busy machine the program may take the two as
+# the second Ctrl+C that ends it at once.
 start=$(date +%s%N)
 set +e
-timeout --preserve-status -s INT 8 "$cli" --port "$port" --addr 7 --period 60000 info \
+timeout --foreground --preserve-status -s INT 8 "$cli" --port "$port" --addr 7 --period 60000 info \
   >/dev/null 2>"$work/err.txt"
 status=$?
 set -e
